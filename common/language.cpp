@@ -1,0 +1,23 @@
+#include "language.h"
+
+#include "folders.h"
+#include "profile.h"
+
+namespace tev {
+namespace {
+QString g_languageFile = QStringLiteral("english3.lan");
+}
+
+QString Language_Text(const Profile &profile, QStringView section, QStringView key, QStringView fallback)
+{
+    g_languageFile = profile.read(u"GENERAL", u"LANGUAGE", u"english3.lan");
+    // The name comes from a file the operator edits: it must stay inside the
+    // language folder.
+    if (!isBareFileName(g_languageFile))
+        return fallback.toString();
+    return Profile::readPath(QString(profile.folders().LanguagePath + g_languageFile), section, key, fallback);
+}
+
+QString currentLanguageFile() { return g_languageFile; }
+
+} // namespace tev

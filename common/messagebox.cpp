@@ -1,0 +1,67 @@
+#include "messagebox.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+
+#include <cstdio>
+
+namespace tev {
+namespace {
+
+QStringList g_recorded;
+BoxPresenter g_presenter = nullptr;
+QSet<QString> g_open;   // boxes on screen now, by title and text
+
+QString titleOf(const BoxRequest &r)
+{
+    if (!r.title.isEmpty())
+        return r.title;
+    return QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("TevLog");
+}
+
+} // namespace
+
+bool headless() { return qEnvironmentVariable("TEVLOG_HEADLESS") == u"1"; }
+
+void recordHeadlessBox(const QString &title, const QString &text)
+{
+    QString oneLine = text;
+    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" | "))
+        .replace(QLatin1Char('\r'), QLatin1String(" | "))
+        .replace(QLatin1Char('\n'), QLatin1String(" | "));
+    const QString line = title + QLatin1String(": ") + oneLine;
+    g_recorded.append(line);
+    std::fprintf(stderr, "[box] %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    const QString logPath = qEnvironmentVariable("TEVLOG_BOX_LOG");
+    if (!logPath.isEmpty()) {
+        QFile log(logPath);
+        if (log.open(QIODevice::Append))
+            log.write(line.toUtf8() + '\n');
+    }
+}
+
+BoxAnswer Message_Box(const BoxRequest &request)
+{
+    const QString title = titleOf(request);
+    if (headless() || !g_presenter) {
+        recordHeadlessBox(title, request.text);
+        return request.defaultAnswer;
+    }
+    const QString condition = title + QChar(0) + request.text;
+    if (g_open.contains(condition))
+        return request.defaultAnswer;
+    g_open.insert(condition);
+    BoxRequest shown = request;
+    shown.title = title;
+    const BoxAnswer answer = g_presenter(shown);
+    g_open.remove(condition);
+    return answer;
+}
+
+QStringList recordedBoxes() { return g_recorded; }
+void clearRecordedBoxes() { g_recorded.clear(); }
+void setBoxPresenter(BoxPresenter presenter) { g_presenter = presenter; }
+
+} // namespace tev

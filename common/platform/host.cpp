@@ -1,0 +1,85 @@
+#include "host.h"
+
+#include "profile.h"
+#include "utilities.h"
+#include "windowbus.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+namespace tev {
+namespace platform {
+
+bool hostProcessAlive(qint64 handle)
+{
+    if (handle <= 0 || handle > 0x7fffffff)
+        return false;
+    if (::kill(static_cast<pid_t>(handle), 0) != 0 && errno != EPERM)
+        return false;
+    // An ended child that nobody reaped yet still answers kill(); its state is 'Z'.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(handle));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() || (text[close + 2] != 'Z' && text[close + 2] != 'X');
+}
+
+} // namespace platform
+
+namespace {
+
+// Tab, Enter, Esc, the block of cursor keys, digits, letters and F1 to F12.
+constexpr std::array kSpecialKeys{
+    HostKey{9, "Tab"},        HostKey{13, "Enter"},     HostKey{27, "Esc"},   HostKey{33, "Page Up"},
+    HostKey{34, "Page Down"}, HostKey{35, "End"},       HostKey{36, "Home"},  HostKey{37, "Left arrow"},
+    HostKey{38, "Up arrow"},  HostKey{39, "Right arrow"}, HostKey{40, "Down arrow"}, HostKey{45, "Insert"},
+    HostKey{46, "Delete"}};
+
+constexpr std::array<const char *, 12> kFunctionKeys{"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                     "F7", "F8", "F9", "F10", "F11", "F12"};
+constexpr const char *kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr const char *kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+
+} // namespace
+
+const char *hostKeyName(int key)
+{
+    for (const HostKey &k : kSpecialKeys)
+        if (k.code == key)
+            return k.name;
+    if (key >= 48 && key <= 57)
+        return kDigits[key - 48];
+    if (key >= 65 && key <= 90)
+        return kLetters[key - 65];
+    if (key >= 112 && key <= 123)
+        return kFunctionKeys[key - 112];
+    return nullptr;
+}
+
+int hostKeyModifier(int state)
+{
+    return state == 1 || state == 2 || state == 4 ? state : 0;
+}
+
+void Host_To_Front(const Profile &profile)
+{
+    if (profile.readInt(u"SETUP", u"MAIN-HWND", 0) != 0)
+        platform::postMessageUnchecked(platform::kHostWindowTitle, platform::WM_ACTIVATE, 1, 0);
+}
+
+void Key_To_Host(const Profile &profile, int virtualKey, int modifierState, int waitMs)
+{
+    if (!hostKeyName(virtualKey))
+        return;
+    Host_To_Front(profile);
+    Wait_Ms(waitMs);
+    platform::postMessageUnchecked(platform::kHostWindowTitle, platform::WM_KEYDOWN, quint64(virtualKey),
+                                   hostKeyModifier(modifierState));
+}
+
+} // namespace tev

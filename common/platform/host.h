@@ -1,0 +1,38 @@
+#pragma once
+// The host's window, as the companions see it on Linux: SETUP/MAIN-HWND holds
+// the host's process id, and the host's window is the bus window "TevLog".
+// The host counts as gone when the value is 0 or no such process lives.
+#include <QtGlobal>
+
+namespace tev {
+
+class Profile;
+
+namespace platform {
+
+inline constexpr const char16_t *kHostWindowTitle = u"TevLog";
+
+// A process with this id lives (zombies count as ended).
+bool hostProcessAlive(qint64 handle);
+
+} // namespace platform
+
+// Asks the host to bring its window to the front (no-op for MAIN-HWND 0).
+void Host_To_Front(const Profile &profile);
+
+// The keys a tool window may pass on to the host: Windows virtual-key codes.
+struct HostKey {
+    int code;
+    const char *name;
+};
+// Name of a forwarded key, or nullptr when the key is not passed on.
+const char *hostKeyName(int virtualKey);
+// Modifier state (1 Shift, 2 Ctrl, 4 Alt) to the modifier that is held;
+// 0 and every combination give no modifier.
+int hostKeyModifier(int modifierState);
+
+// Passes a key press on to the host: Host_To_Front, a pause of waitMs (200 in
+// the windows) so the host is in front, then the key with its modifier.
+void Key_To_Host(const Profile &profile, int virtualKey, int modifierState, int waitMs = 200);
+
+} // namespace tev

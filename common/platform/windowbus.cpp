@@ -1,0 +1,111 @@
+#include "windowbus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include <atomic>
+
+namespace tev::platform {
+
+QString busNameForTitle(QStringView title)
+{
+    QString name = QStringLiteral("org.tevlog.w.");
+    for (QChar c : title) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'_';
+        name += plain ? c : QChar(u'_');
+    }
+    if (title.isEmpty() || (title[0] >= u'0' && title[0] <= u'9'))
+        name.insert(13, u'_');   // a bus name element must not start with a digit
+    return name;
+}
+
+MessageWindow::MessageWindow(QString title, QObject *parent) : QObject(parent), m_title(std::move(title))
+{
+    static std::atomic<int> counter{0};
+    m_connectionName = QStringLiteral("tevlog-window-%1-%2").arg(m_title).arg(counter++);
+}
+
+MessageWindow::~MessageWindow() { close(); }
+
+bool MessageWindow::open()
+{
+    if (m_open)
+        return true;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+    if (!bus.isConnected())
+        return false;
+    bus.registerObject(QStringLiteral("/"), this, QDBusConnection::ExportAllSlots);
+    const auto reply = bus.interface()->registerService(busNameForTitle(m_title),
+                                                        QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(QStringLiteral("/"));
+        QDBusConnection::disconnectFromBus(m_connectionName);
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+void MessageWindow::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    QDBusConnection bus(m_connectionName);
+    bus.interface()->unregisterService(busNameForTitle(m_title));
+    bus.unregisterObject(QStringLiteral("/"));
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+void MessageWindow::Post(uint msg, qulonglong wParam, qlonglong lParam)
+{
+    Q_EMIT messageReceived(msg, wParam, lParam);
+}
+
+bool windowExists(QStringView title)
+{
+    auto *iface = QDBusConnection::sessionBus().interface();
+    if (!iface)
+        return false;
+    const auto reply = iface->isServiceRegistered(busNameForTitle(title));
+    return reply.isValid() && reply.value();
+}
+
+void postMessageUnchecked(QStringView title, quint32 msg, quint64 wParam, qint64 lParam)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(busNameForTitle(title), QStringLiteral("/"),
+                                                       QString::fromLatin1(kWindowInterface), QStringLiteral("Post"));
+    call.setAutoStartService(false);
+    call << uint(msg) << qulonglong(wParam) << qlonglong(lParam);
+    QDBusConnection::sessionBus().send(call);
+}
+
+bool postMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam)
+{
+    if (!windowExists(title))
+        return false;
+    postMessageUnchecked(title, msg, wParam, lParam);
+    return true;
+}
+
+void flushPosted()
+{
+    // A call that waits for its answer leaves after everything queued before it.
+    if (auto *iface = QDBusConnection::sessionBus().interface())
+        iface->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+}
+
+quint32 registeredMessage(QStringView name)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : name) {
+        h ^= c.toUpper().unicode();
+        h *= 16777619u;
+    }
+    return 0xC000u + (h % 0x4000u);
+}
+
+} // namespace tev::platform

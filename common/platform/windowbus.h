@@ -1,0 +1,66 @@
+#pragma once
+// Window messages over the D-Bus session bus.
+//
+// A hidden window that others address by title ("DummyForm1", "TevLog", ...)
+// owns the bus name org.tevlog.w.<Title> (characters outside [A-Za-z0-9_]
+// become '_') and serves object "/" with interface org.tevlog.Window, method
+// Post(u msg, t wParam, x lParam). Posting is a call without a reply, so the
+// sender never waits and messages from one sender arrive in order. Each window
+// has a bus connection of its own: one process can hold several windows.
+// "Find a window by title" = its bus name has an owner.
+#include <QObject>
+#include <QtDBus/qtdbusglobal.h>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class QDBusConnection;
+
+namespace tev::platform {
+
+inline constexpr const char *kWindowInterface = "org.tevlog.Window";
+inline constexpr quint32 WM_ACTIVATE = 0x0006;
+inline constexpr quint32 WM_KEYDOWN = 0x0100;
+
+QString busNameForTitle(QStringView title);
+
+class MessageWindow final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tevlog.Window")
+public:
+    explicit MessageWindow(QString title, QObject *parent = nullptr);
+    ~MessageWindow() override;
+
+    // Takes the window's bus name. False when there is no bus or another
+    // process already holds a window of this title.
+    bool open();
+    void close();
+    bool isOpen() const { return m_open; }
+    const QString &title() const { return m_title; }
+
+public Q_SLOTS:
+    Q_NOREPLY void Post(uint msg, qulonglong wParam, qlonglong lParam);
+
+Q_SIGNALS:
+    void messageReceived(quint32 msg, quint64 wParam, qint64 lParam);
+
+private:
+    QString m_title;
+    QString m_connectionName;
+    bool m_open = false;
+};
+
+// PostMessage: false when no window of that title exists.
+bool postMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0);
+// The same without asking the bus first (a sender in a hurry; order is kept).
+void postMessageUnchecked(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0);
+bool windowExists(QStringView title);
+// Waits until messages posted so far have left this process.
+void flushPosted();
+
+// RegisterWindowMessage: one number per name (without regard to case) in
+// 0xC000..0xFFFF, the same in every process.
+quint32 registeredMessage(QStringView name);
+
+} // namespace tev::platform

@@ -1,0 +1,385 @@
+#include "profile.h"
+
+#include "folders.h"
+#include "inidocument.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tev {
+
+namespace {
+
+std::uint64_t g_pass = 1;
+bool g_passCaching = false;
+std::uint64_t g_statCalls = 0;
+
+// What tells one version of a file from another.
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{}, ctime{};
+    bool operator==(const Identity &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+            && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+            && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+Identity identityOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool statPath(const QByteArray &path, struct stat &st)
+{
+    ++g_statCalls;
+    return ::stat(path.constData(), &st) == 0;
+}
+
+QByteArray readAll(int fd, const struct stat &st)
+{
+    QByteArray bytes;
+    bytes.reserve(st.st_size > 0 ? static_cast<qsizetype>(st.st_size) : 0);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+// An exclusive advisory lock on the folder that holds a file, held while one
+// process reads, edits and replaces the file.
+class FolderLock {
+public:
+    explicit FolderLock(const QByteArray &folder) : m_fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);   // closing releases the lock
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+bool writeFully(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+// One profile file as the cache knows it.
+class ProfileFile {
+public:
+    explicit ProfileFile(QString givenPath) : m_given(std::move(givenPath)) {}
+
+    const IniDocument &document()
+    {
+        if (!g_passCaching || m_checkedPass != g_pass) {
+            refresh();
+            m_checkedPass = g_pass;
+        }
+        return m_document;
+    }
+
+    void write(QStringView section, QStringView key, QStringView value);
+
+private:
+    void refresh();
+    void resolve();
+    void load();
+
+    QString m_given;
+    QByteArray m_resolved;       // native path of the file
+    QByteArray m_folder;         // native path of its folder
+    Identity m_identity;         // of the file when it was parsed
+    Identity m_folderIdentity;   // of the folder when the file was found missing
+    mode_t m_mode = 0644;
+    bool m_resolvedOnce = false;
+    bool m_exists = false;
+    std::uint64_t m_checkedPass = 0;
+    IniDocument m_document;
+};
+
+void ProfileFile::resolve()
+{
+    const QString resolved = resolvePath(m_given);
+    m_resolved = QFile::encodeName(resolved);
+    m_folder = QFile::encodeName(QFileInfo(resolved).path());
+    m_resolvedOnce = true;
+}
+
+void ProfileFile::load()
+{
+    const int fd = ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        m_exists = false;
+        m_document = IniDocument();
+        return;
+    }
+    m_document = IniDocument(readAll(fd, st));
+    ::close(fd);
+    m_identity = identityOf(st);
+    m_mode = st.st_mode & 07777;
+    m_exists = true;
+}
+
+void ProfileFile::refresh()
+{
+    if (!m_resolvedOnce)
+        resolve();
+    struct stat st;
+    if (statPath(m_resolved, st)) {
+        if (!m_exists || !(identityOf(st) == m_identity))
+            load();
+        return;
+    }
+    // Missing. Look again (another case, a new folder) only when the folder changed.
+    struct stat folder;
+    const bool folderThere = statPath(m_folder, folder);
+    if (folderThere && identityOf(folder) == m_folderIdentity && !m_exists)
+        return;
+    m_exists = false;
+    m_document = IniDocument();
+    resolve();
+    if (statPath(m_resolved, st)) {
+        load();
+        return;
+    }
+    m_folderIdentity = folderThere ? identityOf(folder) : Identity{};
+}
+
+void ProfileFile::write(QStringView section, QStringView key, QStringView value)
+{
+    if (!m_resolvedOnce || !m_exists)
+        resolve();
+    FolderLock lock(m_folder);
+    load();   // the file as it is now, under the lock
+    const QByteArray bytes = IniDocument::withValue(m_document.bytes(), section, key, value);
+    if (m_exists && bytes == m_document.bytes())
+        return;
+
+    const QByteArray temp = m_folder + "/.~" + QFile::encodeName(QFileInfo(QFile::decodeName(m_resolved)).fileName())
+        + '.' + QByteArray::number(::getpid()) + ".tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    if (m_exists)
+        ::fchmod(fd, m_mode);   // the replacement keeps the file's access rights
+    const bool ok = writeFully(fd, bytes);
+    ::close(fd);
+    if (!ok || ::rename(temp.constData(), m_resolved.constData()) != 0) {
+        ::unlink(temp.constData());
+        return;
+    }
+    // Our own write is visible at once, through every name of this file.
+    ++g_pass;
+    load();
+    m_checkedPass = g_pass;
+}
+
+namespace {
+
+// Every file this process has read or written, by the path it was named with.
+std::unordered_map<QString, std::unique_ptr<ProfileFile>, ExactHash, ExactEqual> &cache()
+{
+    static std::unordered_map<QString, std::unique_ptr<ProfileFile>, ExactHash, ExactEqual> files;
+    return files;
+}
+
+ProfileFile &fileAtPath(QStringView path)
+{
+    auto &files = cache();
+    auto it = files.find(path);
+    if (it == files.end()) {
+        QString key = path.toString();
+        it = files.emplace(key, std::make_unique<ProfileFile>(toLinuxSeparators(key))).first;
+    }
+    return *it->second;
+}
+
+QString valueOr(ProfileFile &file, QStringView section, QStringView key, QStringView fallback)
+{
+    const QString *v = file.document().find(section, key);
+    return v ? *v : fallback.left(kProfileReadLimit).toString();
+}
+
+int intOr(ProfileFile &file, QStringView section, QStringView key, int fallback)
+{
+    const QString *v = file.document().find(section, key);
+    return v ? profileInt(*v) : fallback;
+}
+
+const Profile *g_processProfile = nullptr;
+
+} // namespace
+
+int profileInt(QStringView value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == u'-' || value[i] == u'+')) {
+        negative = value[i] == u'-';
+        ++i;
+    }
+    long long n = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i) {
+        n = n * 10 + (value[i].unicode() - u'0');
+        if (n > 0x7fffffffLL)
+            n = 0x7fffffffLL + (negative ? 1 : 0);
+    }
+    return static_cast<int>(negative ? -n : n);
+}
+
+Profile::Profile(const ProgramFolders &folders) : m_folders(folders)
+{
+    m_main = &fileAtPath(folders.ProgramPath + QStringLiteral("TEVLOG.INI"));
+}
+
+Profile::~Profile() = default;
+
+ProfileFile &Profile::fileFor(QStringView name) const
+{
+    auto it = m_byName.find(name);
+    if (it == m_byName.end()) {
+        QString relative = toLinuxSeparators(name);
+        ProfileFile &file = fileAtPath(relative.startsWith(u'/') ? relative : m_folders.ProgramPath + relative);
+        it = m_byName.emplace(name.toString(), &file).first;
+    }
+    return *it->second;
+}
+
+QString Profile::read(QStringView section, QStringView key, QStringView fallback) const
+{
+    return valueOr(*m_main, section, key, fallback);
+}
+
+int Profile::readInt(QStringView section, QStringView key, int fallback) const
+{
+    return intOr(*m_main, section, key, fallback);
+}
+
+void Profile::write(QStringView section, QStringView key, QStringView value) const
+{
+    m_main->write(section, key, value);
+}
+
+QString Profile::readFile(QStringView file, QStringView section, QStringView key, QStringView fallback) const
+{
+    return valueOr(fileFor(file), section, key, fallback);
+}
+
+int Profile::readIntFile(QStringView file, QStringView section, QStringView key, int fallback) const
+{
+    return intOr(fileFor(file), section, key, fallback);
+}
+
+void Profile::writeFile(QStringView file, QStringView section, QStringView key, QStringView value) const
+{
+    fileFor(file).write(section, key, value);
+}
+
+QString Profile::readPath(QStringView path, QStringView section, QStringView key, QStringView fallback)
+{
+    return valueOr(fileAtPath(path), section, key, fallback);
+}
+
+int Profile::readIntPath(QStringView path, QStringView section, QStringView key, int fallback)
+{
+    return intOr(fileAtPath(path), section, key, fallback);
+}
+
+void Profile::writePath(QStringView path, QStringView section, QStringView key, QStringView value)
+{
+    fileAtPath(path).write(section, key, value);
+}
+
+void Profile::followEventLoop()
+{
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || g_passCaching)
+        return;
+    // Every return from a wait of the event loop starts a new pass.
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
+                     Qt::DirectConnection);
+    g_passCaching = true;
+}
+
+void Profile::newPass() { ++g_pass; }
+
+std::uint64_t Profile::statCalls() { return g_statCalls; }
+
+void setProcessProfile(const Profile *profile) { g_processProfile = profile; }
+
+const Profile &processProfile()
+{
+    Q_ASSERT(g_processProfile);
+    return *g_processProfile;
+}
+
+int Ini_Read_Int(QStringView section, QStringView key, int fallback)
+{
+    return processProfile().readInt(section, key, fallback);
+}
+QString Ini_Read(QStringView section, QStringView key, QStringView fallback)
+{
+    return processProfile().read(section, key, fallback);
+}
+QString Ini_Read_File(QStringView file, QStringView section, QStringView key, QStringView fallback)
+{
+    return processProfile().readFile(file, section, key, fallback);
+}
+QString Ini_Read_Path(QStringView path, QStringView section, QStringView key, QStringView fallback)
+{
+    return Profile::readPath(path, section, key, fallback);
+}
+void Ini_Write(QStringView section, QStringView key, QStringView value)
+{
+    processProfile().write(section, key, value);
+}
+void Ini_Write_File(QStringView file, QStringView section, QStringView key, QStringView value)
+{
+    processProfile().writeFile(file, section, key, value);
+}
+void Ini_Write_Path(QStringView path, QStringView section, QStringView key, QStringView value)
+{
+    Profile::writePath(path, section, key, value);
+}
+
+} // namespace tev

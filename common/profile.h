@@ -1,0 +1,127 @@
+#pragma once
+// Profile — Responsibilities: read and write Windows profile (INI) files the
+// way the host's profile API does, shared live with the host and the other
+// companions.
+// Collaborations: ProgramFolders (where TEVLOG.INI and relative names live);
+// a process-wide cache of parsed files.
+//
+// Semantics kept from Windows: section and key names compare without regard
+// to case; blanks around names and values are dropped; a value in matching
+// quotes loses them; the first of duplicate sections and keys wins; a read
+// returns at most 254 characters; a write replaces the key's line in place or
+// adds it at the end of its section (a new section at the end of the file);
+// lines end in CR LF; text is Windows-1252. Nothing reports an error: a
+// missing file, section or key gives the default, a failed write is silent.
+//
+// Unlike Windows: a write goes to a temporary file that is renamed over the
+// old one, so a reader never sees half a file; writers in different
+// processes take an advisory lock on the folder around read-modify-write, so
+// none loses another's keys; a write that changes nothing leaves the file
+// alone; CR, LF and NUL in a section, key or value become blanks, so outside
+// text can never add a line to a file the host reads.
+//
+// Reads are served from a parsed copy. Once Profile::followEventLoop() has
+// run, a file's identity (device, inode, size, times) is checked with one
+// stat() on its first read in each pass of the event loop; later reads in the
+// same pass cost a hash lookup. Without an event loop every read checks.
+// Changes made by other processes so become visible at the next pass; our
+// own writes are visible at once.
+#include <QHashFunctions>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace tev {
+
+class ProgramFolders;
+class ProfileFile;
+
+// Hash and equality of names without regard to case, usable with QStringView.
+struct CaseInsensitiveHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView s) const noexcept;
+};
+struct CaseInsensitiveEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept
+    {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+struct ExactHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
+};
+struct ExactEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+
+inline constexpr qsizetype kProfileReadLimit = 254;   // a 255-character buffer with its terminator
+
+class Profile {
+public:
+    explicit Profile(const ProgramFolders &folders);
+    ~Profile();
+    Profile(const Profile &) = delete;
+    Profile &operator=(const Profile &) = delete;
+
+    const ProgramFolders &folders() const { return m_folders; }
+
+    // TEVLOG.INI in the program folder.
+    QString read(QStringView section, QStringView key, QStringView fallback) const;
+    int readInt(QStringView section, QStringView key, int fallback) const;
+    void write(QStringView section, QStringView key, QStringView value) const;
+
+    // A file named relative to the program folder ("Temp\multiwindow.ini").
+    QString readFile(QStringView file, QStringView section, QStringView key, QStringView fallback) const;
+    int readIntFile(QStringView file, QStringView section, QStringView key, int fallback) const;
+    void writeFile(QStringView file, QStringView section, QStringView key, QStringView value) const;
+
+    // A full path.
+    static QString readPath(QStringView path, QStringView section, QStringView key, QStringView fallback);
+    static int readIntPath(QStringView path, QStringView section, QStringView key, int fallback);
+    static void writePath(QStringView path, QStringView section, QStringView key, QStringView value);
+
+    // From now on, check each file once per pass of this thread's event loop.
+    static void followEventLoop();
+    // Start a new pass by hand (benchmarks, loops without an event loop).
+    static void newPass();
+    // stat() calls made by the cache so far (benchmarks count them).
+    static std::uint64_t statCalls();
+
+private:
+    ProfileFile &fileFor(QStringView name) const;
+    const ProgramFolders &m_folders;
+    mutable std::unordered_map<QString, ProfileFile *, ExactHash, ExactEqual> m_byName;
+    ProfileFile *m_main = nullptr;
+};
+
+// The profile's integer reading: an optional minus sign and leading decimal
+// digits; 0 when the text does not start with a number.
+int profileInt(QStringView value);
+
+// The process's own station profile, used by the free helpers below. Set once
+// by main; windows get their Profile passed in instead.
+void setProcessProfile(const Profile *profile);
+const Profile &processProfile();
+
+int Ini_Read_Int(QStringView section, QStringView key, int fallback);
+QString Ini_Read(QStringView section, QStringView key, QStringView fallback);
+QString Ini_Read_File(QStringView file, QStringView section, QStringView key, QStringView fallback);
+QString Ini_Read_Path(QStringView path, QStringView section, QStringView key, QStringView fallback);
+void Ini_Write(QStringView section, QStringView key, QStringView value);
+void Ini_Write_File(QStringView file, QStringView section, QStringView key, QStringView value);
+void Ini_Write_Path(QStringView path, QStringView section, QStringView key, QStringView value);
+
+// Typed keys, read at the moment of use.
+template <typename T> struct Key {
+    const char16_t *section;
+    const char16_t *name;
+    T fallback;
+};
+
+} // namespace tev

@@ -1,0 +1,66 @@
+#include "utilities.h"
+
+#include "folders.h"
+#include "profile.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+namespace tev {
+
+void Wait_Ms(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void File_Delete(const QString &path)
+{
+    QFile file(resolvePath(path));
+    if (!file.remove())
+        throw AppError(53, QStringLiteral("File not found or not deletable: %1").arg(path));
+}
+
+int Folder_Exists(const QString &path)
+{
+    return QDir(resolvePath(path)).exists() ? 1 : 0;
+}
+
+int Windows_Version_Code() { return 0; }
+
+long Registry_Delete_Key(QStringView, QStringView) { return 0; }
+
+void Driver_Key_Cleanup(const Profile &profile)
+{
+    const int code = Windows_Version_Code();
+    profile.write(u"TEMP", u"WINDOWS", QString::number(code));
+    if (code < 5)
+        Registry_Delete_Key(u"HKEY_LOCAL_MACHINE", u"System\\CurrentControlSet\\Services\\TevLPT");
+}
+
+double textNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] == u'.' && !point)
+            point = true;
+        else if (text[i] < u'0' || text[i] > u'9')
+            break;
+    }
+    bool ok = false;
+    const double v = text.sliced(start, i - start).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+} // namespace tev

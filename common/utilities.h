@@ -1,0 +1,47 @@
+#pragma once
+// The small shared utilities of every program: waiting while events run,
+// file helpers, the Windows version code and the parallel-port driver clean-up.
+#include <QString>
+#include <QStringView>
+
+#include <stdexcept>
+
+namespace tev {
+
+class Profile;
+
+// An error that a procedure's error handler reports: a number in the style of
+// the host's error codes and a description.
+struct AppError : std::runtime_error {
+    AppError(int number, const QString &description)
+        : std::runtime_error(description.toStdString()), number(number)
+    {
+    }
+    int number;
+};
+
+// Blocks the caller for ms milliseconds while timers, sockets and the command
+// channel keep running (a nested event loop; handlers may be re-entered).
+void Wait_Ms(int ms);
+
+// Deletes one file; a failure throws AppError for the caller's handler.
+void File_Delete(const QString &path);
+
+// 1 when the folder exists, else 0.
+int Folder_Exists(const QString &path);
+
+// There is no Windows here: always 0, "any other platform".
+int Windows_Version_Code();
+
+// No registry on Linux: nothing to delete, and nothing failed.
+long Registry_Delete_Key(QStringView rootKey, QStringView subKey);
+
+// Writes TEMP/WINDOWS; with a code below 5 the parallel-port driver's
+// service key would be deleted.
+void Driver_Key_Cleanup(const Profile &profile);
+
+// Visual Basic's Val(): the leading decimal number of a text ("14.020" gives
+// 14.02, "12.13abc" 12.13, "abc" 0).
+double textNumber(QStringView text);
+
+} // namespace tev

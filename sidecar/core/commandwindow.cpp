@@ -1,0 +1,186 @@
+#include "commandwindow.h"
+
+#include "errors.h"
+#include "profile.h"
+#include "station.h"
+#include "utilities.h"
+#include "windowplace.h"
+#include "platform/host.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace tev {
+
+const std::array<SwitchKey, 10> kWindowSwitchKeys{{
+    {u"SETUP", u"CALLARRAYCHECKON", u"CallArrayCheck", nullptr},
+    {u"SETUP", u"CALLCHECKON", u"CallCheck", nullptr},
+    {u"SETUP", u"DXCCCHECKON", u"DXCCCheck", nullptr},
+    {u"ONLINELOGGING", u"WINDOWON", u"eqsl", nullptr},
+    {u"SETUP", u"MULTILISTCHECKON", u"MultiListCheck", nullptr},
+    {u"SETUP", u"NETTALKON", u"NetTalk", nullptr},
+    {u"SETUP", u"STATECHECKON", u"StateCheck", nullptr},
+    {u"SETUP", u"ZONECHECKON", u"ZoneCheck", nullptr},
+    {u"SETUP", u"PRCHECKON", u"PR_Form", nullptr},
+    {u"SETUP", u"AVAILABLEMULTION", u"MultiWin", u"MultiWinSetup"},
+}};
+
+const std::array<const char16_t *, 15> kFollowingWindows{
+    u"BandMap",   u"BandMap2", u"BandMap3",   u"CallArrayCheck", u"CallCheck",  u"DXCCCheck",
+    u"eqsl",      u"MultiListCheck", u"MultiWin", u"NetTalk",     u"PR_Form",    u"Tevdigi",
+    u"StateCheck", u"TRXFilterControl", u"ZoneCheck"};
+
+const std::array<OpenCommand, 18> kOpenCommands{{
+    {4, u"ADIFComment"}, {5, u"CallKom"},        {6, u"CallCheck"},  {7, u"NetTalk"},
+    {8, u"StateCheck"},  {9, u"MultiListCheck"}, {10, u"DXCCCheck"}, {11, u"CallArrayCheck"},
+    {12, u"ZoneCheck"},  {13, u"eqsl"},          {14, u"BandMap"},   {15, u"BandMap2"},
+    {16, u"BandMap3"},   {17, u"ConDef"},        {20, u"MultiWin"},  {21, u"PR_Form"},
+    {23, u"TRXSetup"},   {30, u"Tevdigi"},
+}};
+
+CommandWindow::CommandWindow(Station &station, bool secondRadio)
+    : m_station(station), m_second(secondRadio),
+      m_bus(secondRadio ? QStringLiteral("DummyForm2") : QStringLiteral("DummyForm1"))
+{
+    connect(&m_bus, &platform::MessageWindow::messageReceived, this,
+            [this](quint32 msg, quint64 wParam, qint64) { TevLog_Messages(msg, wParam); });
+    m_timer1.setInterval(secondRadio ? 537 : 535);
+    connect(&m_timer1, &QTimer::timeout, this, &CommandWindow::Timer1_Timer);
+    station.windows.registerHidden(title(), [this] { return isOpen(); }, [this] { close(); });
+}
+
+CommandWindow::~CommandWindow() = default;
+
+bool CommandWindow::open()
+{
+    if (!m_bus.open())
+        return false;
+    m_station.profile.write(u"TEMP", u"SIDECARRUN", u"1");
+    m_timer1.start();
+    return true;
+}
+
+void CommandWindow::close()
+{
+    if (!m_bus.isOpen())
+        return;
+    m_timer1.stop();
+    m_station.profile.write(u"TEMP", u"SIDECARRUN", u"0");
+    m_bus.close();
+    // No window left: the process ends once the running handler returns.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void CommandWindow::TevLog_Messages(quint32 msg, quint64 wParam)
+{
+    if (msg != kHostCommandMessage)
+        return;
+    guarded(ErrorStyle::Short, u"TevLog_Messages", Where::text(QStringLiteral("Haupt")),
+            [&] { runCommand(wParam > 0xFFFF ? -1 : int(wParam)); });
+}
+
+void CommandWindow::runCommand(int code)
+{
+    for (const OpenCommand &c : kOpenCommands) {
+        if (c.code == code) {
+            m_station.windows.open(QStringView(c.window));
+            return;
+        }
+    }
+    switch (code) {
+    case 3:
+        m_station.Host_Watch = true;
+        return;
+    case 31:
+        m_station.windows.close(u"Tevdigi");
+        m_station.profile.writeFile(u"tevdigi.ini", u"SETUP", u"ON", u"0");
+        return;
+    case 255:
+        m_station.Program_Ending = true;
+        return;
+    default:
+        break;
+    }
+    // Procedures of the subsystems (1, 2, 22, 24, 25, 26, 27, 50, 51).
+    if (const auto it = m_station.commandActions.find(code); it != m_station.commandActions.end() && it->second)
+        it->second();
+}
+
+void CommandWindow::Window_Switch_Off()
+{
+    for (const SwitchKey &row : kWindowSwitchKeys) {
+        if (m_station.profile.readInt(QStringView(row.section), QStringView(row.key), 0) != 0)
+            continue;
+        for (const char16_t *window : {row.window, row.secondWindow})
+            if (window && m_station.windows.isOpen(QStringView(window)))
+                m_station.windows.close(QStringView(window));
+    }
+}
+
+void CommandWindow::FensterMinimierenMaximieren()
+{
+    guarded(ErrorStyle::Long, u"FensterMinimierenMaximieren", Where::form(QStringLiteral("DummyForm1")), [&] {
+        m_station.Host_Visibility = m_station.profile.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
+        if (m_station.Host_Visibility == m_seenVisibility)
+            return;
+        m_seenVisibility = m_station.Host_Visibility;
+        const bool minimised = m_station.Host_Visibility == 2;
+        QList<QWidget *> following;
+        for (const char16_t *name : kFollowingWindows)
+            if (QWidget *w = m_station.windows.window(QStringView(name)))
+                following.append(w);
+        for (QWidget *w : following)
+            w->setWindowState(minimised ? (w->windowState() | Qt::WindowMinimized)
+                                        : (w->windowState() & ~Qt::WindowMinimized));
+        if (m_station.mmttyVisible)
+            m_station.mmttyVisible(!minimised);
+        for (QWidget *w : following)
+            ShowInTaskbarForm(w, !minimised);
+    });
+}
+
+void CommandWindow::Timer1_Timer()
+{
+    Station &s = m_station;
+    const Profile &p = s.profile;
+    guarded(ErrorStyle::Long, u"Timer1_Timer", Where::form(title()), [&] {
+        const QString start = p.read(u"TEMP", u"SIDECARPRGSTART", u"");
+        if (m_second || !start.isEmpty())
+            p.write(u"TEMP", u"SIDECARPRGSTART", u"");
+        if (start == u"ENDE")
+            s.Program_Ending = true;
+        else if (start == u"TevLPT_Register_Keys_loeschen")
+            Driver_Key_Cleanup(p);
+
+        p.write(u"TEMP", u"SIDECARRUN", u"1");
+        s.Link_Running = true;
+
+        s.host.refresh(p, s.SO2R_Mode);
+        if (m_second)
+            s.Host_Visibility = p.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
+
+        Window_Switch_Off();
+        if (!m_second)
+            FensterMinimierenMaximieren();
+    });
+
+    const qint64 handle = p.readInt(u"SETUP", u"MAIN-HWND", 0);
+    const bool hostGone = s.Host_Watch && (handle == 0 || !platform::hostProcessAlive(handle));
+    if (s.Program_Ending || hostGone)
+        shutDown();
+}
+
+void CommandWindow::shutDown()
+{
+    Station &s = m_station;
+    s.Link_Running = false;
+    Window_Switch_Off();
+    Close_All_Windows(s.windows, s.shutdownHooks, s.Program_Ending);
+    s.profile.write(u"TEMP", u"SIDECARPRGSTART", u"");
+    s.profile.write(u"TEMP", u"SIDECARRUN", u"0");
+    s.windows.close(u"DummyFormMMTTY");
+    s.windows.close(u"DummyFormMMTTY2");
+    close();
+}
+
+} // namespace tev

@@ -1,0 +1,66 @@
+// sidecar: the station's tool windows, started by the host in its folder.
+#include "commandwindow.h"
+#include "folders.h"
+#include "gui.h"
+#include "profile.h"
+#include "startup.h"
+#include "station.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end sidecar the way the host's end command does, so the
+// running mark and the windows' places are written.
+void endOnSignals(tev::Station &station)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&station] {
+        char buffer[16];
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], buffer, sizeof buffer);
+        station.Program_Ending = true;
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sidecar"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    tev::installGuiMessageBoxes();
+
+    const tev::ProgramFolders folders = tev::ProgramFolders::fromArguments(QApplication::arguments());
+    const tev::Profile profile(folders);
+    tev::setProcessProfile(&profile);
+    tev::Profile::followEventLoop();
+
+    tev::Station station(folders, profile);
+    const auto commandWindow = tev::Main(station);
+    if (!commandWindow)
+        return 1;
+    endOnSignals(station);
+    return app.exec();
+}

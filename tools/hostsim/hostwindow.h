@@ -1,0 +1,52 @@
+#pragma once
+// HostWindow — Responsibilities: the host stand-in's main window "TevLog":
+// owns the host's bus window, writes SETUP/MAIN-HWND, starts sidecar in the
+// station folder, records every message it receives (activation, keys) on
+// standard output and in its log, sends host commands, and reports its own
+// minimise and restore in SETUP/TEVLOGISVISIBLE as the host does.
+// Collaborations: the station's profile; sidecar as a child process.
+#include "windowbus.h"
+
+#include <QMainWindow>
+#include <QProcess>
+
+class QComboBox;
+class QPlainTextEdit;
+
+namespace tev {
+class Profile;
+}
+
+namespace hostsim {
+
+class HostWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    HostWindow(const tev::Profile &profile, QString folder, QString sidecarProgram);
+    ~HostWindow() override;
+
+    bool start();   // false when the host's window title is taken
+    void note(const QString &line);
+
+Q_SIGNALS:
+    void finished(int code);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void received(quint32 msg, quint64 wParam, qint64 lParam);
+    void sendCommand();
+    void stopSidecar();
+
+    const tev::Profile &m_profile;
+    const QString m_folder;
+    const QString m_sidecarProgram;
+    tev::platform::MessageWindow m_bus;
+    QProcess m_sidecar;
+    QPlainTextEdit *m_log;
+    QComboBox *m_command;
+};
+
+} // namespace hostsim

@@ -1,0 +1,168 @@
+// hostsim: the host stand-in. It does for the companions what the host does
+// (a "TevLog" window, MAIN-HWND, starting sidecar, commands, INI keys), so
+// they can be run, shown and tested without the host.
+#include "folders.h"
+#include "gui.h"
+#include "hostwindow.h"
+#include "profile.h"
+#include "stationfolder.h"
+#include "windowbus.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  hostsim init DIR [DEMO]            lay out a station folder from the demo station\n"
+    "  hostsim run DIR [--no-sidecar] [--sidecar PROGRAM]\n"
+    "                                     be the host: window TevLog, MAIN-HWND, start sidecar\n"
+    "  hostsim post TITLE MSG WPARAM [LPARAM]\n"
+    "                                     post a window message (2053 14 opens band map 1)\n"
+    "  hostsim ini FILE SECTION KEY [VALUE]\n"
+    "                                     read, or write, one key of a profile file\n"
+    "  hostsim wait FILE SECTION KEY VALUE [SECONDS]\n"
+    "                                     wait until a key has a value (exit 1 on time-out)\n"
+    "  hostsim shot FILE                  save a screenshot of the whole screen\n";
+
+int usage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool toNumber(const QString &text, qint64 &out)
+{
+    bool ok = false;
+    out = text.toLongLong(&ok, 0);
+    return ok;
+}
+
+QString absolute(const QString &path) { return QFileInfo(path).absoluteFilePath(); }
+
+int runHost(const QStringList &args)
+{
+    if (args.size() < 3)
+        return usage();
+    const QString folder = absolute(args[2]);
+    QString sidecar = QCoreApplication::applicationDirPath() + QStringLiteral("/sidecar");
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        if (args[i] == u"--no-sidecar")
+            sidecar.clear();
+        else if (args[i] == u"--sidecar" && i + 1 < args.size())
+            sidecar = args[++i];
+    }
+    const tev::ProgramFolders folders(folder);
+    const tev::Profile profile(folders);
+    tev::Profile::followEventLoop();
+    hostsim::HostWindow window(profile, folders.ProgramPath, sidecar);
+    if (!window.start()) {
+        std::fprintf(stderr, "hostsim: another host window TevLog is open on this bus\n");
+        return 1;
+    }
+    window.show();
+    if (!sidecar.isEmpty())
+        QObject::connect(&window, &hostsim::HostWindow::finished, &window, [&window] { window.close(); });
+    return QApplication::exec();
+}
+
+int post(const QStringList &args)
+{
+    qint64 msg = 0, w = 0, l = 0;
+    if (args.size() < 5 || !toNumber(args[3], msg) || !toNumber(args[4], w) || (args.size() > 5 && !toNumber(args[5], l)))
+        return usage();
+    if (!tev::platform::postMessage(args[2], quint32(msg), quint64(w), l)) {
+        std::fprintf(stderr, "hostsim: no window titled %s\n", qPrintable(args[2]));
+        return 1;
+    }
+    tev::platform::flushPosted();
+    return 0;
+}
+
+int ini(const QStringList &args)
+{
+    if (args.size() < 5)
+        return usage();
+    const QString file = absolute(args[2]);
+    if (args.size() > 5) {
+        tev::Profile::writePath(file, args[3], args[4], args[5]);
+        return 0;
+    }
+    std::printf("%s\n", tev::Profile::readPath(file, args[3], args[4], u"").toLocal8Bit().constData());
+    return 0;
+}
+
+int waitFor(const QStringList &args)
+{
+    if (args.size() < 6)
+        return usage();
+    const QString file = absolute(args[2]);
+    const double seconds = args.size() > 6 ? args[6].toDouble() : 10.0;
+    QElapsedTimer clock;
+    clock.start();
+    while (tev::Profile::readPath(file, args[3], args[4], u"") != args[5]) {
+        if (clock.elapsed() > seconds * 1000) {
+            std::fprintf(stderr, "hostsim: %s %s/%s did not become \"%s\" within %g s\n", qPrintable(file),
+                         qPrintable(args[3]), qPrintable(args[4]), qPrintable(args[5]), seconds);
+            return 1;
+        }
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+int shot(const QStringList &args)
+{
+    if (args.size() < 3)
+        return usage();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || !screen->grabWindow(0).save(args[2])) {
+        std::fprintf(stderr, "hostsim: no screenshot saved to %s\n", qPrintable(args[2]));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw.append(QString::fromLocal8Bit(argv[i]));
+    const QString command = raw.size() > 1 ? raw[1] : QString();
+
+    if (command == u"run" || command == u"shot") {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("hostsim"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        tev::installGuiMessageBoxes();
+        return command == u"run" ? runHost(raw) : shot(raw);
+    }
+    QCoreApplication app(argc, argv);
+    if (command == u"init") {
+        if (raw.size() < 3)
+            return usage();
+        const QString error = hostsim::initStation(absolute(raw[2]), raw.size() > 3 ? raw[3] : hostsim::defaultDemoFolder());
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
+    if (command == u"post")
+        return post(raw);
+    if (command == u"ini")
+        return ini(raw);
+    if (command == u"wait")
+        return waitFor(raw);
+    return usage();
+}
