@@ -161,8 +161,8 @@ QByteArray IniDocument::withValue(const QByteArray &bytes, QStringView section, 
             if (!trimmed(lines[i]).isEmpty())
                 lastContent = i;
         }
-        if (replaced >= 0)
-            out[replaced] = entry;
+        if (replaced >= 0)   // the line keeps its key as the file spells it
+            out[replaced] = classify(lines[replaced]).name.toByteArray() + entry.mid(entry.indexOf('='));
         else
             out.insert(lastContent + 1, entry);
     }

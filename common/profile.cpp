@@ -330,15 +330,20 @@ void Profile::writePath(QStringView path, QStringView section, QStringView key, 
     fileAtPath(path).write(section, key, value);
 }
 
-void Profile::followEventLoop()
+void Profile::followEventLoop(bool on)
 {
+    static bool connected = false;
     auto *dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher || g_passCaching)
+    if (on && !dispatcher)
         return;
-    // Every return from a wait of the event loop starts a new pass.
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
-                     Qt::DirectConnection);
-    g_passCaching = true;
+    if (on && !connected) {
+        // Every return from a wait of the event loop starts a new pass.
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
+                         Qt::DirectConnection);
+        connected = true;
+    }
+    ++g_pass;
+    g_passCaching = on;
 }
 
 void Profile::newPass() { ++g_pass; }

@@ -86,8 +86,9 @@ public:
     static int readIntPath(QStringView path, QStringView section, QStringView key, int fallback);
     static void writePath(QStringView path, QStringView section, QStringView key, QStringView value);
 
-    // From now on, check each file once per pass of this thread's event loop.
-    static void followEventLoop();
+    // From now on, check each file once per pass of this thread's event loop
+    // (off: on every read).
+    static void followEventLoop(bool on = true);
     // Start a new pass by hand (benchmarks, loops without an event loop).
     static void newPass();
     // stat() calls made by the cache so far (benchmarks count them).

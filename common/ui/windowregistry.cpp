@@ -73,8 +73,9 @@ void WindowRegistry::close(QStringView name)
             e->hiddenClose();
         return;
     }
-    if (e->widget)
-        e->widget->close();
+    // Closed is closed: the widget itself goes when the event loop deletes it.
+    if (e->widget && e->widget->close())
+        e->widget = nullptr;
 }
 
 QWidget *WindowRegistry::window(QStringView name) const

@@ -1,0 +1,244 @@
+// The profile files must behave like the host's Windows profile API, and
+// better than it where several processes share them.
+#include "harness.h"
+
+#include "folders.h"
+#include "inidocument.h"
+#include "profile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace tev;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A file as the host leaves it, with the traps a naive parser falls into.
+QByteArray fixture()
+{
+    return "[General]\r\n"
+           "  Call = DL1ABC  \r\n"
+           "call=SECOND\r\n"
+           "QUOTED=\"  spaced  \"\r\n"
+           "SINGLE='x'\r\n"
+           "MISMATCH=\"abc'\r\n"
+           "LONG=" + QByteArray(300, 'L') + "\r\n"
+           "EMPTY=\r\n"
+           "; COMMENT=1\r\n"
+           "\r\n"
+           "[SETUP]\r\n"
+           "LONGITUDE=12.13\r\n"
+           "NEG=-42abc\r\n"
+           "TEXTNUM=abc\r\n"
+           "SPACEDNUM= 17 \r\n"
+           "[general]\r\n"
+           "LATE=1\r\n"
+           "[Umlaut]\n"          // a line ending of LF alone is read as well
+           "NAME=M\xfcller \x80 5\r\n";
+}
+
+struct ReadCase {
+    const char *name;
+    const char16_t *section, *key, *fallback;
+    QString expected;
+};
+
+TEST(ProfileRead, WindowsSemantics)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.ini"));
+    putBytes(path, fixture());
+    const ReadCase cases[] = {
+        {"blanks trimmed, names without case", u"GENERAL", u"CALL", u"-", QStringLiteral("DL1ABC")},
+        {"section and key in another case", u"general", u"call", u"-", QStringLiteral("DL1ABC")},
+        {"matching double quotes dropped", u"General", u"QUOTED", u"-", QStringLiteral("  spaced  ")},
+        {"matching single quotes dropped", u"General", u"SINGLE", u"-", QStringLiteral("x")},
+        {"quotes that do not match stay", u"General", u"MISMATCH", u"-", QStringLiteral("\"abc'")},
+        {"300 characters read back as 254", u"General", u"LONG", u"-", QString(254, u'L')},
+        {"empty value is not the default", u"General", u"EMPTY", u"-", QString()},
+        {"comment line is no key", u"General", u"; COMMENT", u"-", QStringLiteral("-")},
+        {"second section of a name is not read", u"General", u"LATE", u"-", QStringLiteral("-")},
+        {"missing key gives default", u"SETUP", u"NOPE", u"dflt", QStringLiteral("dflt")},
+        {"missing section gives default", u"NOSECTION", u"CALL", u"dflt", QStringLiteral("dflt")},
+        {"Windows-1252 decoded", u"Umlaut", u"NAME", u"-", QStringLiteral("M\u00fcller \u20ac 5")},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Profile::readPath(path, c.section, c.key, c.fallback), c.expected);
+    }
+}
+
+TEST(ProfileRead, IntegersAndMissingFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.ini"));
+    putBytes(path, fixture());
+    struct IntCase { const char16_t *section, *key; int fallback, expected; };
+    const IntCase cases[] = {
+        {u"SETUP", u"LONGITUDE", -12, 12},   // 12.13 reads 12
+        {u"SETUP", u"LATITUDE", 49, 49},     // missing: the default
+        {u"SETUP", u"NEG", 5, -42},          // leading digits with a minus sign
+        {u"SETUP", u"TEXTNUM", 5, 0},        // not a number: 0, not the default
+        {u"SETUP", u"SPACEDNUM", 5, 17},
+        {u"General", u"EMPTY", 5, 0},
+    };
+    for (const IntCase &c : cases)
+        EXPECT_EQ(Profile::readIntPath(path, c.section, c.key, c.fallback), c.expected) << QStringView(c.key).toString().toStdString();
+
+    EXPECT_EQ(Profile::readPath(dir.filePath(QStringLiteral("none.ini")), u"A", u"B", u"dflt"), u"dflt");
+    EXPECT_EQ(Profile::readIntPath(dir.filePath(QStringLiteral("none.ini")), u"A", u"B", 49), 49);
+    // A default longer than the buffer is cut like any read.
+    EXPECT_EQ(Profile::readPath(path, u"A", u"B", QString(300, u'd')).size(), 254);
+}
+
+TEST(ProfileRead, TruncatedAndBinaryFilesDoNotHurt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.ini"));
+    for (const QByteArray &bytes : {QByteArray("[SEC"), QByteArray("[SEC]\r\nKEY"), QByteArray("[SEC]\r\nKEY=va"),
+                                    QByteArray("\0\0\xff[SEC]\r\nKEY=v\0x", 17), QByteArray()}) {
+        putBytes(path, bytes);
+        Profile::readPath(path, u"SEC", u"KEY", u"d");   // must not crash
+    }
+    putBytes(path, "[SEC]\r\nKEY=va");   // cut off in the middle of the last line
+    EXPECT_EQ(Profile::readPath(path, u"SEC", u"KEY", u"d"), u"va");
+}
+
+struct WriteCase {
+    const char *name;
+    QByteArray before;
+    const char16_t *section, *key;
+    QString value;
+    QByteArray after;
+};
+
+TEST(ProfileWrite, InPlaceAppendAndNewSection)
+{
+    const WriteCase cases[] = {
+        {"replace in place, other lines untouched", "[A]\r\nX=1\r\nY=2\r\n[B]\r\nX=3\r\n", u"a", u"x", QStringLiteral("9"),
+         "[A]\r\nX=9\r\nY=2\r\n[B]\r\nX=3\r\n"},
+        {"first of duplicate keys replaced", "[A]\r\nX=1\r\nX=2\r\n", u"A", u"X", QStringLiteral("9"),
+         "[A]\r\nX=9\r\nX=2\r\n"},
+        {"new key after the section's last key", "[A]\r\nX=1\r\n\r\n[B]\r\nZ=1\r\n", u"A", u"Y", QStringLiteral("2"),
+         "[A]\r\nX=1\r\nY=2\r\n\r\n[B]\r\nZ=1\r\n"},
+        {"new section at the end", "[A]\r\nX=1\r\n", u"NEW", u"K", QStringLiteral("v"),
+         "[A]\r\nX=1\r\n[NEW]\r\nK=v\r\n"},
+        {"LF-only file comes back with CR LF", "[A]\nX=1\n", u"A", u"X", QStringLiteral("2"), "[A]\r\nX=2\r\n"},
+        {"file without a last line end", "[A]\r\nX=1", u"A", u"Y", QStringLiteral("2"), "[A]\r\nX=1\r\nY=2\r\n"},
+        {"empty file", "", u"S", u"K", QStringLiteral("v"), "[S]\r\nK=v\r\n"},
+        {"line breaks in outside text become blanks", "[A]\r\n", u"A", u"K", QString::fromLatin1("a\r\n[EVIL]\nX=1\0", 14),
+         "[A]\r\nK=a  [EVIL] X=1 \r\n"},
+        {"Windows-1252 written", "", u"S", u"K", QStringLiteral("M\u00fcller \u20ac \u4e2d"), "[S]\r\nK=M\xfcller \x80 ?\r\n"},
+    };
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IniDocument::withValue(c.before, c.section, c.key, c.value), c.after);
+    }
+}
+
+TEST(ProfileWrite, RoundTripThroughTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    Profile::writePath(path, u"S", u"LONG", QString(300, u'x'));
+    Profile::writePath(path, u"S", u"NAME", QStringLiteral("J\u00fcrgen \u20ac"));
+    Profile::writePath(path, u"S", u"EVIL", QStringLiteral("1\r\n[S]\r\nNAME=hijack"));
+    EXPECT_EQ(Profile::readPath(path, u"S", u"LONG", u""), QString(254, u'x'));
+    EXPECT_EQ(Profile::readPath(path, u"S", u"NAME", u""), QStringLiteral("J\u00fcrgen \u20ac"));
+    EXPECT_EQ(Profile::readPath(path, u"S", u"EVIL", u""), QStringLiteral("1  [S]  NAME=hijack"));
+    EXPECT_TRUE(fileBytes(path).contains("J\xfcrgen \x80\r\n"));
+
+    // A write that changes nothing leaves the file as it is.
+    struct stat before, after;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    Profile::writePath(path, u"s", u"name", QStringLiteral("J\u00fcrgen \u20ac"));
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    // The replacement keeps the file's access rights.
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    Profile::writePath(path, u"S", u"NEW", u"1");
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+
+    // No folder, no file, no error.
+    Profile::writePath(dir.filePath(QStringLiteral("missing/t.ini")), u"S", u"K", u"v");
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/t.ini"))));
+}
+
+TEST(ProfileCache, OtherWritersAreSeenAtTheNextPass)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.ini"));
+    putBytes(path, "[S]\r\nK=1\r\n");
+    EXPECT_EQ(Profile::readPath(path, u"S", u"K", u""), u"1");
+
+    // Without an event loop to follow, every read looks at the file.
+    putBytes(path, "[S]\r\nK=22\r\n");
+    EXPECT_EQ(Profile::readPath(path, u"S", u"K", u""), u"22");
+
+    Profile::followEventLoop(true);
+    EXPECT_EQ(Profile::readPath(path, u"S", u"K", u""), u"22");
+    putBytes(path, "[S]\r\nK=333\r\n");   // another process, same pass: not seen yet
+    EXPECT_EQ(Profile::readPath(path, u"S", u"K", u""), u"22");
+    testing_support::waitUntil([] { return false; }, 30);   // the event loop runs: a new pass
+    EXPECT_EQ(Profile::readPath(path, u"S", u"K", u""), u"333");
+
+    // Our own write is seen at once, through any name of the file.
+    Profile::writePath(path, u"S", u"K", u"4");
+    EXPECT_EQ(Profile::readPath(path, u"S", u"K", u""), u"4");
+    EXPECT_EQ(Profile::readPath(dir.path() + QStringLiteral("/./c.ini"), u"S", u"K", u""), u"4");
+
+    // A file that appears later is found, in another letter case as well.
+    const QString late = dir.filePath(QStringLiteral("Late.INI"));
+    EXPECT_EQ(Profile::readPath(dir.filePath(QStringLiteral("late.ini")), u"S", u"K", u"none"), u"none");
+    putBytes(late, "[S]\r\nK=here\r\n");
+    testing_support::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(Profile::readPath(dir.filePath(QStringLiteral("late.ini")), u"S", u"K", u"none"), u"here");
+    Profile::followEventLoop(false);
+}
+
+TEST(ProfileHelpers, RelativeNamesInWindowsForm)
+{
+    testing_support::TempStation station(false);
+    QDir(station.path()).mkpath(QStringLiteral("contest"));
+    putBytes(station.file(QStringLiteral("contest/BandMap20.ini")), "[SPOTS]\r\nS1=x\r\n");
+    const Profile &p = station.profile();
+    EXPECT_EQ(p.readFile(u"Contest\\bandmap20.ini", u"SPOTS", u"S1", u""), u"x");
+    p.writeFile(u"Contest\\bandmap20.ini", u"SPOTS", u"S2", u"y");
+    EXPECT_EQ(Profile::readPath(station.file(QStringLiteral("contest/BandMap20.ini")), u"SPOTS", u"S2", u""), u"y");
+    // A new file keeps the case it was given.
+    p.writeFile(u"Contest\\NewFile.ini", u"A", u"B", u"c");
+    EXPECT_TRUE(QFile::exists(station.file(QStringLiteral("contest/NewFile.ini"))));
+
+    // The free helpers work on the process's station.
+    setProcessProfile(&p);
+    Ini_Write(u"GENERAL", u"CALL", u"DL1ABC");
+    EXPECT_EQ(Ini_Read(u"general", u"call", u""), u"DL1ABC");
+    EXPECT_EQ(Ini_Read_Int(u"SETUP", u"LATITUDE", 49), 49);
+    Ini_Write_File(u"so2r.ini", u"S", u"K", u"5");
+    EXPECT_EQ(Ini_Read_File(u"SO2R.INI", u"S", u"K", u""), u"5");
+    Ini_Write_Path(station.file(QStringLiteral("x.ini")), u"S", u"K", u"6");
+    EXPECT_EQ(Ini_Read_Path(station.file(QStringLiteral("x.ini")), u"S", u"K", u""), u"6");
+    EXPECT_TRUE(fileBytes(station.file(QStringLiteral("TEVLOG.INI"))).startsWith("[GENERAL]\r\nCALL=DL1ABC\r\n"));
+    setProcessProfile(nullptr);
+}
+
+} // namespace

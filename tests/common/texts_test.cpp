@@ -1,0 +1,123 @@
+// Language texts, the error box texts, waiting, file helpers, headless boxes.
+#include "harness.h"
+
+#include "errors.h"
+#include "folders.h"
+#include "language.h"
+#include "messagebox.h"
+#include "profile.h"
+#include "utilities.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using testing_support::TempStation;
+
+namespace {
+
+TEST(LanguageText, FromTheFileTheHostNames)
+{
+    TempStation station;
+    const Profile &p = station.profile();
+    EXPECT_EQ(Language_Text(p, u"TEXT", u"330", u"No Text 330"), u"Call check");
+    EXPECT_EQ(Language_Text(p, u"TEXT", u"999", u"NT 999"), u"NT 999");
+
+    // The file name is read afresh on every call.
+    Profile::writePath(station.file(QStringLiteral("Language/deutsch.lan")), u"TEXT", u"330", u"Rufzeichenpr\u00fcfung");
+    station.write(QStringLiteral("GENERAL"), QStringLiteral("LANGUAGE"), QStringLiteral("deutsch.lan"));
+    EXPECT_EQ(Language_Text(p, u"TEXT", u"330", u"No Text 330"), QStringLiteral("Rufzeichenpr\u00fcfung"));
+    EXPECT_EQ(currentLanguageFile(), u"deutsch.lan");
+
+    // A missing file, or a name that leaves the language folder, gives the defaults.
+    station.write(QStringLiteral("GENERAL"), QStringLiteral("LANGUAGE"), QStringLiteral("missing.lan"));
+    EXPECT_EQ(Language_Text(p, u"TEXT", u"330", u"No Text 330"), u"No Text 330");
+    Profile::writePath(station.file(QStringLiteral("secret.lan")), u"TEXT", u"330", u"leaked");
+    station.write(QStringLiteral("GENERAL"), QStringLiteral("LANGUAGE"), QStringLiteral("../secret.lan"));
+    EXPECT_EQ(Language_Text(p, u"TEXT", u"330", u"No Text 330"), u"No Text 330");
+}
+
+TEST(ErrorText, TheThreeForms)
+{
+    EXPECT_EQ(errorText(ErrorStyle::Long, 53, u"File not found", u"Main", Where::module(QStringLiteral("Haupt")), u"x.cpp:7"),
+              QStringLiteral("Error 53 (File not found)\r in Line: x.cpp:7\rof Formular Modul Haupt\rin procedure Main"));
+    EXPECT_EQ(errorText(ErrorStyle::Long, 5, u"d", u"FensterMinimierenMaximieren", Where::form(QStringLiteral("DummyForm1")), u"1"),
+              QStringLiteral("Error 5 (d)\r in Line: 1\rof Formular Formular DummyForm1\rin procedure FensterMinimierenMaximieren"));
+    EXPECT_EQ(errorText(ErrorStyle::Short, 5, u"d", u"TevLog_Messages", Where::text(QStringLiteral("Haupt")), u"9"),
+              QStringLiteral("Err.5(d)\rLine:9\rHaupt\rTevLog_Messages"));
+    EXPECT_EQ(errorText(ErrorStyle::OneLine, 5, u"d", u"Spots_verarbeiten", Where::form(QStringLiteral("BandMap")), u"9"),
+              QStringLiteral("Error 5 (d) in procedure Spots_verarbeiten of Formular BandMap in Line: 9"));
+    EXPECT_EQ(errorText(ErrorStyle::OneLine, 5, u"d", u"P", Where::module(QStringLiteral("M")), u"9"),
+              QStringLiteral("Error 5 (d) in procedure P of Modul M in Line: 9"));
+}
+
+TEST(ErrorText, GuardedReportsAndTheCallerGoesOn)
+{
+    clearRecordedBoxes();
+    QTemporaryDir dir;
+    const bool ok = guarded(ErrorStyle::Long, u"Proc", Where::module(QStringLiteral("Mod")),
+                            [&] { File_Delete(dir.filePath(QStringLiteral("none.txt"))); });
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(recordedBoxes().size(), 1);
+    EXPECT_TRUE(recordedBoxes()[0].contains(u"Error 53 (")) << recordedBoxes()[0].toStdString();
+    EXPECT_TRUE(recordedBoxes()[0].contains(u"of Formular Modul Mod | in procedure Proc"));
+    EXPECT_TRUE(guarded(ErrorStyle::Short, u"P", Where::text(QStringLiteral("M")), [] {}));
+    EXPECT_EQ(recordedBoxes().size(), 1);
+}
+
+TEST(MessageBoxes, HeadlessBoxesAnswerAtOnceAndAreRecorded)
+{
+    clearRecordedBoxes();
+    BoxRequest r;
+    r.text = QStringLiteral("Overwrite?\rreally");
+    r.title = QStringLiteral("T");
+    r.buttons = BoxButtons::YesNo;
+    r.defaultAnswer = BoxAnswer::No;
+    EXPECT_EQ(Message_Box(r), BoxAnswer::No);
+    EXPECT_EQ(recordedBoxes(), QStringList{QStringLiteral("T: Overwrite? | really")});
+}
+
+TEST(Utilities, WaitKeepsTimersRunning)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    Wait_Ms(120);
+    EXPECT_GE(clock.elapsed(), 120);
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(Utilities, FilesFoldersAndVersion)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Gone.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    File_Delete(dir.filePath(QStringLiteral("gone.TXT")));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_THROW(File_Delete(file), AppError);
+    EXPECT_EQ(Folder_Exists(dir.path()), 1);
+    EXPECT_EQ(Folder_Exists(dir.filePath(QStringLiteral("nope"))), 0);
+    EXPECT_EQ(Windows_Version_Code(), 0);
+
+    TempStation station;
+    Driver_Key_Cleanup(station.profile());
+    EXPECT_EQ(station.read(QStringLiteral("TEMP"), QStringLiteral("WINDOWS")), u"0");
+}
+
+TEST(Utilities, TextNumbers)
+{
+    struct Case { const char16_t *text; double value; };
+    const Case cases[] = {{u"14.020", 14.02}, {u"12.13abc", 12.13}, {u"abc", 0}, {u"", 0}, {u" -3.5", -3.5},
+                          {u"7.", 7}, {u"1.2.3", 1.2}, {u"-", 0}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(textNumber(c.text), c.value) << QStringView(c.text).toString().toStdString();
+}
+
+} // namespace

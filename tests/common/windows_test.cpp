@@ -1,0 +1,175 @@
+// Window places, the taskbar switch, the window registry and the shutdown
+// sweep, the status window and the dialog.
+#include "harness.h"
+
+#include "messagebox.h"
+#include "messagewindows.h"
+#include "profile.h"
+#include "windowplace.h"
+#include "windowregistry.h"
+
+#include <QCloseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using testing_support::TempStation;
+
+namespace {
+
+TEST(WindowPlace, OffScreenAndOversizedPlacesAreCorrected)
+{
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case { const char *name; QRect wanted, expected; };
+    const Case cases[] = {
+        {"on screen stays", QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},
+        {"on the second screen stays", QRect(2000, 50, 400, 300), QRect(2000, 50, 400, 300)},
+        {"far right comes back", QRect(9000, 100, 400, 300), QRect(1520, 100, 400, 300)},
+        {"negative place comes back", QRect(-5000, -300, 400, 300), QRect(0, 0, 400, 300)},
+        {"oversized shrinks to the screen", QRect(10, 10, 5000, 4000), QRect(0, 0, 1920, 1080)},
+        {"half off the bottom moves up", QRect(100, 1000, 400, 300), QRect(100, 780, 400, 300)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(correctedPlace(c.wanted, screens), c.expected) << c.name;
+}
+
+TEST(WindowPlace, TwipsTextAndRoundTrip)
+{
+    EXPECT_EQ(twipsText(1500), u"1500");
+    EXPECT_EQ(twipsText(1234.5), u"1234.5");
+    EXPECT_EQ(twipsText(-15), u"-15");
+
+    TempStation station;
+    QWidget w;
+    const double tpp = twipsPerPixel(&w);
+    EXPECT_GT(tpp, 0);
+    const WindowPlaceKeys keys{QStringLiteral("bandmap.ini"), QStringLiteral("SETUP1"), QStringLiteral("BANDMAP"), true,
+                               QRect(0, 0, 2000, 6500)};
+    Profile::writePath(station.file(QStringLiteral("bandmap.ini")), u"SETUP1", u"BANDMAP.TOP", twipsText(30 * tpp));
+    Profile::writePath(station.file(QStringLiteral("bandmap.ini")), u"SETUP1", u"BANDMAP.LEFT", twipsText(40 * tpp));
+    restoreWindowPlace(&w, station.profile(), keys);
+    EXPECT_EQ(w.pos(), QPoint(40, 30));
+    EXPECT_EQ(w.width(), qRound(2000 / tpp));   // missing keys: the window's own default
+
+    w.move(50, 60);
+    w.resize(200, 300);
+    saveWindowPlace(&w, station.profile(), keys);
+    EXPECT_EQ(station.profile().readFile(u"bandmap.ini", u"SETUP1", u"BANDMAP.WIDTH", u""), twipsText(200 * tpp));
+    EXPECT_EQ(station.profile().readFile(u"bandmap.ini", u"SETUP1", u"BANDMAP.TOP", u""), twipsText(60 * tpp));
+}
+
+TEST(WindowPlace, TaskbarSwitchKeepsVisibility)
+{
+    QWidget w;
+    w.show();
+    ShowInTaskbarForm(&w, false);
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(w.isVisible());
+    ShowInTaskbarForm(&w, true);
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::Tool));
+    w.hide();
+    ShowInTaskbarForm(&w, false);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// A tool window that notes when it closes.
+class NotingWindow : public QWidget {
+public:
+    NotingWindow(QString name, QStringList &closed) : m_name(std::move(name)), m_closed(closed) {}
+    void closeEvent(QCloseEvent *e) override
+    {
+        m_closed << m_name;
+        e->accept();
+    }
+
+private:
+    QString m_name;
+    QStringList &m_closed;
+};
+
+TEST(WindowRegistry, OpenShowAndClose)
+{
+    WindowRegistry windows;
+    QStringList closed;
+    int built = 0;
+    windows.registerWindow(QStringLiteral("BandMap"), [&]() -> QWidget * {
+        ++built;
+        return new NotingWindow(QStringLiteral("BandMap"), closed);
+    });
+    EXPECT_FALSE(windows.open(u"CallCheck"));   // not built into this program
+    EXPECT_FALSE(windows.isOpen(u"CallCheck"));
+    EXPECT_TRUE(windows.open(u"BandMap"));
+    QWidget *first = windows.window(u"BandMap");
+    first->hide();
+    EXPECT_TRUE(windows.open(u"BandMap"));   // already open: only shown again
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(windows.window(u"BandMap"), first);
+    EXPECT_TRUE(first->isVisible());
+    windows.close(u"BandMap");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !windows.isOpen(u"BandMap"); }, 2000));
+    EXPECT_EQ(closed, QStringList{QStringLiteral("BandMap")});
+}
+
+TEST(WindowRegistry, CloseAllInOrderWithHooks)
+{
+    WindowRegistry windows;
+    QStringList closed, calls;
+    // Registered in a scrambled order; the sweep has its own.
+    for (const char *name : {"MS", "ZoneCheck", "BandMap", "Tevdigi", "ADIFComment", "PR_Form", "BandMap3"})
+        windows.registerWindow(QString::fromLatin1(name), [&closed, name] { return new NotingWindow(QString::fromLatin1(name), closed); });
+    bool hiddenOpen = true;
+    windows.registerHidden(QStringLiteral("DummyForm1"), [&] { return hiddenOpen; }, [&] {
+        closed << QStringLiteral("DummyForm1");
+        hiddenOpen = false;
+    });
+    for (const char *name : {"MS", "ZoneCheck", "BandMap", "Tevdigi", "ADIFComment", "PR_Form"})
+        windows.open(QString::fromLatin1(name));   // BandMap3 stays closed
+
+    ShutdownHooks hooks;
+    hooks.clearMmvariInUse = [&] { calls << QStringLiteral("mmvari"); };
+    hooks.mmttyConnected = [] { return true; };
+    hooks.closeMmtty = [&] { calls << QStringLiteral("mmtty"); };
+    bool ending = false;
+    Close_All_Windows(windows, hooks, ending);
+    EXPECT_TRUE(ending);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("mmvari"), QStringLiteral("mmtty")}));
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("ADIFComment"), QStringLiteral("BandMap"), QStringLiteral("DummyForm1"),
+                                   QStringLiteral("PR_Form"), QStringLiteral("Tevdigi"), QStringLiteral("ZoneCheck"),
+                                   QStringLiteral("MS")}));
+
+    // MMTTY not connected: no close request.
+    calls.clear();
+    hooks.mmttyConnected = [] { return false; };
+    Close_All_Windows(windows, hooks, ending);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("mmvari")});
+}
+
+TEST(SharedWindows, StatusWindowAndDialog)
+{
+    TempStation station;
+    station.write(QStringLiteral("LASTSETUP"), QStringLiteral("MS_VB.TOP"), QStringLiteral("300"));
+    station.write(QStringLiteral("LASTSETUP"), QStringLiteral("MS_VB.LEFT"), QStringLiteral("450"));
+    {
+        StatusWindow ms(station.profile(), QStringLiteral("SO2R "));
+        EXPECT_EQ(ms.windowTitle(), u"SO2R Status");
+        const double tpp = twipsPerPixel(&ms);
+        EXPECT_EQ(ms.pos(), QPoint(qRound(450 / tpp), qRound(300 / tpp)));
+        ms.showStatus(QStringLiteral("Move files from\r/x/*.bak"));
+        EXPECT_EQ(ms.statusText(), u"Move files from\n/x/*.bak");
+        ms.move(20, 10);
+        ms.close();
+        EXPECT_EQ(station.read(QStringLiteral("LASTSETUP"), QStringLiteral("MS_VB.LEFT")), twipsText(20 * tpp));
+    }
+    StatusWindow plain(station.profile(), QStringLiteral(" "));
+    EXPECT_EQ(plain.windowTitle(), u" Status");
+
+    clearRecordedBoxes();
+    bool hidden = false, shown = false;
+    Dialog::setMmttyHooks([&] { hidden = true; }, [&] { shown = true; });
+    Dialog::showMessage(nullptr, QStringLiteral("QTC received"));   // headless: does not wait
+    EXPECT_EQ(recordedBoxes(), QStringList{QStringLiteral("TevLog: QTC received")});
+    Dialog::setMmttyHooks({}, {});
+}
+
+} // namespace

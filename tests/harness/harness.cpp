@@ -1,0 +1,118 @@
+#include "harness.h"
+
+#include "folders.h"
+#include "profile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+namespace testing_support {
+
+QString programPath(const QString &name) { return QStringLiteral(TEVLOG_BIN_DIR "/") + name; }
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return condition();
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+TempStation::TempStation(bool fromDemo)
+{
+    const QString root = m_dir.path() + u'/';
+    if (fromDemo) {
+        const QString demo = QStringLiteral(TEVLOG_SOURCE_DIR "/demo");
+        QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString relative = QDir(demo).relativeFilePath(from);
+            QDir(root).mkpath(QFileInfo(relative).path());
+            QFile::copy(from, root + relative);
+            QFile(root + relative).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    QDir(root).mkpath(QStringLiteral("Temp"));
+    m_folders = std::make_unique<tev::ProgramFolders>(root);
+    m_profile = std::make_unique<tev::Profile>(*m_folders);
+}
+
+TempStation::~TempStation() = default;
+
+QString TempStation::path() const { return m_folders->ProgramPath; }
+
+QString TempStation::read(const QString &section, const QString &key) const
+{
+    return m_profile->read(section, key, u"");
+}
+
+void TempStation::write(const QString &section, const QString &key, const QString &value) const
+{
+    m_profile->write(section, key, value);
+}
+
+ProgramRun::ProgramRun(const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TEVLOG_BOX_LOG"), m_boxDir.path() + QStringLiteral("/boxes.txt"));
+    env.insert(QStringLiteral("TEVLOG_HEADLESS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setReadChannel(QProcess::StandardOutput);
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
+                     [this] { m_process.readAllStandardError(); });   // boxes are in the box log
+    m_process.start(programPath(program), arguments);
+    m_process.waitForStarted(10000);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool ProgramRun::waitForKey(const QString &iniFile, const QString &section, const QString &key,
+                            const QString &value, int timeoutMs)
+{
+    return waitUntil([&] { return tev::Profile::readPath(iniFile, section, key, u"\x01") == value; }, timeoutMs);
+}
+
+bool ProgramRun::waitForExit(int timeoutMs)
+{
+    return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+QStringList ProgramRun::boxes() const
+{
+    QFile log(m_boxDir.path() + QStringLiteral("/boxes.txt"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString ProgramRun::output()
+{
+    m_output += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+    return m_output;
+}
+
+bool ProgramRun::waitForOutput(const QString &text, int timeoutMs)
+{
+    return waitUntil([&] { return output().contains(text); }, timeoutMs);
+}
+
+} // namespace testing_support

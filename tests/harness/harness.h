@@ -1,0 +1,70 @@
+#pragma once
+// The test harness every test program shares:
+// - main() runs GoogleTest inside a Qt event loop (offscreen, headless boxes)
+//   on a private D-Bus daemon of its own, so tests never meet a desktop's
+//   windows or each other's;
+// - TempStation: a temporary station folder, optionally laid out from demo/;
+// - ProgramRun: one of our programs as a real process, with waiting (under a
+//   deadline, the event loop running) for a profile key to reach a value,
+//   for the process to end, and the boxes it printed.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace tev {
+class ProgramFolders;
+class Profile;
+} // namespace tev
+
+namespace testing_support {
+
+// A built program of ours ("sidecar", "hostsim", ...).
+QString programPath(const QString &name);
+
+// Runs the event loop until condition holds or timeoutMs passed.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+
+class TempStation {
+public:
+    explicit TempStation(bool fromDemo = true);
+    ~TempStation();
+    QString path() const;   // ends in '/'
+    QString file(const QString &name) const { return path() + name; }
+    const tev::Profile &profile() const { return *m_profile; }
+    const tev::ProgramFolders &folders() const { return *m_folders; }
+    // TEVLOG.INI read and write, as the host does.
+    QString read(const QString &section, const QString &key) const;
+    void write(const QString &section, const QString &key, const QString &value) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<tev::ProgramFolders> m_folders;
+    std::unique_ptr<tev::Profile> m_profile;
+};
+
+class ProgramRun {
+public:
+    ProgramRun(const QString &program, const QStringList &arguments);
+    ~ProgramRun();   // kills the process if it still runs
+
+    bool waitForKey(const QString &iniFile, const QString &section, const QString &key, const QString &value,
+                    int timeoutMs);
+    bool waitForExit(int timeoutMs);
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
+    qint64 pid() const { return m_process.processId(); }
+    QStringList boxes() const;   // headless boxes the program recorded
+    QString output();            // what it wrote to standard output so far
+    bool waitForOutput(const QString &text, int timeoutMs);
+
+private:
+    QProcess m_process;
+    QTemporaryDir m_boxDir;
+    QString m_output;
+};
+
+} // namespace testing_support

@@ -1,0 +1,150 @@
+// sidecar as the host runs it: a real process in a station folder, driven
+// through the bus and TEVLOG.INI, on the test's private bus.
+#include "harness.h"
+
+#include "profile.h"
+#include "windowbus.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int kTick = 535;
+// Process start-up on a loaded machine comes on top of the ticks.
+constexpr int kStartup = 5000;
+
+struct RunningSidecar {
+    TempStation station;
+    QString ini = station.file(QStringLiteral("TEVLOG.INI"));
+    std::unique_ptr<ProgramRun> sidecar;
+
+    RunningSidecar()
+    {
+        station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("0"));
+        sidecar = std::make_unique<ProgramRun>(QStringLiteral("sidecar"), QStringList{QStringLiteral("--folder"), station.path()});
+    }
+    bool runningMark(const char *value, int ms) { return sidecar->waitForKey(ini, QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QString::fromLatin1(value), ms); }
+    void post(quint32 msg, quint64 code)
+    {
+        ASSERT_TRUE(tev::platform::postMessage(u"DummyForm1", msg, code));
+        tev::platform::flushPosted();
+    }
+    void expectEndedCleanly(int ms)
+    {
+        ASSERT_TRUE(sidecar->waitForExit(ms));
+        EXPECT_EQ(sidecar->exitCode(), 0);
+        EXPECT_EQ(station.read(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN")), u"0");
+        EXPECT_EQ(station.read(QStringLiteral("TEMP"), QStringLiteral("SIDECARPRGSTART")), u"");
+        EXPECT_FALSE(tev::platform::windowExists(u"DummyForm1"));
+        EXPECT_TRUE(sidecar->boxes().isEmpty()) << sidecar->boxes().join(u'\n').toStdString();
+    }
+};
+
+TEST(SidecarProcess, RunsAndEndsOnCommand255)
+{
+    RunningSidecar s;
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    EXPECT_TRUE(tev::platform::windowExists(u"DummyForm1"));
+    s.post(2053, 255);
+    s.expectEndedCleanly(kTick + 1000);
+}
+
+TEST(SidecarProcess, EndsOnTheStartCommandEnde)
+{
+    RunningSidecar s;
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARPRGSTART"), QStringLiteral("ENDE"));
+    s.expectEndedCleanly(kTick + 1000);
+}
+
+TEST(SidecarProcess, IgnoresOtherMessagesAndUnknownCodes)
+{
+    RunningSidecar s;
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    s.post(2054, 255);
+    s.post(2053, 18);
+    s.post(2053, 14);   // band map 1: not in this build yet, nothing happens
+    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
+    ASSERT_TRUE(s.runningMark("1", 3 * kTick));   // ticks go on and mark it again
+    EXPECT_TRUE(s.sidecar->running());
+    s.post(2053, 255);
+    s.expectEndedCleanly(kTick + 1000);
+}
+
+TEST(SidecarProcess, HostWatch)
+{
+    RunningSidecar s;
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    QProcess host;   // stands for the host's process
+    host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(host.waitForStarted());
+    s.station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
+
+    // Without command 3 a gone host does not matter.
+    host.kill();
+    host.waitForFinished();
+    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
+    ASSERT_TRUE(s.runningMark("1", 3 * kTick));
+    s.station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QStringLiteral("0"));
+    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
+    ASSERT_TRUE(s.runningMark("1", 3 * kTick));
+    EXPECT_TRUE(s.sidecar->running());
+
+    // With it, a host process that ends ends sidecar at the next tick.
+    host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(host.waitForStarted());
+    s.station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
+    s.post(2053, 3);
+    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
+    ASSERT_TRUE(s.runningMark("1", 3 * kTick));   // the host lives: sidecar stays
+    host.kill();
+    host.waitForFinished();
+    s.expectEndedCleanly(kTick + 1000);
+}
+
+TEST(SidecarProcess, ASecondCopyOfTheStationReportsAndEnds)
+{
+    RunningSidecar s;
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    ProgramRun second(QStringLiteral("sidecar"), {QStringLiteral("--folder"), s.station.path()});
+    ASSERT_TRUE(second.waitForExit(kStartup));
+    EXPECT_EQ(second.exitCode(), 1);
+    ASSERT_EQ(second.boxes().size(), 1);   // headless: printed, recorded, nothing waits
+    EXPECT_TRUE(second.boxes()[0].contains(u"of Formular Modul Haupt | in procedure Main")) << second.boxes()[0].toStdString();
+    EXPECT_TRUE(s.sidecar->running());
+    s.post(2053, 255);
+    s.expectEndedCleanly(kTick + 1000);
+}
+
+TEST(SidecarProcess, EndsCleanlyOnSigterm)
+{
+    RunningSidecar s;
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    ::kill(pid_t(s.sidecar->pid()), SIGTERM);
+    s.expectEndedCleanly(kTick + 1000);
+}
+
+// The host stand-in starts sidecar in its folder and ends with it.
+TEST(SidecarProcess, TheHostStandInDrivesSidecar)
+{
+    TempStation station;
+    ProgramRun host(QStringLiteral("hostsim"), {QStringLiteral("run"), station.path()});
+    ASSERT_TRUE(host.waitForKey(station.file(QStringLiteral("TEVLOG.INI")), QStringLiteral("TEMP"),
+                                QStringLiteral("SIDECARRUN"), QStringLiteral("1"), kStartup + 2 * kTick));
+    EXPECT_EQ(station.profile().readInt(u"SETUP", u"MAIN-HWND", 0), host.pid());
+
+    QProcess post;
+    post.start(programPath(QStringLiteral("hostsim")),
+               {QStringLiteral("post"), QStringLiteral("DummyForm1"), QStringLiteral("2053"), QStringLiteral("255")});
+    ASSERT_TRUE(post.waitForFinished(5000));
+    EXPECT_EQ(post.exitCode(), 0);
+    ASSERT_TRUE(host.waitForExit(kTick + 3000));
+    EXPECT_TRUE(host.output().contains(u"sidecar ended with code 0"));
+    EXPECT_EQ(station.read(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN")), u"0");
+}
+
+} // namespace
