@@ -190,7 +190,10 @@ void ProfileFile::write(QStringView section, QStringView key, QStringView value)
     if (!m_resolvedOnce || !m_exists)
         resolve();
     FolderLock lock(m_folder);
-    load();   // the file as it is now, under the lock
+    // The file as it is now, under the lock; our parsed copy when it is current.
+    struct stat st;
+    if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity))
+        load();
     const QByteArray bytes = IniDocument::withValue(m_document.bytes(), section, key, value);
     if (m_exists && bytes == m_document.bytes())
         return;
@@ -210,7 +213,14 @@ void ProfileFile::write(QStringView section, QStringView key, QStringView value)
     }
     // Our own write is visible at once, through every name of this file.
     ++g_pass;
-    load();
+    if (statPath(m_resolved, st)) {
+        m_document = IniDocument(bytes);
+        m_identity = identityOf(st);
+        m_mode = st.st_mode & 07777;
+        m_exists = true;
+    } else {
+        load();
+    }
     m_checkedPass = g_pass;
 }
 
@@ -276,12 +286,16 @@ Profile::~Profile() = default;
 
 ProfileFile &Profile::fileFor(QStringView name) const
 {
+    if (m_lastFile && name == m_lastName)
+        return *m_lastFile;
     auto it = m_byName.find(name);
     if (it == m_byName.end()) {
         QString relative = toLinuxSeparators(name);
         ProfileFile &file = fileAtPath(relative.startsWith(u'/') ? relative : m_folders.ProgramPath + relative);
         it = m_byName.emplace(name.toString(), &file).first;
     }
+    m_lastName = it->first;
+    m_lastFile = it->second;
     return *it->second;
 }
 

@@ -48,7 +48,8 @@ struct CaseInsensitiveEqual {
     using is_transparent = void;
     bool operator()(QStringView a, QStringView b) const noexcept
     {
-        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+        // Names nearly always come in the file's own case: compare exactly first.
+        return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
     }
 };
 struct ExactHash {
@@ -98,6 +99,8 @@ private:
     ProfileFile &fileFor(QStringView name) const;
     const ProgramFolders &m_folders;
     mutable std::unordered_map<QString, ProfileFile *, ExactHash, ExactEqual> m_byName;
+    mutable QString m_lastName;   // the hot paths read one file many times in a row
+    mutable ProfileFile *m_lastFile = nullptr;
     ProfileFile *m_main = nullptr;
 };
 

@@ -39,7 +39,7 @@ constexpr CommandName kCommands[] = {
 HostWindow::HostWindow(const tev::Profile &profile, QString folder, QString sidecarProgram)
     : m_profile(profile), m_folder(std::move(folder)), m_sidecarProgram(std::move(sidecarProgram)),
       m_bus(QString::fromUtf16(tev::platform::kHostWindowTitle)), m_log(new QPlainTextEdit),
-      m_command(new QComboBox)
+      m_command(new QComboBox), m_state(new QLabel)
 {
     setWindowTitle(QStringLiteral("TevLog (stand-in) - %1").arg(m_folder));
     m_log->setReadOnly(true);
@@ -55,7 +55,11 @@ HostWindow::HostWindow(const tev::Profile &profile, QString folder, QString side
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(row);
+    m_state->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_state);
     layout->addWidget(m_log, 1);
+    connect(&m_stateTimer, &QTimer::timeout, this, &HostWindow::showState);
+    m_stateTimer.start(500);
     setCentralWidget(central);
     resize(640, 360);
 
@@ -81,6 +85,18 @@ bool HostWindow::start()
         note(QStringLiteral("started %1 --folder %2").arg(m_sidecarProgram, m_folder));
     }
     return true;
+}
+
+void HostWindow::showState()
+{
+    const QString run = m_profile.read(u"TEMP", u"SIDECARRUN", u"");
+    const bool window = tev::platform::windowExists(u"DummyForm1") || tev::platform::windowExists(u"DummyForm2");
+    m_state->setText(QStringLiteral("sidecar: %1    TEMP/SIDECARRUN=%2    command window on the bus: %3    "
+                                    "LASTBAND=%4  LASTMODE=%5  CONTESTMODE=%6")
+                         .arg(run == u"1" ? QStringLiteral("running") : QStringLiteral("not running"), run,
+                              window ? QStringLiteral("yes") : QStringLiteral("no"),
+                              m_profile.read(u"LASTSETUP", u"LASTBAND", u""), m_profile.read(u"LASTSETUP", u"LASTMODE", u""),
+                              m_profile.read(u"TEMP", u"CONTESTMODE", u"")));
 }
 
 void HostWindow::note(const QString &line)

@@ -9,8 +9,10 @@
 
 #include <QMainWindow>
 #include <QProcess>
+#include <QTimer>
 
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 
 namespace tev {
@@ -39,6 +41,7 @@ private:
     void received(quint32 msg, quint64 wParam, qint64 lParam);
     void sendCommand();
     void stopSidecar();
+    void showState();
 
     const tev::Profile &m_profile;
     const QString m_folder;
@@ -47,6 +50,8 @@ private:
     QProcess m_sidecar;
     QPlainTextEdit *m_log;
     QComboBox *m_command;
+    QLabel *m_state;
+    QTimer m_stateTimer;   // what the host sees of sidecar, twice a second
 };
 
 } // namespace hostsim
