@@ -36,6 +36,17 @@ QString startIcomAddress(QStringView address)
     return a.left(2);
 }
 
+PortSettings readPortSettings(const Profile &p, QStringView section)
+{
+    PortSettings s;
+    s.port = p.read(section, u"PORT", u"NONE");
+    s.baud = p.readInt(section, u"BAUD", 9600);
+    s.dataBits = p.readInt(section, u"DATENBITS", 8);
+    s.parity = p.read(section, u"PARITY", u"N");
+    s.stopBits = p.readInt(section, u"STOPBITS", 1);
+    return s;
+}
+
 StartSettings Start_Settings(const Profile &p)
 {
     StartSettings s;
@@ -65,12 +76,8 @@ StartSettings Start_Settings(const Profile &p)
     s.stationNumber = p.readInt(u"NETWORK", u"STATIONNUMBER", 1);
     s.networkMaster = p.readInt(u"NETWORK", u"MASTER", 1);
     s.masterPath = p.read(u"NETWORK", u"MASTER-PATH", p.folders().ProgramPath);
-    s.trxPort = p.read(u"TRX", u"PORT", u"NONE");
+    s.trxPort = readPortSettings(p, u"TRX");
     s.trxType = p.read(u"TRX", u"TYPE", u"NONE");
-    s.trxBaud = p.readInt(u"TRX", u"BAUD", 9600);
-    s.trxDataBits = p.readInt(u"TRX", u"DATENBITS", 8);
-    s.trxParity = p.read(u"TRX", u"PARITY", u"N");
-    s.trxStopBits = p.readInt(u"TRX", u"STOPBITS", 1);
     s.trxEnabled = p.readInt(u"TRX", u"TRXENABLED", 0);
     s.transverter2 = p.readInt(u"TRX", u"TRXTRANSVERTER2", 0);
     s.transverter70 = p.readInt(u"TRX", u"TRXTRANSVERTER70", 0);
@@ -81,11 +88,7 @@ StartSettings Start_Settings(const Profile &p)
     s.trxRts = p.read(u"TRX", u"TRXRTS", u"NONE");
     s.trxDtr = p.read(u"TRX", u"TRXDTR", u"NONE");
     s.handshake = p.read(u"TRX", u"HANDSHAKE", u"OFF");
-    s.samsPort = p.read(u"SAMS", u"PORT", u"NONE");
-    s.samsBaud = p.readInt(u"SAMS", u"BAUD", 9600);
-    s.samsDataBits = p.readInt(u"SAMS", u"DATENBITS", 8);
-    s.samsParity = p.read(u"SAMS", u"PARITY", u"N");
-    s.samsStopBits = p.readInt(u"SAMS", u"STOPBITS", 1);
+    s.samsPort = readPortSettings(p, u"SAMS");
     s.sams = p.readInt(u"SAMS", u"SAMS", 0);
     s.hostVersion = p.read(u"TEMP", u"VERSION", u"Wrong Version !!!");
     s.contestMode = p.readInt(u"TEMP", u"CONTESTMODE", 100);

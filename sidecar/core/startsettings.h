@@ -8,6 +8,14 @@ namespace tev {
 
 class Profile;
 
+// A serial port's settings as the host keeps them (sections TRX and SAMS).
+struct PortSettings {
+    QString port;   // "COM3", a device path, or "NONE"
+    int baud = 9600, dataBits = 8;
+    QString parity;
+    int stopBits = 1;
+};
+
 struct StartSettings {
     QString callsign, dxcc, firstName, name, street, zipCode, city, usState, zone, country, email, homepage,
         continent, language, help;
@@ -15,16 +23,17 @@ struct StartSettings {
     int longitude = -12, latitude = 49;
     int networkEnabled = 0, stationNumber = 1, networkMaster = 1;
     QString masterPath;
-    QString trxPort, trxType, trxParity, icomAddress, trxRts, trxDtr, handshake;
-    int trxBaud = 9600, trxDataBits = 8, trxStopBits = 1, trxEnabled = 0, transverter2 = 0, transverter70 = 0,
-        ptcTrxBaud = 4800, trxModeRead = 0, pollRate = 3;
-    QString samsPort, samsParity;
-    int samsBaud = 9600, samsDataBits = 8, samsStopBits = 1, sams = 0;
+    PortSettings trxPort;
+    QString trxType, icomAddress, trxRts, trxDtr, handshake;
+    int trxEnabled = 0, transverter2 = 0, transverter70 = 0, ptcTrxBaud = 4800, trxModeRead = 0, pollRate = 3;
+    PortSettings samsPort;
+    int sams = 0;
     QString hostVersion;
     int contestMode = 100;
 };
 
 StartSettings Start_Settings(const Profile &profile);
+PortSettings readPortSettings(const Profile &profile, QStringView section);
 
 // "MYCALL", replaced by CALL when CALLACTIVE is "1", by CALL2 when
 // CALL2ACTIVE is "1"; shorter than three characters gives "QQ4XEV/MM".

@@ -33,6 +33,20 @@ struct RunningSidecar {
         ASSERT_TRUE(tev::platform::postMessage(u"DummyForm1", msg, code));
         tev::platform::flushPosted();
     }
+    // The next tick marks sidecar running again: it is alive and ticking.
+    void expectStillTicking()
+    {
+        station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
+        ASSERT_TRUE(runningMark("1", 3 * kTick));
+        EXPECT_TRUE(sidecar->running());
+    }
+    // A process that stands for the host, named in MAIN-HWND.
+    void startHost(QProcess &host)
+    {
+        host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(host.waitForStarted());
+        station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
+    }
     void expectEndedCleanly(int ms)
     {
         ASSERT_TRUE(sidecar->waitForExit(ms));
@@ -68,9 +82,7 @@ TEST(SidecarProcess, IgnoresOtherMessagesAndUnknownCodes)
     s.post(2054, 255);
     s.post(2053, 18);
     s.post(2053, 14);   // band map 1: not in this build yet, nothing happens
-    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
-    ASSERT_TRUE(s.runningMark("1", 3 * kTick));   // ticks go on and mark it again
-    EXPECT_TRUE(s.sidecar->running());
+    s.expectStillTicking();
     s.post(2053, 255);
     s.expectEndedCleanly(kTick + 1000);
 }
@@ -79,28 +91,20 @@ TEST(SidecarProcess, HostWatch)
 {
     RunningSidecar s;
     ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
-    QProcess host;   // stands for the host's process
-    host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(host.waitForStarted());
-    s.station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
+    QProcess host;
 
     // Without command 3 a gone host does not matter.
+    s.startHost(host);
     host.kill();
     host.waitForFinished();
-    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
-    ASSERT_TRUE(s.runningMark("1", 3 * kTick));
+    s.expectStillTicking();
     s.station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QStringLiteral("0"));
-    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
-    ASSERT_TRUE(s.runningMark("1", 3 * kTick));
-    EXPECT_TRUE(s.sidecar->running());
+    s.expectStillTicking();
 
     // With it, a host process that ends ends sidecar at the next tick.
-    host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(host.waitForStarted());
-    s.station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
+    s.startHost(host);
     s.post(2053, 3);
-    s.station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("x"));
-    ASSERT_TRUE(s.runningMark("1", 3 * kTick));   // the host lives: sidecar stays
+    s.expectStillTicking();   // the host lives: sidecar stays
     host.kill();
     host.waitForFinished();
     s.expectEndedCleanly(kTick + 1000);
