@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "commandwindow.h"
-#include "countryfiles.h"
+#include "countrytable.h"
 #include "errors.h"
 #include "folders.h"
 #include "station.h"

@@ -5,7 +5,10 @@
 // subsystems hang on host commands.
 // Collaborations: built by main and passed by reference to every window, so a
 // test can build one on a temporary folder.
+#include "countrytable.h"
+#include "evaluation.h"
 #include "hoststate.h"
+#include "worked.h"
 #include "startsettings.h"
 #include "windowregistry.h"
 
@@ -32,6 +35,10 @@ struct Station {
 
     StartSettings settings;
     HostState host;
+
+    CountryTable countries;      // loaded once at start-up
+    CallsignInfo callsignInfo;   // the latest evaluation; read it at once
+    CallList workedCalls;        // the host's .cal/.ban, reloaded when they change
 
     bool SO2R_Mode = false;
     bool Link_Running = false;

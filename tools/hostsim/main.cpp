@@ -1,7 +1,9 @@
 // hostsim: the host stand-in. It does for the companions what the host does
 // (a "TevLog" window, MAIN-HWND, starting sidecar, commands, INI keys), so
 // they can be run, shown and tested without the host.
+#include "ctyimport.h"
 #include "folders.h"
+#include "logrebuild.h"
 #include "gui.h"
 #include "hostwindow.h"
 #include "profile.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -31,7 +34,9 @@ const char kUsage[] =
     "                                     read, or write, one key of a profile file\n"
     "  hostsim wait FILE SECTION KEY VALUE [SECONDS]\n"
     "                                     wait until a key has a value (exit 1 on time-out)\n"
-    "  hostsim shot FILE                  save a screenshot of the whole screen\n";
+    "  hostsim shot FILE                  save a screenshot of the whole screen\n"
+    "  hostsim cty import CTY.DAT DIR     write the eight country files into DIR/Temp\n"
+    "  hostsim log rebuild DIR            write the worked files of the station's log into DIR/Temp\n";
 
 int usage()
 {
@@ -119,6 +124,36 @@ int waitFor(const QStringList &args)
     return 0;
 }
 
+int importCty(const QString &ctyDat, const QString &folder)
+{
+    QFile file(ctyDat);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "hostsim: cannot read %s\n", qPrintable(ctyDat));
+        return 1;
+    }
+    std::vector<tev::CountryEntry> entries;
+    QString error;
+    if (!hostsim::parseCtyDat(file.readAll(), entries, error)
+        || !hostsim::writeCountryFiles(tev::ProgramFolders(absolute(folder)).TempPath, entries, error)) {
+        std::fprintf(stderr, "hostsim: %s: %s\n", qPrintable(ctyDat), qPrintable(error));
+        return 1;
+    }
+    std::printf("%zu country entries written\n", entries.size());
+    return 0;
+}
+
+int rebuildLog(const QString &folder)
+{
+    int qsos = 0;
+    const QString error = hostsim::rebuildWorkedFiles(absolute(folder), &qsos);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%d QSOs, worked files written\n", qsos);
+    return 0;
+}
+
 int shot(const QStringList &args)
 {
     if (args.size() < 3)
@@ -158,6 +193,10 @@ int main(int argc, char **argv)
         }
         return 0;
     }
+    if (command == u"cty" && raw.size() >= 5 && raw[2] == u"import")
+        return importCty(raw[3], raw[4]);
+    if (command == u"log" && raw.size() >= 4 && raw[2] == u"rebuild")
+        return rebuildLog(raw[3]);
     if (command == u"post")
         return post(raw);
     if (command == u"ini")

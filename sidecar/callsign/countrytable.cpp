@@ -1,0 +1,117 @@
+#include "countrytable.h"
+
+#include "cp1252.h"
+#include "folders.h"
+#include "messagebox.h"
+#include "station.h"
+
+#include <QFile>
+
+#include <array>
+
+namespace tev {
+
+CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::move(entries))
+{
+    m_byPrefix.reserve(m_entries.size());
+    for (int i = 0; i < count(); ++i) {
+        m_byPrefix.try_emplace(m_entries[std::size_t(i)].prefix, i);    // the first line wins
+        m_byCountry.try_emplace(m_entries[std::size_t(i)].dxcc, i);
+    }
+}
+
+int CountryTable::findPrefix(QStringView key) const
+{
+    const auto it = m_byPrefix.find(key);
+    return it == m_byPrefix.end() ? -1 : it->second;
+}
+
+int CountryTable::scanPrefix(QStringView key) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_entries[std::size_t(i)].prefix == key)
+            return i;
+    return -1;
+}
+
+int CountryTable::findCountry(QStringView dxcc) const
+{
+    const auto it = m_byCountry.find(dxcc);
+    return it == m_byCountry.end() ? -1 : it->second;
+}
+
+namespace {
+
+// One country file as lines (CR LF or LF), Windows-1252.
+struct LineFile {
+    QList<QString> lines;
+    bool opened = false;
+};
+
+LineFile readLines(const QString &path)
+{
+    LineFile f;
+    QFile file(resolvePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return f;
+    f.opened = true;
+    const QByteArray bytes = file.readAll();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0)
+            nl = bytes.size();
+        QByteArrayView line(bytes.constData() + start, nl - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        f.lines.append(cp1252Decode(line));
+        start = nl + 1;
+    }
+    return f;
+}
+
+} // namespace
+
+CountryLoad readCountryFiles(const QString &tempPath)
+{
+    CountryLoad load;
+    std::array<LineFile, 8> files;
+    files[0] = readLines(tempPath + QLatin1String(kCountryFiles[0]));
+    if (!files[0].opened) {
+        load.failureTitle = QStringLiteral("Load CTY-Files");
+        load.failure = QStringLiteral("Load file %1 failed").arg(QLatin1String(kCountryFiles[0]));
+        return load;
+    }
+    for (std::size_t f = 1; f < files.size(); ++f)
+        files[f] = readLines(tempPath + QLatin1String(kCountryFiles[f]));
+
+    std::vector<CountryEntry> entries;
+    entries.reserve(std::size_t(files[0].lines.size()));
+    for (qsizetype i = 0; i < files[0].lines.size(); ++i) {
+        bool complete = true;
+        for (const LineFile &f : files)
+            complete = complete && f.opened && i < f.lines.size();
+        if (!complete) {
+            load.failure = QStringLiteral("Could not load CTY-Files");
+            break;
+        }
+        entries.push_back({files[0].lines[i], files[1].lines[i], files[2].lines[i], files[3].lines[i],
+                           files[4].lines[i], files[5].lines[i], files[6].lines[i], files[7].lines[i]});
+    }
+    load.table = CountryTable(std::move(entries));
+    return load;
+}
+
+void Country_Files_Load(Station &station)
+{
+    CountryLoad load = readCountryFiles(station.folders.TempPath);
+    station.countries = std::move(load.table);
+    if (!load.failure.isEmpty()) {
+        BoxRequest box;
+        box.text = load.failure;
+        box.title = load.failureTitle;
+        Message_Box(box);
+    }
+}
+
+} // namespace tev

@@ -1,0 +1,193 @@
+#include "worked.h"
+
+#include "cp1252.h"
+#include "folders.h"
+#include "logfile.h"
+#include "messagebox.h"
+#include "station.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace tev {
+namespace {
+
+qint64 modificationTime(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool readLines(const QString &path, std::vector<QString> &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0)
+            nl = bytes.size();
+        QByteArrayView line(bytes.constData() + start, nl - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.push_back(cp1252Decode(line));
+        start = nl + 1;
+    }
+    return true;
+}
+
+void failed(const QString &title, const QString &path)
+{
+    BoxRequest box;
+    box.title = title;
+    box.text = QStringLiteral("Load file %1 failed").arg(path);
+    Message_Box(box);
+}
+
+// One character against a "[...]" list starting after the '['; returns the
+// position after the ']' or -1 when the list does not match (or is open).
+qsizetype matchList(QStringView pattern, qsizetype p, QChar c)
+{
+    bool negate = p < pattern.size() && pattern[p] == u'!';
+    if (negate)
+        ++p;
+    bool found = false;
+    const qsizetype first = p;
+    for (; p < pattern.size() && (pattern[p] != u']' || p == first); ++p) {
+        if (p + 2 < pattern.size() && pattern[p + 1] == u'-' && pattern[p + 2] != u']') {
+            found = found || (c >= pattern[p] && c <= pattern[p + 2]);
+            p += 2;
+        } else {
+            found = found || c == pattern[p];
+        }
+    }
+    if (p >= pattern.size())
+        return -1;
+    return found != negate ? p + 1 : -1;
+}
+
+} // namespace
+
+bool hasWildcards(QStringView pattern)
+{
+    for (QChar c : pattern)
+        if (c == u'*' || c == u'?' || c == u'#' || c == u'[')
+            return true;
+    return false;
+}
+
+bool wildcardMatch(QStringView text, QStringView pattern)
+{
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = ++p;
+            starT = t;
+            continue;
+        }
+        qsizetype next = -1;
+        if (p < pattern.size()) {
+            const QChar pc = pattern[p];
+            if (pc == u'?')
+                next = p + 1;
+            else if (pc == u'#')
+                next = text[t].isDigit() && text[t] <= u'9' ? p + 1 : -1;
+            else if (pc == u'[')
+                next = matchList(pattern, p + 1, text[t]);
+            else
+                next = pc == text[t] ? p + 1 : -1;
+        }
+        if (next >= 0) {
+            p = next;
+            ++t;
+        } else if (starP >= 0) {
+            p = starP;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool containsBandMarker(QStringView markers, QStringView band)
+{
+    if (band.isEmpty())
+        return markers.contains(u'M');
+    for (qsizetype i = markers.indexOf(band); i >= 0; i = markers.indexOf(band, i + 1))
+        if (i + band.size() < markers.size() && markers[i + band.size()] == u'M')
+            return true;
+    return false;
+}
+
+void CallList::load(const QString &tempPath, const QString &logBase)
+{
+    const QString cal = resolvePath(tempPath + logBase + QStringLiteral(".cal"));
+    const QString ban = resolvePath(tempPath + logBase + QStringLiteral(".ban"));
+    const qint64 time = modificationTime(cal);
+    // Another log is another list, whatever its file's time.
+    if (time == m_calTime && cal == m_calPath) {
+        m_loaded = true;
+        return;
+    }
+    m_calTime = time;
+    m_calPath = cal;
+    if (time < 0) {
+        failed(QStringLiteral("Load Call-File"), cal);
+        m_loaded = false;
+        return;
+    }
+    if (!QFile::exists(ban)) {
+        failed(QStringLiteral("Load BandLogCall-File"), ban);
+        m_loaded = false;
+        return;
+    }
+    std::vector<QString> calls, bands;
+    readLines(cal, calls);
+    readLines(ban, bands);
+    bands.resize(calls.size(), QStringLiteral("XXX"));   // calls beyond the band file: no band
+    m_calls = std::move(calls);
+    m_bands = std::move(bands);
+    m_firstByCall.clear();
+    m_firstByCall.reserve(m_calls.size());
+    for (int i = 0; i < count(); ++i)
+        m_firstByCall.try_emplace(m_calls[std::size_t(i)], i);
+    m_loaded = true;
+}
+
+int CallList::status(QStringView pattern, QStringView band) const
+{
+    if (!m_loaded || m_calls.empty())
+        return NotLoaded;
+    int first = -1;
+    if (!hasWildcards(pattern)) {
+        const auto it = m_firstByCall.find(pattern);
+        first = it == m_firstByCall.end() ? -1 : it->second;
+    } else {
+        for (int i = 0; i < count() && first < 0; ++i)
+            if (wildcardMatch(m_calls[std::size_t(i)], pattern))
+                first = i;
+    }
+    if (first < 0)
+        return NotWorked;
+    return containsBandMarker(m_bands[std::size_t(first)], band) ? ThisBand : OtherBand;
+}
+
+void Call_Files_Load(Station &station)
+{
+    station.workedCalls.load(station.folders.TempPath, LogBase(station.host.logFile));
+}
+
+int Call_Worked_Status(const Station &station, QStringView pattern, QStringView band)
+{
+    return station.workedCalls.status(pattern, band);
+}
+
+} // namespace tev

@@ -1,0 +1,151 @@
+#include "ctyimport.h"
+
+#include "cp1252.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <array>
+#include <cmath>
+
+namespace hostsim {
+namespace {
+
+// Entities that the evaluation's rules name in another letter case than
+// cty.dat does: the files carry the rules' form.
+constexpr std::array<const char *, 24> kRuleNames{
+    "K", "KL", "KH8", "KG4", "UA", "UA9", "SV", "SV9", "SV/a", "FR/t", "FR/g", "FR/j",
+    "FO/a", "FO/c", "FO/m", "LU", "4U1V", "GM/S", "IG9", "IT9", "JW/B", "TA1", "OH0", "OJ0"};
+
+QString ruleForm(const QString &prefix)
+{
+    for (const char *name : kRuleNames)
+        if (prefix.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(name);
+    return prefix;
+}
+
+QString hundredths(const QString &degrees, bool &ok)
+{
+    const double v = degrees.trimmed().toDouble(&ok);
+    return QString::number(qint64(std::lround(v * 100)));
+}
+
+QString zone(const QString &text, bool &ok)
+{
+    const int z = text.trimmed().toInt(&ok);
+    return QString::number(z);
+}
+
+// The text between open and close after the alias key, if any.
+QString takeOverride(QString &alias, QChar open, QChar close)
+{
+    const qsizetype a = alias.indexOf(open);
+    if (a < 0)
+        return {};
+    const qsizetype b = alias.indexOf(close, a + 1);
+    if (b < 0)
+        return {};
+    const QString inner = alias.mid(a + 1, b - a - 1);
+    alias.remove(a, b - a + 1);
+    return inner;
+}
+
+} // namespace
+
+bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entries, QString &error)
+{
+    const QString text = tev::cp1252Decode(bytes);
+    tev::CountryEntry entity;
+    bool inEntity = false;
+    QString pending;   // alias text up to the entity's ";"
+    int lineNumber = 0;
+    for (QString line : text.split(u'\n')) {
+        ++lineNumber;
+        line.remove(u'\r');
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!inEntity) {
+            const QStringList f = line.split(u':');
+            if (f.size() < 8) {
+                error = QStringLiteral("line %1: an entity line needs 8 fields").arg(lineNumber);
+                return false;
+            }
+            bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
+            entity.country = f[0].trimmed();
+            entity.cqZone = zone(f[1], ok1);
+            entity.ituZone = zone(f[2], ok2);
+            entity.continent = f[3].trimmed();
+            entity.nord = hundredths(f[4], ok3);
+            entity.west = hundredths(f[5], ok4);
+            QString primary = f[7].trimmed();
+            if (primary.startsWith(u'*'))
+                primary.remove(0, 1);   // WAE-only: kept under its own prefix
+            entity.dxcc = ruleForm(primary);
+            if (!(ok1 && ok2 && ok3 && ok4) || primary.isEmpty()) {
+                error = QStringLiteral("line %1: bad numbers or no prefix").arg(lineNumber);
+                return false;
+            }
+            inEntity = true;
+            pending.clear();
+            continue;
+        }
+        pending += line.trimmed();
+        if (!pending.endsWith(u';'))
+            continue;
+        pending.chop(1);
+        for (QString alias : pending.split(u',', Qt::SkipEmptyParts)) {
+            alias = alias.trimmed();
+            tev::CountryEntry e = entity;
+            if (const QString cq = takeOverride(alias, u'(', u')'); !cq.isEmpty())
+                e.cqZone = QString::number(cq.toInt());
+            if (const QString itu = takeOverride(alias, u'[', u']'); !itu.isEmpty())
+                e.ituZone = QString::number(itu.toInt());
+            if (const QString pos = takeOverride(alias, u'<', u'>'); !pos.isEmpty()) {
+                const QStringList ll = pos.split(u'/');
+                bool ok = false;
+                if (ll.size() == 2) {
+                    e.nord = hundredths(ll[0], ok);
+                    e.west = hundredths(ll[1], ok);
+                }
+            }
+            if (const QString cont = takeOverride(alias, u'{', u'}'); !cont.isEmpty())
+                e.continent = cont;
+            takeOverride(alias, u'~', u'~');   // time offset: not in the files
+            if (alias.startsWith(u'='))
+                alias.remove(0, 1);
+            e.prefix = alias.trimmed();
+            if (!e.prefix.isEmpty())
+                entries.push_back(e);
+        }
+        inEntity = false;
+    }
+    if (inEntity) {
+        error = QStringLiteral("the last entity has no closing \";\"");
+        return false;
+    }
+    return true;
+}
+
+bool writeCountryFiles(const QString &tempPath, const std::vector<tev::CountryEntry> &entries, QString &error)
+{
+    QDir().mkpath(tempPath);
+    using Column = QString tev::CountryEntry::*;
+    constexpr std::array<Column, 8> kColumns{&tev::CountryEntry::dxcc,    &tev::CountryEntry::prefix,
+                                             &tev::CountryEntry::continent, &tev::CountryEntry::cqZone,
+                                             &tev::CountryEntry::ituZone, &tev::CountryEntry::nord,
+                                             &tev::CountryEntry::west,    &tev::CountryEntry::country};
+    for (std::size_t f = 0; f < kColumns.size(); ++f) {
+        QByteArray bytes;
+        for (const tev::CountryEntry &e : entries)
+            bytes += tev::cp1252Encode(e.*kColumns[f]) + "\r\n";
+        QSaveFile file(QDir(tempPath).filePath(QLatin1String(tev::kCountryFiles[f])));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            error = QStringLiteral("cannot write %1").arg(file.fileName());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace hostsim

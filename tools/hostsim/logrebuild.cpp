@@ -1,0 +1,118 @@
+#include "logrebuild.h"
+
+#include "cp1252.h"
+#include "countrytable.h"
+#include "evaluation.h"
+#include "folders.h"
+#include "logfile.h"
+#include "profile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <map>
+#include <vector>
+
+namespace hostsim {
+namespace {
+
+// Keys in order of first appearance, each with its band markers.
+class Worked {
+public:
+    void add(const QString &key, const QString &band)
+    {
+        if (key.isEmpty())
+            return;
+        auto it = m_index.find(key);
+        if (it == m_index.end()) {
+            it = m_index.emplace(key, m_keys.size()).first;
+            m_keys.push_back({key, {}});
+        }
+        QString &markers = m_keys[it->second].second;
+        const QString marker = band + u'M';
+        if (!markers.split(u' ').contains(marker))
+            markers += (markers.isEmpty() ? QString() : QStringLiteral(" ")) + marker;
+    }
+    QByteArray section(const char *name) const
+    {
+        QByteArray out = QByteArray("[") + name + "]\r\n";
+        for (const auto &[key, markers] : m_keys)
+            out += tev::cp1252Encode(key) + '=' + tev::cp1252Encode(markers) + "\r\n";
+        return out;
+    }
+    QByteArray lines(bool markers) const
+    {
+        QByteArray out;
+        for (const auto &[key, bands] : m_keys)
+            out += tev::cp1252Encode(markers ? bands : key) + "\r\n";
+        return out;
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> m_keys;
+    std::map<QString, std::size_t> m_index;
+};
+
+bool save(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
+{
+    const tev::ProgramFolders folders(stationFolder);
+    const tev::Profile profile(folders);
+    const QString logBase = tev::LogBase(profile.read(u"LASTSETUP", u"LOGFILE", u""));
+    if (logBase.isEmpty())
+        return QStringLiteral("LASTSETUP/LOGFILE names no log");
+    QFile log(tev::resolvePath(folders.LogPath + logBase + QStringLiteral(".log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(log.fileName());
+    const QList<QByteArray> lines = log.readAll().split('\n');
+
+    const tev::CountryTable countries = tev::readCountryFiles(folders.TempPath).table;
+    tev::EvaluationContext context;
+    context.contestMode = profile.readInt(u"TEMP", u"CONTESTMODE", 100);
+
+    Worked calls, dxcc, callArray, zones, prefixes;
+    int qsos = 0;
+    for (qsizetype i = tev::kLogHeaderLines; i < lines.size(); ++i) {
+        QString line = tev::cp1252Decode(lines[i]);
+        line.remove(u'\r');
+        const QString call = tev::logField(line, tev::LogField::Callsign).trimmed();
+        if (call.isEmpty() || tev::logLineDeleted(line))
+            continue;
+        ++qsos;
+        const QString band = tev::logField(line, tev::LogField::Band).trimmed();
+        tev::CallsignInfo info;
+        tev::evaluateCallsign(countries, context, call, info);
+        auto field = [&](tev::LogField f, const QString &fallback) {
+            const QString v = tev::logField(line, f).trimmed();
+            return v.isEmpty() ? fallback : v;
+        };
+        QString zone = field(tev::LogField::CqZone, info.CQZone);
+        if (zone.size() == 1)
+            zone.prepend(u'0');
+        calls.add(call, band);
+        dxcc.add(field(tev::LogField::CountryPrefix, info.DXCC), band);
+        callArray.add(info.CallArray, band);
+        zones.add(zone, band);
+        prefixes.add(field(tev::LogField::WpxPrefix, info.WPX), band);
+    }
+    const QString base = folders.TempPath + logBase;
+    const bool ok = save(base + QStringLiteral(".cal"), calls.lines(false))
+        && save(base + QStringLiteral(".ban"), calls.lines(true))
+        && save(base + QStringLiteral(".dxc"), dxcc.section("DXCC") + callArray.section("CALLARRAY"))
+        && save(base + QStringLiteral(".cqz"), zones.section("CQZONE"))
+        && save(base + QStringLiteral(".wpx"), prefixes.section("WPX"));
+    if (!ok)
+        return QStringLiteral("cannot write the worked files in %1").arg(folders.TempPath);
+    if (qsoCount)
+        *qsoCount = qsos;
+    return {};
+}
+
+} // namespace hostsim
