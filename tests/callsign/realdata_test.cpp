@@ -1,0 +1,175 @@
+// The evaluation on real data: Debian's country list (cty.dat) imported the
+// way the host stand-in does it, and Debian's master call list.
+#include "harness.h"
+
+#include "countrytable.h"
+#include "ctyimport.h"
+#include "evaluation.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tev;
+
+namespace {
+
+const QString kCtyDat = QStringLiteral("/usr/share/hamradio-files/cty.dat");
+const QString kMasterScp = QStringLiteral("/usr/share/hamradio-files/MASTER.SCP");
+
+const CountryTable &realTable()
+{
+    static const CountryTable table = [] {
+        QFile file(kCtyDat);
+        std::vector<CountryEntry> entries;
+        QString error;
+        if (file.open(QIODevice::ReadOnly))
+            hostsim::parseCtyDat(file.readAll(), entries, error);
+        return CountryTable(std::move(entries));
+    }();
+    return table;
+}
+
+QStringList masterCalls()
+{
+    QFile file(kMasterScp);
+    QStringList calls;
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray call = line.trimmed();
+        if (!call.isEmpty() && !call.startsWith('#'))
+            calls.append(QString::fromLatin1(call));
+    }
+    return calls;
+}
+
+TEST(RealCountryList, ImportGivesTheWellKnownEntities)
+{
+    const CountryTable &table = realTable();
+    ASSERT_GT(table.count(), 20000) << "is hamradio-files installed?";
+    EvaluationContext here;
+    here.latitude = 52;
+    here.longitude = -13;
+    struct Case { const char *call, *dxcc, *continent, *cq, *country; };
+    const Case cases[] = {
+        {"DL1ABC", "DL", "EU", "14", "Fed. Rep. of Germany"},
+        {"W1AW", "K", "NA", "05", "United States of America"},
+        {"JA1ABC", "JA", "AS", "25", "Japan"},
+        {"VK2ABC", "VK", "OC", "30", "Australia"},
+        {"IT9ABC", "IT9", "EU", "15", "Sicily"},           // a WAE-only entity under its own prefix
+        {"AL1XZX", "KL", "NA", "01", "Alaska"},
+        {"UA9ABC", "UA9", "AS", "17", "Asiatic Russia"},
+        {"4U1VIC", "4U1V", "EU", "15", "Vienna Intl Ctr"}, // an exact callsign
+        {"GM3ABC", "GM", "EU", "14", "Scotland"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        CallsignInfo info;
+        evaluateCallsign(table, here, QString::fromLatin1(c.call), info);
+        EXPECT_EQ(info.DXCC, QLatin1String(c.dxcc));
+        EXPECT_EQ(info.Kontinent, QLatin1String(c.continent));
+        EXPECT_EQ(info.CQZone, QLatin1String(c.cq));
+        EXPECT_EQ(info.LaenderName, QLatin1String(c.country));
+        EXPECT_FALSE(info.Beam.isEmpty());
+    }
+    // The rules' spelling of entities that cty.dat writes in another case.
+    EXPECT_GE(table.findCountry(u"GM/S"), 0);
+    EXPECT_GE(table.findCountry(u"JW/B"), 0);
+    EXPECT_LT(table.findCountry(u"GM/s"), 0);
+}
+
+// The index must answer exactly what a scan in file order answers. A scan of
+// only the entries that could match (same length, same first character, in
+// file order) is the same scan, fast enough for every prefix of every call.
+TEST(RealCountryList, IndexAgreesWithTheScanOnEveryMasterCall)
+{
+    const CountryTable &table = realTable();
+    const QStringList calls = masterCalls();
+    ASSERT_GT(calls.size(), 50000) << "is hamradio-files installed?";
+
+    std::map<std::pair<qsizetype, char16_t>, std::vector<int>> candidates;
+    for (int i = 0; i < table.count(); ++i) {
+        const QString &key = table.entry(i).prefix;
+        candidates[{key.size(), key.isEmpty() ? u'\0' : key[0].unicode()}].push_back(i);
+    }
+    auto scan = [&](QStringView key) {
+        const auto it = candidates.find({key.size(), key.isEmpty() ? u'\0' : key[0].unicode()});
+        if (it != candidates.end())
+            for (int i : it->second)
+                if (table.entry(i).prefix == key)
+                    return i;
+        return -1;
+    };
+
+    qsizetype checked = 0, differences = 0;
+    for (const QString &call : calls) {
+        for (const QString &form : {call, call + QStringLiteral("/P"), call + QStringLiteral("/4"), QStringLiteral("PA/") + call}) {
+            for (qsizetype k = 1; k <= form.size(); ++k) {
+                const QStringView key = QStringView(form).first(k);
+                if (table.findPrefix(key) != scan(key) && ++differences < 5)
+                    ADD_FAILURE() << "index and scan differ on " << key.toString().toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(checked, 1000000);
+
+    // And the plain scan over every entry, on a sample.
+    for (qsizetype i = 0; i < calls.size(); i += 97)
+        for (qsizetype k = 1; k <= calls[i].size(); ++k)
+            ASSERT_EQ(table.findPrefix(QStringView(calls[i]).first(k)), table.scanPrefix(QStringView(calls[i]).first(k)))
+                << calls[i].toStdString();
+}
+
+TEST(RealCountryList, HostStandInWritesTheEightFiles)
+{
+    testing_support::TempStation station(false);
+    testing_support::ProgramRun import(QStringLiteral("hostsim"), {QStringLiteral("cty"), QStringLiteral("import"), kCtyDat, station.path()});
+    ASSERT_TRUE(import.waitForExit(30000));
+    ASSERT_EQ(import.exitCode(), 0);
+    const CountryLoad load = readCountryFiles(station.folders().TempPath);
+    EXPECT_TRUE(load.failure.isEmpty());
+    ASSERT_EQ(load.table.count(), realTable().count());
+    for (int i = 0; i < load.table.count(); i += 101) {
+        const CountryEntry &a = load.table.entry(i), &b = realTable().entry(i);
+        ASSERT_EQ(std::tie(a.dxcc, a.prefix, a.continent, a.cqZone, a.ituZone, a.nord, a.west, a.country),
+                  std::tie(b.dxcc, b.prefix, b.continent, b.cqZone, b.ituZone, b.nord, b.west, b.country)) << i;
+    }
+    // Overrides apply to their own key only: an Alaskan call in zone 1 of Alaska,
+    // coordinates in hundredths of a degree, west positive.
+    const int alaska = load.table.findCountry(u"KL");
+    ASSERT_GE(alaska, 0);
+    EXPECT_EQ(load.table.entry(alaska).nord, u"6140");
+    EXPECT_EQ(load.table.entry(alaska).west, u"14887");
+}
+
+TEST(CtyImport, BadInputIsReported)
+{
+    std::vector<CountryEntry> entries;
+    QString error;
+    EXPECT_FALSE(hostsim::parseCtyDat("Germany: 14: 28: EU: 51.00\n", entries, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(hostsim::parseCtyDat("Germany: 14: 28: EU: 51.00: -10.00: -1.0: DL:\n  DA,DL\n", entries, error));
+    entries.clear();
+    ASSERT_TRUE(hostsim::parseCtyDat("Sicily: 15: 28: EU: 37.50: -14.00: -1.0: *IT9:\n"
+                                     "  IT9,=IT9XYZ(33)[37]<36.00/-15.00>{AF}~-2.0~,IW9;\n"
+                                     "Shetland Islands: 14: 27: EU: 60.50: 1.50: 0.0: *GM/s:\n  GM/S,MZ5;\n",
+                                     entries, error)) << error.toStdString();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].dxcc, u"IT9");
+    EXPECT_EQ(entries[1].prefix, u"IT9XYZ");
+    EXPECT_EQ(entries[1].cqZone, u"33");
+    EXPECT_EQ(entries[1].ituZone, u"37");
+    EXPECT_EQ(entries[1].nord, u"3600");
+    EXPECT_EQ(entries[1].west, u"-1500");
+    EXPECT_EQ(entries[1].continent, u"AF");
+    EXPECT_EQ(entries[2].cqZone, u"15");   // the override was for IT9XYZ alone
+    EXPECT_EQ(entries[3].dxcc, u"GM/S");
+    EXPECT_EQ(entries[4].west, u"150");
+}
+
+} // namespace
