@@ -39,7 +39,12 @@ struct BenchStation {
     }
 };
 
-BenchStation *g_station = nullptr;
+BenchStation *station()
+{
+    static BenchStation s;
+    return &s;
+}
+#define g_station station()
 const QString kKeyNames[] = {QStringLiteral("SPOT0"), QStringLiteral("SPOT175"), QStringLiteral("SPOT349")};
 
 void Stat(benchmark::State &state)
@@ -89,63 +94,10 @@ void WriteOneKey(benchmark::State &state)
         g_station->profile.writeFile(u"Temp\\bandmap20.ini", u"SPOTS", u"SPOT100", QString::number(i++ & 1));
 }
 
-// Collects the runs and prints one table, every time as a ratio to stat().
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    bool ReportContext(const Context &) override { return true; }
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
-                continue;
-            Row row{r.GetAdjustedRealTime(), -1};
-            if (const auto it = r.counters.find("stat_per_read"); it != r.counters.end())
-                row.stats = it->second.value;
-            m_rows.emplace_back(r.benchmark_name(), row);
-        }
-    }
-    void Finalize() override
-    {
-        double statNs = 0;
-        for (const auto &[name, row] : m_rows)
-            if (name == "Stat")
-                statNs = row.ns;
-        std::printf("%-26s %12s %14s %14s  %s\n", "benchmark", "ns/op", "ratio to stat", "stat()/read", "goal");
-        for (const auto &[name, row] : m_rows) {
-            const char *goal = name == "FirstReadInPass" ? "<= 3 stat() calls"
-                : name == "ReadSamePass"                 ? "<= 100 ns"
-                                                         : "";
-            char stats[32] = "";
-            if (row.stats >= 0)
-                std::snprintf(stats, sizeof stats, "%.2f", row.stats);
-            std::printf("%-26s %12.1f %14.2f %14s  %s\n", name.c_str(), row.ns, statNs > 0 ? row.ns / statNs : 0.0,
-                        stats, goal);
-        }
-    }
-
-private:
-    struct Row {
-        double ns;
-        double stats;
-    };
-    std::vector<std::pair<std::string, Row>> m_rows;
-};
-
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    tev::Profile::followEventLoop(true);   // as in the programs: one check per pass
-    BenchStation station;
-    g_station = &station;
-    benchmark::RegisterBenchmark("Stat", Stat);
-    benchmark::RegisterBenchmark("FirstReadInPass", FirstReadInPass);
-    benchmark::RegisterBenchmark("ReadSamePass", ReadSamePass);
-    benchmark::RegisterBenchmark("ReadMissingKeySamePass", ReadMissingKeySamePass);
-    benchmark::RegisterBenchmark("WriteOneKey", WriteOneKey);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
-}
+BENCHMARK(Stat);
+BENCHMARK(FirstReadInPass);
+BENCHMARK(ReadSamePass);
+BENCHMARK(ReadMissingKeySamePass);
+BENCHMARK(WriteOneKey);

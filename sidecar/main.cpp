@@ -1,5 +1,6 @@
 // sidecar: the station's tool windows, started by the host in its folder.
 #include "commandwindow.h"
+#include "evaluatecli.h"
 #include "folders.h"
 #include "gui.h"
 #include "profile.h"
@@ -10,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,6 +49,12 @@ void endOnSignals(tev::Station &station)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--evaluate") {
+            QCoreApplication app(argc, argv);
+            return tev::evaluateFromCommandLine(QCoreApplication::arguments());
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sidecar"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,68 @@
+// One program for every benchmark: times are printed as ratios to one
+// stat() of a profile file in the same run, so the figures hold on any
+// machine, in one table.
+#include "profile.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Collects the runs and prints one table, every time as a ratio to stat().
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+                continue;
+            Row row{r.GetAdjustedRealTime(), -1};
+            if (const auto it = r.counters.find("stat_per_read"); it != r.counters.end())
+                row.stats = it->second.value;
+            m_rows.emplace_back(r.benchmark_name(), row);
+        }
+    }
+    void Finalize() override
+    {
+        double statNs = 0;
+        for (const auto &[name, row] : m_rows)
+            if (name == "Stat")
+                statNs = row.ns;
+        std::printf("%-26s %12s %14s %14s  %s\n", "benchmark", "ns/op", "ratio to stat", "stat()/read", "goal");
+        for (const auto &[name, row] : m_rows) {
+            const char *goal = name == "FirstReadInPass" ? "<= 3 stat() calls"
+                : name == "ReadSamePass"                 ? "<= 100 ns"
+                                                         : "";
+            char stats[32] = "";
+            if (row.stats >= 0)
+                std::snprintf(stats, sizeof stats, "%.2f", row.stats);
+            std::printf("%-26s %12.1f %14.2f %14s  %s\n", name.c_str(), row.ns, statNs > 0 ? row.ns / statNs : 0.0,
+                        stats, goal);
+        }
+    }
+
+private:
+    struct Row {
+        double ns;
+        double stats;
+    };
+    std::vector<std::pair<std::string, Row>> m_rows;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    tev::Profile::followEventLoop(true);   // as in the programs: one check per pass
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}

@@ -1,0 +1,119 @@
+// The callsign hot paths on real data: Debian's country list as the host
+// stand-in imports it, and calls from the master call list.
+#include "countrytable.h"
+#include "ctyimport.h"
+#include "evaluation.h"
+#include "worked.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct RealData {
+    tev::CountryTable table;
+    QStringList calls;
+    RealData()
+    {
+        QFile cty(QStringLiteral("/usr/share/hamradio-files/cty.dat"));
+        std::vector<tev::CountryEntry> entries;
+        QString error;
+        if (cty.open(QIODevice::ReadOnly))
+            hostsim::parseCtyDat(cty.readAll(), entries, error);
+        table = tev::CountryTable(std::move(entries));
+        QFile master(QStringLiteral("/usr/share/hamradio-files/MASTER.SCP"));
+        if (master.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : master.readAll().split('\n'))
+                if (!line.trimmed().isEmpty() && !line.startsWith('#'))
+                    calls.append(QString::fromLatin1(line.trimmed()));
+        // Spots carry portable forms as well.
+        for (qsizetype i = 0; i < calls.size(); i += 7)
+            calls[i] += i % 2 ? QStringLiteral("/P") : QStringLiteral("/4");
+    }
+};
+
+const RealData &data()
+{
+    static const RealData d;
+    return d;
+}
+
+void EvaluateCallsign(benchmark::State &state)
+{
+    const RealData &d = data();
+    if (d.calls.isEmpty()) {
+        state.SkipWithError("hamradio-files is not installed");
+        return;
+    }
+    tev::EvaluationContext context;
+    context.latitude = 52;
+    context.longitude = -13;
+    tev::CallsignInfo info;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        tev::evaluateCallsign(d.table, context, d.calls[i], info);
+        benchmark::DoNotOptimize(info.DXCC.size());
+        if (++i == d.calls.size())
+            i = 0;
+    }
+}
+
+void PrefixLookupIndex(benchmark::State &state)
+{
+    const RealData &d = data();
+    qsizetype i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.table.findPrefix(QStringView(d.calls[i]).first(std::min<qsizetype>(3, d.calls[i].size()))));
+        if (++i == d.calls.size())
+            i = 0;
+    }
+}
+
+void PrefixLookupScan(benchmark::State &state)
+{
+    const RealData &d = data();
+    qsizetype i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.table.scanPrefix(QStringView(d.calls[i]).first(std::min<qsizetype>(3, d.calls[i].size()))));
+        if (++i == d.calls.size())
+            i = 0;
+    }
+}
+
+// The worked status of a plain call against a log of 5,000 calls.
+void WorkedStatus(benchmark::State &state)
+{
+    const RealData &d = data();
+    static QTemporaryDir dir;
+    static tev::CallList list;
+    static bool ready = false;
+    if (!ready) {
+        QFile cal(dir.filePath(QStringLiteral("B.cal"))), ban(dir.filePath(QStringLiteral("B.ban")));
+        cal.open(QIODevice::WriteOnly);
+        ban.open(QIODevice::WriteOnly);
+        for (qsizetype i = 0; i < 5000 && i < d.calls.size(); ++i) {
+            cal.write(d.calls[i * 3 % d.calls.size()].toLatin1() + "\r\n");
+            ban.write("40M 20M\r\n");
+        }
+        cal.close();
+        ban.close();
+        list.load(dir.path() + u'/', QStringLiteral("B"));
+        ready = true;
+    }
+    qsizetype i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.status(d.calls[i], u"20"));
+        if (++i == d.calls.size())
+            i = 0;
+    }
+}
+
+} // namespace
+
+BENCHMARK(EvaluateCallsign);
+BENCHMARK(PrefixLookupIndex);
+BENCHMARK(PrefixLookupScan);
+BENCHMARK(WorkedStatus);
