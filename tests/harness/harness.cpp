@@ -29,6 +29,22 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+void writeSmallCountryFiles(const QString &tempPath)
+{
+    QDir().mkpath(tempPath);
+    const char *files[8][3] = {
+        {"ctyDXCCFile.dat", "DL\r\nDL\r\nK\r\n", ""},      {"ctyPrefixFile.dat", "DL\r\nDA\r\nW\r\n", ""},
+        {"ctyContinentFile.dat", "EU\r\nEU\r\nNA\r\n", ""}, {"ctyCQZoneFile.dat", "14\r\n14\r\n5\r\n", ""},
+        {"ctyITUZoneFile.dat", "28\r\n28\r\n8\r\n", ""},    {"ctyNordFile.dat", "5100\r\n5100\r\n3760\r\n", ""},
+        {"ctyWestFile.dat", "-1000\r\n-1000\r\n9187\r\n", ""}, {"ctyCountryFile.dat", "Germany\r\nGermany\r\nUnited States\r\n", ""},
+    };
+    for (const auto &f : files) {
+        QFile file(tempPath + QLatin1String(f[0]));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(f[1]);
+    }
+}
+
 TempStation::TempStation(bool fromDemo)
 {
     const QString root = m_dir.path() + u'/';

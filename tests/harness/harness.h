@@ -31,6 +31,9 @@ QString programPath(const QString &name);
 // Runs the event loop until condition holds or timeoutMs passed.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
+// A few lines of country files, as the host writes them into Temp.
+void writeSmallCountryFiles(const QString &tempPath);
+
 class TempStation {
 public:
     explicit TempStation(bool fromDemo = true);

@@ -22,8 +22,10 @@ struct RunningSidecar {
     QString ini = station.file(QStringLiteral("TEVLOG.INI"));
     std::unique_ptr<ProgramRun> sidecar;
 
-    RunningSidecar()
+    explicit RunningSidecar(bool countryFiles = true)
     {
+        if (countryFiles)
+            writeSmallCountryFiles(station.folders().TempPath);
         station.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("0"));
         sidecar = std::make_unique<ProgramRun>(QStringLiteral("sidecar"), QStringList{QStringLiteral("--folder"), station.path()});
     }
@@ -124,6 +126,17 @@ TEST(SidecarProcess, ASecondCopyOfTheStationReportsAndEnds)
     s.expectEndedCleanly(kTick + 1000);
 }
 
+TEST(SidecarProcess, MissingCountryFilesAreReportedAndSidecarRuns)
+{
+    RunningSidecar s(false);
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    ASSERT_TRUE(waitUntil([&] { return !s.sidecar->boxes().isEmpty(); }, kStartup));
+    EXPECT_EQ(s.sidecar->boxes(), QStringList{QStringLiteral("Load CTY-Files: Load file ctyDXCCFile.dat failed")});
+    s.post(2053, 255);
+    ASSERT_TRUE(s.sidecar->waitForExit(kTick + 1000));
+    EXPECT_EQ(s.station.read(QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN")), u"0");
+}
+
 TEST(SidecarProcess, EndsCleanlyOnSigterm)
 {
     RunningSidecar s;
@@ -136,6 +149,7 @@ TEST(SidecarProcess, EndsCleanlyOnSigterm)
 TEST(SidecarProcess, TheHostStandInDrivesSidecar)
 {
     TempStation station;
+    writeSmallCountryFiles(station.folders().TempPath);
     ProgramRun host(QStringLiteral("hostsim"), {QStringLiteral("run"), station.path()});
     ASSERT_TRUE(host.waitForKey(station.file(QStringLiteral("TEVLOG.INI")), QStringLiteral("TEMP"),
                                 QStringLiteral("SIDECARRUN"), QStringLiteral("1"), kStartup + 2 * kTick));
