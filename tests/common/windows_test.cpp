@@ -6,9 +6,12 @@
 #include "messagewindows.h"
 #include "profile.h"
 #include "windowplace.h"
+#include "wheelcapture.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -170,6 +173,37 @@ TEST(SharedWindows, StatusWindowAndDialog)
     Dialog::showMessage(nullptr, QStringLiteral("QTC received"));   // headless: does not wait
     EXPECT_EQ(recordedBoxes(), QStringList{QStringLiteral("TevLog: QTC received")});
     Dialog::setMmttyHooks({}, {});
+}
+
+TEST(WheelCapture, NotchesReachTheHandlerAndTheWindow)
+{
+    struct Case { int delta, steps; };
+    for (const Case &c : {Case{120, 1}, Case{-120, -1}, Case{240, 2}, Case{60, 0}, Case{180, 2}, Case{-180, -2}, Case{0, 0}})
+        EXPECT_EQ(wheelSteps(c.delta), c.steps) << c.delta;
+
+    struct Window : QWidget {
+        int seen = 0;
+        void wheelEvent(QWheelEvent *e) override { ++seen; e->accept(); }
+    } window;
+    QList<int> steps;
+    auto send = [&](int delta) {
+        QWheelEvent e(QPointF(5, 7), QPointF(5, 7), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ShiftModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &e);
+    };
+    auto *capture = new WheelCapture(&window, [&](int n, Qt::KeyboardModifiers keys, QPoint at) {
+        steps << n;
+        EXPECT_EQ(keys, Qt::ShiftModifier);
+        EXPECT_EQ(at, QPoint(5, 7));
+    });
+    send(120);
+    send(-240);
+    EXPECT_EQ(steps, (QList<int>{1, -2}));
+    EXPECT_EQ(window.seen, 2);   // passed on
+    delete capture;              // given up: the window alone
+    send(120);
+    EXPECT_EQ(steps.size(), 2);
+    EXPECT_EQ(window.seen, 3);
 }
 
 } // namespace
