@@ -1,0 +1,81 @@
+#pragma once
+// A radio family's CAT protocol as pure functions: what to send to poll,
+// what a received text reports, and what to send for a frequency, mode or
+// RIT request. No port, no timers: the link (TrxLink) sends and reads.
+//
+// Frequencies reported are MHz text: the integer part without leading zeros,
+// a point, four decimals ("14.0253"). Requested frequencies are digits with
+// or without points ("14.0253", "07.0253", "14025.3", "07025.30"); each
+// family reads them by the number of digits.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+namespace tev::trx {
+
+struct Reading {
+    QString frequency;   // empty: none reported
+    QString mode;        // empty: none reported
+};
+
+struct Poll {
+    QByteArray bytes;
+    bool clearInput = true;   // empty the port's input buffer before sending
+};
+
+// One step of a setting sequence; after a step with waitAfter the link waits
+// 500 ms (events run) and empties the input buffer.
+struct Step {
+    QByteArray bytes;
+    bool waitAfter = false;
+};
+using Steps = std::vector<Step>;
+
+class RadioProtocol {
+public:
+    virtual ~RadioProtocol() = default;
+    virtual Poll poll() = 0;                                    // <group>_FrequenzAnfordern
+    virtual Reading read(QByteArrayView received) = 0;          // <group>_Datenaufbereiten
+    virtual Steps setFrequency(QStringView text, int vfo) = 0;  // <group>_FrequenzSetzen
+    virtual QByteArray setMode(QStringView mode) = 0;           // <group>_ModeSetzen
+    virtual QByteArray clearRit() = 0;                          // <group>_RIT_zuruecksetzen; empty: nothing
+    virtual QByteArray startCommand() { return {}; }            // sent once when the link starts
+};
+
+// The protocol of a radio type of the setup list, or null for the types that
+// have none here ("NONE", "JST", "FT767", the "on PTC-II" types): their port
+// is opened and nothing is sent.
+std::unique_ptr<RadioProtocol> makeRadio(QStringView type, QStringView icomAddress);
+
+// The group name of a type ("KENWOOD" -> "Kenwood", "FT1000D" -> "FT1000"), or empty.
+QString radioGroup(QStringView type);
+
+// The type list of the setup window, in order.
+extern const std::vector<const char *> kRadioTypes;
+
+// CI-V frame: FE FE <to> <from> <body> FD.
+QByteArray civFrame(quint8 to, quint8 from, QByteArrayView body);
+
+// Shared helpers of the families.
+QString digitsOf(QStringView requested);                 // the points removed
+QString pointBeforeLastFour(QStringView digits);         // "140253" -> "14.0253"; too short: empty
+QByteArray packedBcd(QStringView digits);                // "14025300" -> 14 02 53 00; a bad pair: empty
+QString byteHex(quint8 b);                               // two upper-case hexadecimal digits
+std::unique_ptr<RadioProtocol> makeKenwood();
+std::unique_ptr<RadioProtocol> makeTenTec();
+std::unique_ptr<RadioProtocol> makeOrion();
+std::unique_ptr<RadioProtocol> makeFtdx9000();
+std::unique_ptr<RadioProtocol> makeFt2000();
+std::unique_ptr<RadioProtocol> makeIcom(QStringView address);
+std::unique_ptr<RadioProtocol> makeFt1000(bool mpReader);
+std::unique_ptr<RadioProtocol> makeFt990();
+std::unique_ptr<RadioProtocol> makeFt920();
+std::unique_ptr<RadioProtocol> makeFt890();
+std::unique_ptr<RadioProtocol> makeFt817(QStringView type);
+std::unique_ptr<RadioProtocol> makeFt100();
+
+} // namespace tev::trx

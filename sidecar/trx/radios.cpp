@@ -1,0 +1,102 @@
+#include "radio.h"
+
+#include <functional>
+
+namespace tev::trx {
+
+const std::vector<const char *> kRadioTypes{
+    "NONE",   "KENWOOD", "KENWOOD on PTC-II", "ICOM",   "ICOM on PTC-II", "JST",   "FTDX9000", "FT2000",
+    "FT1000MP", "FT1000D", "FT1000",           "FT990",  "FT920",          "FT900", "FT897",    "FT890",
+    "FT847",  "FT857",   "FT840",             "FT817",  "FT767",          "FT100", "FT890 on PTC-II",
+    "FT920 on PTC-II", "FT990 on PTC-II", "FT1000 on PTC-II", "FT1000MP on PTC-II", "FT100 on PTC-II",
+    "FT817 on PTC-II", "FT847 on PTC-II", "FT857 on PTC-II", "FT897 on PTC-II", "TEN-TEC", "TEN-TEC-ORION"};
+
+namespace {
+
+struct Group {
+    const char *type;
+    const char *group;
+    std::function<std::unique_ptr<RadioProtocol>(QStringView type, QStringView address)> make;
+};
+
+const std::vector<Group> &groups()
+{
+    static const std::vector<Group> kGroups{
+        {"ICOM", "ICOM", [](QStringView, QStringView a) { return makeIcom(a); }},
+        {"KENWOOD", "Kenwood", [](QStringView, QStringView) { return makeKenwood(); }},
+        {"TEN-TEC", "Ten-Tec", [](QStringView, QStringView) { return makeTenTec(); }},
+        {"TEN-TEC-ORION", "Orion", [](QStringView, QStringView) { return makeOrion(); }},
+        {"FTDX9000", "FTDX9000", [](QStringView, QStringView) { return makeFtdx9000(); }},
+        {"FT2000", "FT2000", [](QStringView, QStringView) { return makeFt2000(); }},
+        {"FT1000", "FT1000", [](QStringView, QStringView) { return makeFt1000(false); }},
+        {"FT1000D", "FT1000", [](QStringView, QStringView) { return makeFt1000(false); }},
+        {"FT1000MP", "FT1000", [](QStringView, QStringView) { return makeFt1000(true); }},
+        {"FT990", "FT990", [](QStringView, QStringView) { return makeFt990(); }},
+        {"FT920", "FT920", [](QStringView, QStringView) { return makeFt920(); }},
+        {"FT890", "FT890", [](QStringView, QStringView) { return makeFt890(); }},
+        {"FT900", "FT890", [](QStringView, QStringView) { return makeFt890(); }},
+        {"FT840", "FT890", [](QStringView, QStringView) { return makeFt890(); }},
+        {"FT897", "FT817", [](QStringView t, QStringView) { return makeFt817(t); }},
+        {"FT847", "FT817", [](QStringView t, QStringView) { return makeFt817(t); }},
+        {"FT857", "FT817", [](QStringView t, QStringView) { return makeFt817(t); }},
+        {"FT817", "FT817", [](QStringView t, QStringView) { return makeFt817(t); }},
+        {"FT100", "FT100", [](QStringView, QStringView) { return makeFt100(); }},
+    };
+    return kGroups;
+}
+
+const Group *groupOf(QStringView type)
+{
+    for (const Group &g : groups())
+        if (type == QLatin1String(g.type))
+            return &g;
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<RadioProtocol> makeRadio(QStringView type, QStringView icomAddress)
+{
+    const Group *g = groupOf(type);
+    return g ? g->make(type, icomAddress) : nullptr;
+}
+
+QString radioGroup(QStringView type)
+{
+    const Group *g = groupOf(type);
+    return g ? QLatin1String(g->group) : QString();
+}
+
+QString digitsOf(QStringView requested)
+{
+    QString d = requested.toString();
+    d.remove(u'.');
+    return d;
+}
+
+QString pointBeforeLastFour(QStringView digits)
+{
+    if (digits.size() <= 4)
+        return {};
+    return digits.chopped(4).toString() + u'.' + digits.right(4).toString();
+}
+
+QByteArray packedBcd(QStringView digits)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        bool ok = false;
+        const uint b = digits.mid(i, 2).toUInt(&ok, 16);
+        if (!ok)
+            return {};
+        out.append(char(b));
+    }
+    return out;
+}
+
+QString byteHex(quint8 b)
+{
+    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace tev::trx

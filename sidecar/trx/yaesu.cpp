@@ -1,0 +1,54 @@
+#include "yaesu.h"
+
+namespace tev::trx::yaesu {
+
+std::optional<QString> eightDigits(QStringView requested, bool vhf, int longest)
+{
+    QString d = digitsOf(requested);
+    if (vhf && (d.startsWith(u"144") || d.startsWith(u"145") || d.startsWith(u"43"))) {
+        const bool six = d.size() == 6;
+        d += u'0';
+        if (six)
+            d += u'0';
+    }
+    switch (d.size()) {
+    case 7: d = u'0' + d; break;
+    case 6: d = u'0' + d + u'0'; break;
+    case 5: d = u'0' + d + QStringLiteral("00"); break;
+    case 4: d = QStringLiteral("00") + d + QStringLiteral("00"); break;
+    case 3: d = QStringLiteral("000") + d + QStringLiteral("00"); break;
+    default: break;
+    }
+    if (d.size() < 4 || d.size() > longest)
+        return std::nullopt;
+    for (QChar c : d)
+        if (!c.isDigit())
+            return std::nullopt;
+    return d;
+}
+
+QByteArray pairs(const QString &digits, std::initializer_list<int> firstDigits)
+{
+    QByteArray out;
+    for (int first : firstDigits)
+        out.append(char(digits.mid(first - 1, 2).toUInt(nullptr, 16)));
+    return out;
+}
+
+quint8 modeValue(QStringView mode, std::initializer_list<ModeValue> table)
+{
+    for (const ModeValue &m : table)
+        if (mode == QLatin1String(m.name))
+            return m.value;
+    return 0;
+}
+
+QString modeName(quint8 value, std::initializer_list<std::pair<quint8, const char *>> table)
+{
+    for (const auto &[v, name] : table)
+        if (v == value)
+            return QLatin1String(name);
+    return {};
+}
+
+} // namespace tev::trx::yaesu

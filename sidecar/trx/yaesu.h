@@ -1,0 +1,57 @@
+#pragma once
+// What the Yaesu five-byte radios share: commands of four parameter bytes
+// and an instruction byte, status blocks read by byte position, and the digit
+// rules that make a requested frequency into eight digits of 10 Hz.
+#include "radio.h"
+
+#include <optional>
+
+namespace tev::trx::yaesu {
+
+// Bytes of a received block counted from 1; with blanksToZero a 0x20 in
+// positions 1..lastBlank counts as 0.
+struct Block {
+    QByteArrayView bytes;
+    int lastBlank = 0;
+    quint8 operator()(int position) const
+    {
+        const quint8 b = quint8(bytes[position - 1]);
+        return position <= lastBlank && b == 0x20 ? 0 : b;
+    }
+    quint32 number(int first, int last) const   // most significant first
+    {
+        quint32 n = 0;
+        for (int i = first; i <= last; ++i)
+            n = (n << 8) | (*this)(i);
+        return n;
+    }
+};
+
+// The reported frequency of N, dropping k digits.
+inline QString reported(quint64 n, int drop) { return pointBeforeLastFour(QString::number(n).chopped(drop)); }
+
+// The requested text as eight digits of 10 Hz, or nothing when its length is
+// not handled. vhf: the 144/145/43 rule of all groups but the FT1000.
+std::optional<QString> eightDigits(QStringView requested, bool vhf, int longest = 8);
+
+// Pairs of digit positions as bytes ("pairs 7-8, 5-6, 3-4, 1-2").
+QByteArray pairs(const QString &digits, std::initializer_list<int> firstDigits);
+
+inline QByteArray command(std::initializer_list<quint8> bytes)
+{
+    QByteArray c;
+    for (quint8 b : bytes)
+        c.append(char(b));
+    return c;
+}
+
+struct ModeValue {
+    const char *name;
+    quint8 value;
+};
+// The value of a mode name in a group's table, 0 for any other name.
+quint8 modeValue(QStringView mode, std::initializer_list<ModeValue> table);
+// The name for a mode value read from the radio, or empty.
+QString modeName(quint8 value, std::initializer_list<std::pair<quint8, const char *>> table);
+
+} // namespace tev::trx::yaesu
