@@ -5,6 +5,8 @@
 #include "errors.h"
 #include "folders.h"
 #include "station.h"
+#include "statusmessages.h"
+#include "trxlink.h"
 #include "utilities.h"
 
 namespace tev {
@@ -25,6 +27,8 @@ std::unique_ptr<CommandWindow> Main(Station &station)
                                   .arg(candidate->title()));
         window = std::move(candidate);
 
+        registerStatusWindow(station);
+        installTransceiverLink(station);
         station.settings = Start_Settings(station.profile);
         station.Program_Ending = false;
         Country_Files_Load(station);

@@ -19,6 +19,7 @@ namespace tev {
 
 class ProgramFolders;
 class Profile;
+class TrxLink;
 
 struct Station {
     Station(const ProgramFolders &folders, const Profile &profile) : folders(folders), profile(profile) {}
@@ -39,6 +40,8 @@ struct Station {
     CountryTable countries;      // loaded once at start-up
     CallsignInfo callsignInfo;   // the latest evaluation; read it at once
     CallList workedCalls;        // the host's .cal/.ban, reloaded when they change
+
+    TrxLink *trx = nullptr;      // the transceiver link (TRXForm), once installed
 
     bool SO2R_Mode = false;
     bool Link_Running = false;

@@ -66,6 +66,7 @@ public:
     QStringList boxes() const;   // headless boxes the program recorded
     QString output();            // what it wrote to standard output so far
     bool waitForOutput(const QString &text, int timeoutMs);
+    void send(const QByteArray &line) { m_process.write(line); }   // to its standard input
 
 private:
     QProcess m_process;

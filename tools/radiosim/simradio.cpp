@@ -1,0 +1,363 @@
+#include "simradio.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+#include <algorithm>
+
+namespace radiosim {
+namespace {
+
+QByteArray digits(qint64 value, int width) { return QByteArray::number(value).rightJustified(width, '0', true); }
+
+// BCD of an n-digit decimal number, most significant pair first.
+QByteArray bcd(qint64 value, int pairs)
+{
+    const QByteArray d = digits(value, pairs * 2);
+    QByteArray out;
+    for (int i = 0; i < pairs; ++i)
+        out.append(char(d.mid(2 * i, 2).toUInt(nullptr, 16)));
+    return out;
+}
+
+qint64 fromBcd(QByteArrayView bytes)   // most significant first
+{
+    QByteArray hex = bytes.toByteArray().toHex();
+    return hex.toLongLong();
+}
+
+QByteArray reversed(QByteArray b)
+{
+    std::reverse(b.begin(), b.end());
+    return b;
+}
+
+struct ModeCode {
+    int code;
+    const char *name;
+};
+using Modes = std::vector<ModeCode>;
+int codeOf(const QString &mode, const Modes &table, int fallback = 0)
+{
+    for (const ModeCode &m : table)
+        if (mode == QLatin1String(m.name))
+            return m.code;
+    return fallback;
+}
+QString nameOf(int code, const Modes &table, const QString &keep)
+{
+    for (const ModeCode &m : table)
+        if (m.code == code)
+            return QLatin1String(m.name);
+    return keep;
+}
+
+// Text radios answer commands that end in a terminator.
+class TextRadio : public SimRadio {
+public:
+    explicit TextRadio(char end) : m_end(end) {}
+    QByteArray feed(QByteArray &input) override
+    {
+        QByteArray out;
+        qsizetype end;
+        while ((end = input.indexOf(m_end)) >= 0) {
+            const QByteArray command = input.left(end);
+            input.remove(0, end + 1);
+            out += answer(command);
+        }
+        if (input.size() > 256)
+            input.clear();
+        return out;
+    }
+
+protected:
+    virtual QByteArray answer(const QByteArray &command) = 0;
+
+private:
+    char m_end;
+};
+
+// Kenwood: IF answer of 38 characters; FA/FB/MD/RC/FR.
+class Kenwood final : public TextRadio {
+public:
+    Kenwood() : TextRadio(';') {}
+    QByteArray answer(const QByteArray &c) override
+    {
+        static const Modes kModes{{1, "LSB"}, {2, "USB"}, {3, "CW"}, {4, "FM"}, {5, "AM"}, {6, "RTTY"}};
+        if (c == "IF") {
+            QByteArray a = "IF" + digits(state.current(), 11) + "     " + "+0000" + "000" + "00" + "0";
+            a += QByteArray::number(codeOf(state.mode, kModes, 2)) + QByteArray::number(state.vfo) + "000000;";
+            return a;
+        }
+        if ((c.startsWith("FA") || c.startsWith("FB")) && c.size() == 13)
+            state.hertz[c[1] == 'A' ? 0 : 1] = c.mid(2).toLongLong();
+        else if (c.startsWith("MD") && c.size() == 3)
+            state.mode = nameOf(c[2] - '0', kModes, state.mode);
+        else if (c == "RC")
+            state.rit = 0;
+        else if (c == "FR0" || c == "FR1")
+            state.vfo = c[2] - '0';
+        return {};
+    }
+};
+
+// FTDX9000 and FT2000: IF with the frequency in characters 6 to 13, mode in 21.
+class YaesuText final : public TextRadio {
+public:
+    YaesuText() : TextRadio(';') {}
+    QByteArray answer(const QByteArray &c) override
+    {
+        static const Modes kModes{{1, "LSB"}, {2, "USB"}, {3, "CW"}, {4, "FM"}, {5, "AM"},
+                                                            {6, "RTTY"}, {8, "PKT"}};
+        if (c == "IF") {
+            QByteArray a = "IF001" + digits(state.current(), 8) + "+0000" + "00";
+            return a + QByteArray::number(codeOf(state.mode, kModes, 2)) + "0000000;";
+        }
+        if ((c.startsWith("FA") || c.startsWith("FB")) && c.size() == 10)
+            state.hertz[c[1] == 'A' ? 0 : 1] = c.mid(2).toLongLong();
+        else if (c.startsWith("MD0") && c.size() == 4)
+            state.mode = nameOf(c[3] - '0', kModes, state.mode);
+        else if (c == "RC" || c == "RU0000")
+            state.rit = 0;
+        return {};
+    }
+};
+
+// Ten-Tec: "?A" answers "A", four bytes of hertz, two status bytes and CR.
+class TenTec final : public TextRadio {
+public:
+    TenTec() : TextRadio('\r') {}
+    QByteArray answer(const QByteArray &c) override
+    {
+        if (c == "?A") {
+            const quint32 hz = quint32(state.current());
+            QByteArray a("A");
+            for (int s = 24; s >= 0; s -= 8)
+                a.append(char(hz >> s));
+            return a + QByteArray(2, '\0') + '\r';
+        }
+        if ((c.startsWith("*A") || c.startsWith("*B")) && c.size() == 6)
+            state.hertz[c[1] == 'A' ? 0 : 1] = fromBcd(c.mid(2)) ;
+        else if (c.startsWith("*M") && c.size() == 4)
+            state.mode = nameOf(c[2] - '0', {{1, "USB"}, {2, "LSB"}, {3, "CW"}, {0, "AM"}, {4, "FM"}}, state.mode);
+        else if (c == "*P00")
+            state.rit = 0;
+        return {};
+    }
+};
+
+// Orion: "?AF" and "?RMM" answer "@AF<hertz>" and "@RMM<digit>".
+class Orion final : public TextRadio {
+public:
+    Orion() : TextRadio('\r') {}
+    QByteArray answer(const QByteArray &c) override
+    {
+        static const Modes kModes{{0, "USB"}, {1, "LSB"}, {2, "CW"}, {4, "AM"}, {5, "FM"}, {6, "FSK"}};
+        if (c == "?AF")
+            return "@AF" + digits(state.current(), 8) + '\r';
+        if (c == "?RMM")
+            return "@RMM" + QByteArray::number(codeOf(state.mode, kModes)) + '\r';
+        if (c.startsWith("*AF") || c.startsWith("*BF"))
+            state.hertz[c[1] == 'A' ? 0 : 1] = qint64(c.mid(3).toDouble() * (c.contains('.') ? 1000000 : 1) + 0.5);
+        else if (c.startsWith("*RMM") && c.size() == 5)
+            state.mode = nameOf(c[4] - '0', kModes, state.mode);
+        else if (c == "*RMR0")
+            state.rit = 0;
+        return {};
+    }
+};
+
+// ICOM CI-V with transceive broadcasts.
+class Icom final : public SimRadio {
+public:
+    explicit Icom(quint8 address) : m_address(address), m_fourBytes(address == 0x04) {}
+
+    QByteArray feed(QByteArray &input) override
+    {
+        QByteArray out;
+        for (;;) {
+            const qsizetype start = input.indexOf("\xFE\xFE");
+            if (start < 0) {
+                input.clear();
+                return out;
+            }
+            const qsizetype end = input.indexOf('\xFD', start);
+            if (end < 0) {
+                input.remove(0, start);
+                return out;
+            }
+            const QByteArray f = input.mid(start + 2, end - start - 2);   // to from cmd data
+            input.remove(0, end + 1);
+            if (f.size() >= 3 && quint8(f[0]) == m_address)
+                out += command(quint8(f[2]), f.mid(3));
+        }
+    }
+
+    QByteArray dialTurned() override { return frame(0x00, QByteArray(1, 0x00) + frequencyData()); }
+
+private:
+    QByteArray frame(quint8 to, const QByteArray &body) const
+    {
+        return QByteArray("\xFE\xFE", 2) + char(to) + char(m_address) + body + '\xFD';
+    }
+    QByteArray ok() const { return frame(0xE0, QByteArray(1, char(0xFB))); }
+    QByteArray frequencyData() const { return reversed(bcd(state.current(), m_fourBytes ? 4 : 5)); }
+
+    QByteArray command(quint8 cmd, const QByteArray &data)
+    {
+        static const Modes kModes{{0, "LSB"}, {1, "USB"}, {2, "AM"}, {3, "CW"}, {4, "RTTY"}, {5, "FM"}, {6, "W-FM"}};
+        switch (cmd) {
+        case 0x03:
+            return frame(0xE0, QByteArray(1, 0x03) + frequencyData());
+        case 0x05:
+            if (data.size() == (m_fourBytes ? 4 : 5)) {
+                state.hertz[state.vfo] = fromBcd(reversed(data));
+                return ok() + dialTurned();
+            }
+            break;
+        case 0x06:
+            if (!data.isEmpty()) {
+                state.mode = nameOf(quint8(data[0]), kModes, state.mode);
+                return ok() + frame(0x00, QByteArray(1, 0x01) + char(codeOf(state.mode, kModes)) + char(0x01));
+            }
+            break;
+        case 0x07:
+            if (data.size() == 1 && quint8(data[0]) == 0xB0) {
+                std::swap(state.hertz[0], state.hertz[1]);
+                return ok();
+            }
+            break;
+        default:
+            break;
+        }
+        return frame(0xE0, QByteArray(1, char(0xFA)));   // NG
+    }
+
+    quint8 m_address;
+    bool m_fourBytes;
+};
+
+// The Yaesu five-byte radios: commands of four parameters and an instruction.
+class Yaesu final : public SimRadio {
+public:
+    using Block = std::function<QByteArray(const RadioState &)>;
+    struct Family {
+        Block status;
+        Modes setModes;
+        bool msbFirst;   // FT817: frequency pairs most significant first, instruction 01
+    };
+    explicit Yaesu(Family f) : m_family(std::move(f)) {}
+
+    QByteArray feed(QByteArray &input) override
+    {
+        QByteArray out;
+        while (input.size() >= 5) {
+            const QByteArray c = input.left(5);
+            input.remove(0, 5);
+            out += command(c);
+        }
+        return out;
+    }
+
+private:
+    QByteArray command(const QByteArray &c)
+    {
+        const quint8 op = quint8(c[4]);
+        if (m_family.msbFirst) {   // FT817 group
+            switch (op) {
+            case 0x03: return m_family.status(state);
+            case 0x01: state.hertz[state.vfo] = fromBcd(c.left(4)) * 10; break;
+            case 0x07: state.mode = nameOf(quint8(c[0]), m_family.setModes, state.mode); break;
+            case 0x81: state.vfo ^= 1; break;
+            case 0xF5: state.rit = 0; break;
+            default: break;
+            }
+            return {};
+        }
+        switch (op) {
+        case 0x10: return m_family.status(state);
+        case 0x0A: state.hertz[state.vfo] = fromBcd(reversed(c.left(4))) * 10; break;
+        case 0x8A: state.hertz[1 - state.vfo] = fromBcd(reversed(c.left(4))) * 10; break;
+        case 0x05: state.vfo = quint8(c[3]) == 0x01 ? 1 : 0; break;
+        case 0x0C: state.mode = nameOf(quint8(c[3]), m_family.setModes, state.mode); break;
+        case 0x09: state.rit = 0; break;
+        default: break;
+        }
+        return {};
+    }
+    Family m_family;
+};
+
+QByteArray be(quint32 v, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char(v >> (8 * i)));
+    return out;
+}
+
+// Status blocks at the byte positions the readers use (counted from 1).
+QByteArray block(int size, std::initializer_list<std::pair<int, QByteArray>> parts)
+{
+    QByteArray b(size, '\0');
+    for (const auto &[position, bytes] : parts)
+        b.replace(position - 1, bytes.size(), bytes);
+    return b;
+}
+
+const Modes kReadModes7{{0, "LSB"}, {1, "USB"}, {2, "CW"}, {3, "AM"}, {4, "FM"}, {5, "RTTY"}, {6, "PKT"}};
+
+} // namespace
+
+const char *simFamilies()
+{
+    return "kenwood ftdx9000 ft2000 tentec orion icom ft1000 ft1000mp ft990 ft920 ft890 ft817 ft100";
+}
+
+std::unique_ptr<SimRadio> makeSimRadio(const QString &family, quint8 icomAddress)
+{
+    auto tens = [](const RadioState &s) { return quint32(s.current() / 10); };
+    auto readMode = [](const RadioState &s, const Modes &table) { return char(codeOf(s.mode, table)); };
+    if (family == u"kenwood")
+        return std::make_unique<Kenwood>();
+    if (family == u"ftdx9000" || family == u"ft2000")
+        return std::make_unique<YaesuText>();
+    if (family == u"tentec")
+        return std::make_unique<TenTec>();
+    if (family == u"orion")
+        return std::make_unique<Orion>();
+    if (family == u"icom")
+        return std::make_unique<Icom>(icomAddress);
+    const Modes kSet1000{{0, "LSB"}, {1, "USB"}, {3, "CW"}, {4, "AM"}, {6, "FM"}, {8, "RTTY"}, {10, "PKT"}};
+    if (family == u"ft1000")
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
+            return block(16, {{2, be(tens(s), 3)}, {8, QByteArray(1, readMode(s, kReadModes7))}}); }, kSet1000, false});
+    if (family == u"ft1000mp")
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
+            return block(16, {{2, be(tens(s) << 4, 4)}, {8, QByteArray(1, readMode(s, kReadModes7))}}); }, kSet1000, false});
+    if (family == u"ft990")
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
+            return block(32, {{6, be(tens(s), 3)}, {13, QByteArray(1, readMode(s, kReadModes7))}}); },
+            {{0, "LSB"}, {1, "USB"}, {3, "CW"}, {4, "AM"}, {6, "FM"}}, false});
+    if (family == u"ft920")
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
+            return block(14, {{2, be(quint32(s.current()), 4)},
+                              {8, QByteArray(1, readMode(s, {{0, "LSB"}, {0, "USB"}, {1, "CW"}, {2, "AM"}, {3, "FM"}, {4, "RTTY"}}))}}); },
+            {{0, "LSB"}, {1, "USB"}, {2, "CW"}, {4, "AM"}, {6, "FM"}, {9, "RTTY"}, {10, "PKT"}}, false});
+    if (family == u"ft890")
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
+            return block(19, {{3, be(tens(s), 3)}, {8, QByteArray(1, readMode(s, {{0, "LSB"}, {1, "USB"}, {2, "CW"}, {3, "AM"}, {4, "FM"}}))}}); },
+            {{0, "LSB"}, {1, "USB"}, {3, "CW"}, {4, "AM"}, {6, "FM"}}, false});
+    if (family == u"ft817")
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
+            return bcd(s.current() / 10, 4) + readMode(s, {{0, "LSB"}, {1, "USB"}, {2, "CW"}, {4, "AM"}, {8, "FM"}, {10, "RTTY"}, {12, "PKT"}}); },
+            {{0, "LSB"}, {1, "USB"}, {2, "CW"}, {4, "AM"}, {8, "FM"}, {10, "RTTY"}, {12, "PKT"}}, true});
+    if (family == u"ft100")
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
+            return block(16, {{2, be(quint32(s.current() * 4 / 5), 4)},
+                              {6, QByteArray(1, readMode(s, {{0, "LSB"}, {1, "USB"}, {2, "CW"}, {4, "AM"}, {5, "RTTY"}, {6, "FM"}}))}}); },
+            {{0, "LSB"}, {1, "USB"}, {2, "CW"}, {4, "AM"}, {6, "FM"}, {5, "RTTY"}}, false});
+    return nullptr;
+}
+
+} // namespace radiosim
