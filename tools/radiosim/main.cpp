@@ -120,13 +120,8 @@ int main(int argc, char **argv)
         [[maybe_unused]] const auto w = ::write(master, junk.constData(), size_t(junk.size()));
     });
     QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&control, &QSocketNotifier::activated, [&] {
-        char line[256];
-        if (!std::fgets(line, sizeof line, stdin)) {
-            control.setEnabled(false);
-            return;
-        }
-        const QStringList words = QString::fromLatin1(line).simplified().split(u' ');
+    QByteArray typed;   // standard input, read whole lines at a time
+    auto obey = [&](const QStringList &words) {
         if (words[0] == u"silent") {
             silent = true;
             say(QStringLiteral("silent"));
@@ -146,6 +141,22 @@ int main(int argc, char **argv)
             report();
         } else if (words[0] == u"quit") {
             quit();
+        }
+    };
+    QObject::connect(&control, &QSocketNotifier::activated, [&] {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            control.setEnabled(false);
+            return;
+        }
+        typed.append(buffer, n);
+        qsizetype end;
+        while ((end = typed.indexOf('\n')) >= 0) {
+            const QString line = QString::fromLatin1(typed.left(end)).simplified();
+            typed.remove(0, end + 1);
+            if (!line.isEmpty())
+                obey(line.split(u' '));
         }
     });
 

@@ -1,0 +1,136 @@
+// sidecar and a simulated radio as real processes on a pseudo-terminal:
+// the host starts the link with command 22 and works through TEVLOG.INI.
+#include "harness.h"
+
+#include "windowbus.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace testing_support;
+
+namespace {
+
+struct Shack {
+    TempStation station;
+    QString ini = station.file(QStringLiteral("TEVLOG.INI"));
+    QString pty = station.file(QStringLiteral("Temp/radio"));
+    std::unique_ptr<ProgramRun> radio;
+    std::unique_ptr<ProgramRun> sidecar;
+
+    Shack(const char *family, const char *type, const char *address = "5E")
+    {
+        writeSmallCountryFiles(station.folders().TempPath);
+        startRadio(family, address, "14025300");
+        station.write(QStringLiteral("TRX"), QStringLiteral("PORT"), QStringLiteral("COM3"));
+        tev::Profile::writePath(station.file(QStringLiteral("ports.ini")), u"PORTS", u"COM3", pty);
+        station.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), QString::fromLatin1(type));
+        station.write(QStringLiteral("TRX"), QStringLiteral("ICOMADDRESS"), QString::fromLatin1(address));
+        station.write(QStringLiteral("TRX"), QStringLiteral("POLLRATE"), QStringLiteral("1"));
+        station.write(QStringLiteral("LASTSETUP"), QStringLiteral("LASTMODE"), QStringLiteral("CW"));
+        sidecar = std::make_unique<ProgramRun>(QStringLiteral("sidecar"), QStringList{QStringLiteral("--folder"), station.path()});
+        EXPECT_TRUE(sidecar->waitForKey(ini, QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("1"), 8000));
+        EXPECT_TRUE(tev::platform::postMessage(u"DummyForm1", 2053, 22));
+        tev::platform::flushPosted();
+    }
+    ~Shack()
+    {
+        if (sidecar && sidecar->running()) {
+            tev::platform::postMessage(u"DummyForm1", 2053, 255);
+            tev::platform::flushPosted();
+            sidecar->waitForExit(3000);
+        }
+    }
+    void startRadio(const char *family, const char *address, const char *hertz)
+    {
+        radio = std::make_unique<ProgramRun>(QStringLiteral("radiosim"),
+            QStringList{QStringLiteral("--family"), QString::fromLatin1(family), QStringLiteral("--address"),
+                        QString::fromLatin1(address), QStringLiteral("--link"), pty, QStringLiteral("--hertz"),
+                        QString::fromLatin1(hertz)});
+        EXPECT_TRUE(radio->waitForOutput(QStringLiteral("pty "), 5000));
+    }
+    bool trxBecomes(const char *key, const char *value, int ms)
+    {
+        return sidecar->waitForKey(ini, QStringLiteral("TRX"), QString::fromLatin1(key), QString::fromLatin1(value), ms);
+    }
+    void request(const char *key, const char *value)
+    {
+        station.write(QStringLiteral("TRX"), QString::fromLatin1(key), QString::fromLatin1(value));
+    }
+};
+
+// Two poll periods of the first, slow timer, plus the process start.
+constexpr int kFirstReading = 2 * 1015 + 3000;
+
+struct FamilyCase {
+    const char *family, *type, *address;
+};
+
+class LinkWithRadio : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(LinkWithRadio, PublishesAndRetunes)
+{
+    const FamilyCase c = GetParam();
+    Shack s(c.family, c.type, c.address);
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_BAND", "20", 1000));
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "1", 3000));
+
+    // The host asks for 40 m while working SSB: the radio goes there, in LSB.
+    s.station.write(QStringLiteral("LASTSETUP"), QStringLiteral("LASTMODE"), QStringLiteral("SSB"));
+    waitUntil([] { return false; }, 700);   // the supervision tick takes the host's mode
+    s.request("TEV_TRXCONTROL_SETFREQUENCY", "07.0253");
+    ASSERT_TRUE(s.radio->waitForOutput(QStringLiteral("state 7025300 LSB"), 4000)) << s.radio->output().toStdString();
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_SETFREQUENCY", "", 1000));
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "7.0253", 3000));
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_BAND", "40", 1000));
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_MODE", "LSB", 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, LinkWithRadio,
+                         ::testing::Values(FamilyCase{"kenwood", "KENWOOD", "5E"}, FamilyCase{"icom", "ICOM", "5E"},
+                                           FamilyCase{"ft1000", "FT1000D", "5E"}, FamilyCase{"ft817", "FT817", "5E"}),
+                         [](const auto &info) { return std::string(info.param.family); });
+
+TEST(LinkLoss, SilentRadioAndItsReturn)
+{
+    Shack s("icom", "ICOM");
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
+    s.radio->send("silent\n");
+    // More than 15 polls of 350 ms, then the next supervision tick.
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "0", 16 * 350 + 2 * 2045 + 2000));
+    EXPECT_TRUE(waitUntil([&] { return s.sidecar->boxes().contains(QStringLiteral("TRX-TevLog: Lost Communication with Transceiver !")); }, 2000))
+        << s.sidecar->boxes().join(u'\n').toStdString();
+    s.radio->send("talk\n");
+    s.radio->send("dial 21025300\n");
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "1", 2 * 2045 + 2000));
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "21.0253", 3000));
+}
+
+TEST(LinkLoss, GarbageCountsAsAnswers)
+{
+    Shack s("kenwood", "KENWOOD");
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
+    s.radio->send("silent\n");
+    s.radio->send("noise\n");
+    waitUntil([] { return false; }, 16 * 350 + 2 * 2045);
+    EXPECT_EQ(s.station.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL")), u"1");
+    EXPECT_EQ(s.station.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")), u"14.0253");
+    EXPECT_TRUE(s.sidecar->running());
+}
+
+TEST(LinkLoss, ThePortComesBackWithoutARestart)
+{
+    Shack s("kenwood", "KENWOOD");
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
+    ::kill(pid_t(s.radio->pid()), SIGKILL);
+    ASSERT_TRUE(s.radio->waitForExit(3000));
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "0", 16 * 350 + 3 * 2045 + 2000));
+    s.startRadio("kenwood", "5E", "3525300");   // a new pseudo-terminal behind the same name
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "3.5253", 3 * 2045 + 3000));
+    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "1", 2 * 2045 + 1000));
+    EXPECT_TRUE(s.sidecar->running());
+}
+
+} // namespace
