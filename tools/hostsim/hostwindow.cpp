@@ -91,12 +91,18 @@ void HostWindow::showState()
 {
     const QString run = m_profile.read(u"TEMP", u"SIDECARRUN", u"");
     const bool window = tev::platform::windowExists(u"DummyForm1") || tev::platform::windowExists(u"DummyForm2");
-    m_state->setText(QStringLiteral("sidecar: %1    TEMP/SIDECARRUN=%2    command window on the bus: %3    "
-                                    "LASTBAND=%4  LASTMODE=%5  CONTESTMODE=%6")
+    const QString trx = m_profile.read(u"TRX", u"TEV_TRXCONTROL", u"0");
+    m_state->setText(QStringLiteral("sidecar: %1    TEMP/SIDECARRUN=%2    command window on the bus: %3\n"
+                                    "host: LASTBAND=%4  LASTMODE=%5  CONTESTMODE=%6\n"
+                                    "radio: %7    %8 MHz    band %9")
                          .arg(run == u"1" ? QStringLiteral("running") : QStringLiteral("not running"), run,
                               window ? QStringLiteral("yes") : QStringLiteral("no"),
                               m_profile.read(u"LASTSETUP", u"LASTBAND", u""), m_profile.read(u"LASTSETUP", u"LASTMODE", u""),
-                              m_profile.read(u"TEMP", u"CONTESTMODE", u"")));
+                              m_profile.read(u"TEMP", u"CONTESTMODE", u""),
+                              trx == u"1" ? QStringLiteral("link up") : QStringLiteral("no link"),
+                              m_profile.read(u"TRX", u"TEV_TRXCONTROL_FREQUENCY", u"-"),
+                              m_profile.read(u"TRX", u"TEV_TRXCONTROL_BAND", u"-"))
+                     + QStringLiteral("    mode %1").arg(m_profile.read(u"TRX", u"TEV_TRXCONTROL_MODE", u"-")));
 }
 
 void HostWindow::note(const QString &line)
