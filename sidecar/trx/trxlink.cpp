@@ -7,7 +7,10 @@
 #include "profile.h"
 #include "station.h"
 #include "statusmessages.h"
+#include "filtercontrol.h"
+#include "samssetup.h"
 #include "trxdialog.h"
+#include "trxsetup.h"
 #include "utilities.h"
 
 #include <QCoreApplication>
@@ -263,9 +266,14 @@ void TrxLink::TRX_Initialisierung()
             }
         }
 
-        if (m_linkOk && m_radio) {
-            if (const QByteArray start = m_radio->startCommand(); !start.isEmpty())
-                m_port.write(start);
+        if (m_linkOk) {
+            if (m_radio)
+                if (const QByteArray start = m_radio->startCommand(); !start.isEmpty())
+                    m_port.write(start);
+            if (m_settings.filterSetup == 1 && filterCapable(m_settings.type))
+                m_station.windows.open(u"TRXFilterControl");
+            else
+                m_station.windows.close(u"TRXFilterControl");
         }
         statusHide(m_station);
         m_readTimer.start(1015);
@@ -522,6 +530,9 @@ void installTransceiverLink(Station &station)
     link->setParent(QCoreApplication::instance());
     station.trx = link;
     station.windows.registerWindow(QStringLiteral("TRXDialog"), [] { return new TrxDialog; });
+    station.windows.registerWindow(QStringLiteral("TRXSetup"), [&station] { return new TrxSetup(station); });
+    station.windows.registerWindow(QStringLiteral("SAMSSetup"), [&station] { return new SamsSetup(station); });
+    station.windows.registerWindow(QStringLiteral("TRXFilterControl"), [&station] { return new FilterControl(station); });
     // TRXForm is loaded with sidecar: the shutdown always runs its closing writes.
     station.windows.registerHidden(QStringLiteral("TRXForm"), [] { return true; }, [link] { link->close(); });
     station.commandActions[22] = [link] { link->TRX_Initialisierung(); };

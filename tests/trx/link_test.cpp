@@ -113,6 +113,26 @@ TEST(TrxLink, ModeRequestsAreHeldForTwoTicks)
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_MODE"), u"");
 }
 
+TEST(TrxLink, TheSamsTunerFollowsTheRadio)
+{
+    TempStation folder;
+    ProgramRun tuner(QStringLiteral("radiosim"), {QStringLiteral("--family"), QStringLiteral("icom"), QStringLiteral("--echo"),
+                                                  QStringLiteral("--link"), folder.file(QStringLiteral("tuner"))});
+    ProgramRun radio(QStringLiteral("radiosim"), {QStringLiteral("--family"), QStringLiteral("kenwood"),
+                                                  QStringLiteral("--link"), folder.file(QStringLiteral("radio"))});
+    ASSERT_TRUE(tuner.waitForOutput(QStringLiteral("pty "), 5000));
+    ASSERT_TRUE(radio.waitForOutput(QStringLiteral("pty "), 5000));
+    folder.write(QStringLiteral("TRX"), QStringLiteral("PORT"), folder.file(QStringLiteral("radio")));
+    folder.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), QStringLiteral("KENWOOD"));
+    folder.write(QStringLiteral("SAMS"), QStringLiteral("PORT"), folder.file(QStringLiteral("tuner")));
+    folder.write(QStringLiteral("SAMS"), QStringLiteral("SAMS"), QStringLiteral("1"));
+    Station station(folder.folders(), folder.profile());
+    TrxLink link(station);
+    link.TRX_Initialisierung();
+    EXPECT_TRUE(tuner.waitForOutput(QStringLiteral("got fefe0000000053021400fd"), 5000)) << tuner.output().toStdString();
+    link.close();
+}
+
 TEST(TrxLink, PortThatCannotOpenIsReported)
 {
     TempStation folder;

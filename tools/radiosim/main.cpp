@@ -2,7 +2,7 @@
 // the tests. It prints "pty <path>" (and links --link PATH to it), answers
 // the CAT commands of its family, and reports what it is told to do.
 //
-//   radiosim [--family kenwood] [--address 5E] [--link PATH] [--hertz 14025300] [--mode USB]
+//   radiosim [--family kenwood] [--address 5E] [--link PATH] [--hertz 14025300] [--mode USB] [--echo]
 //
 // Standard input takes "silent", "talk", "dial HERTZ", "noise" (random bytes
 // on the line three times a second, again to stop), "state" and "quit";
@@ -84,6 +84,7 @@ int main(int argc, char **argv)
     say(QStringLiteral("pty %1").arg(QString::fromLatin1(slaveName)));
 
     bool silent = false;
+    const bool echo = args.contains(QStringLiteral("--echo"));   // print every byte received
     QByteArray input;
     auto report = [&] {
         const radiosim::RadioState &s = radio->state;
@@ -96,6 +97,8 @@ int main(int argc, char **argv)
         if (n <= 0 || silent)
             return;
         const radiosim::RadioState before = radio->state;
+        if (echo)
+            say(QStringLiteral("got %1").arg(QString::fromLatin1(QByteArray(buffer, int(n)).toHex())));
         input.append(buffer, n);
         const QByteArray answer = radio->feed(input);
         if (!answer.isEmpty())

@@ -1,0 +1,41 @@
+#pragma once
+// TRXFilterControl ("Filter") — Responsibilities: the five receive filters
+// of the FT1000, FT1000D, FT1000MP and FT920, chosen by a five-byte command
+// over the transceiver port; "Filter 4" is chosen by itself two timer ticks
+// after the window opens. Keeps its place in TRX/FilterControl.TOP and .LEFT.
+// Collaborations: TrxLink (port state, sending), the station's profile.
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class QGroupBox;
+class QRadioButton;
+
+namespace tev {
+
+struct Station;
+
+// The parameter byte of each choice, "Filter 1" to "Filter 5".
+inline constexpr std::array<quint8, 5> kFilterCodes{4, 0, 1, 2, 3};
+QByteArray filterCommand(int choice);   // 00 00 00 code 8C
+
+class FilterControl final : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilterControl(Station &station, QWidget *parent = nullptr);
+    void choose(int choice);   // 0..4
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void tick();
+    Station &m_station;
+    QGroupBox *m_frame;
+    std::array<QRadioButton *, 5> m_choices{};
+    QTimer m_timer;   // 2000 ms
+    int m_ticks = 0;
+};
+
+} // namespace tev
