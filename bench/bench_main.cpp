@@ -36,14 +36,25 @@ public:
                 statNs = row.ns;
         std::printf("%-26s %12s %14s %14s  %s\n", "benchmark", "ns/op", "ratio to stat", "stat()/read", "goal");
         for (const auto &[name, row] : m_rows) {
-            const char *goal = name == "FirstReadInPass" ? "<= 3 stat() calls"
+            std::string goal = name == "FirstReadInPass" ? "<= 3 stat() calls"
                 : name == "ReadSamePass"                 ? "<= 100 ns"
+                : name == "LinkPollNewFrequency"         ? "the link's own share of a round trip: < 1 ms"
                                                          : "";
+            char note[96];
+            if (name == "LinkPollUnchanged") {
+                std::snprintf(note, sizeof note, "CPU at POLLRATE 1 (350 ms): %.4f%%; goal < 1%%", row.ns / 350e6 * 100);
+                goal = note;
+            } else if (name.rfind("RadioAnswerOnPty", 0) == 0) {
+                // 3 characters out, 38 back, 10 bits each.
+                std::snprintf(note, sizeof note, "the radio's answer; a real line at 9600 baud adds %.1f ms",
+                              41 * 10 * 1000.0 / 9600);
+                goal = note;
+            }
             char stats[32] = "";
             if (row.stats >= 0)
                 std::snprintf(stats, sizeof stats, "%.2f", row.stats);
             std::printf("%-26s %12.1f %14.2f %14s  %s\n", name.c_str(), row.ns, statNs > 0 ? row.ns / statNs : 0.0,
-                        stats, goal);
+                        stats, goal.c_str());
         }
     }
 

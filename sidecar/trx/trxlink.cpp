@@ -287,13 +287,7 @@ void TrxLink::readTick()
     if (!m_port.isOpen() || cwActive())
         return;
     try {
-        const QByteArray received = m_port.readAll();
-        if (!received.isEmpty()) {
-            if (m_radio)
-                publishReading(m_radio->read(received));
-            m_pollWithoutAnswer = 0;
-            m_linkOk = true;
-        }
+        received(m_port.readAll());
         if (m_radio) {
             const trx::Poll poll = m_radio->poll();
             if (poll.clearInput)
@@ -304,6 +298,16 @@ void TrxLink::readTick()
     } catch (const std::exception &e) {
         report(u"TRXLesenTimer_Timer", e);
     }
+}
+
+void TrxLink::received(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return;
+    if (m_radio)
+        publishReading(m_radio->read(text));
+    m_pollWithoutAnswer = 0;   // anything at all counts as an answer
+    m_linkOk = true;
 }
 
 void TrxLink::publishReading(const trx::Reading &r)

@@ -69,6 +69,8 @@ public:
 
     // Send to the transceiver port (the filter window's commands).
     void send(const QByteArray &bytes);
+    // What arrived from the radio since the last poll: read and published.
+    void received(const QByteArray &text);
 
 Q_SIGNALS:
     void frequencyPublished(const QString &frequency);

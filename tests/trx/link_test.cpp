@@ -113,6 +113,23 @@ TEST(TrxLink, ModeRequestsAreHeldForTwoTicks)
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_MODE"), u"");
 }
 
+TEST(TrxLink, CwActivKeepsTheLinkStill)
+{
+    LinkOnSimulator s;
+    EXPECT_EQ(s.folder.read(QStringLiteral("CW-PTT"), QStringLiteral("CW-ACTIV")), u"0");   // the start clears it
+    ASSERT_TRUE(waitUntil([&] { return s.trx("TEV_TRXCONTROL_FREQUENCY") == u"14.0253"; }, 5000));
+    s.folder.write(QStringLiteral("CW-PTT"), QStringLiteral("CW-ACTIV"), QStringLiteral("1"));
+    s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETFREQUENCY"), QStringLiteral("14.0300"));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL_SETFREQUENCY"), u"14.0300");   // not served while the host sends CW
+    const int polls = s.link.pollsWithoutAnswer();
+    waitUntil([] { return false; }, 800);
+    EXPECT_EQ(s.link.pollsWithoutAnswer(), polls);                 // and not polled
+    s.folder.write(QStringLiteral("CW-PTT"), QStringLiteral("CW-ACTIV"), QStringLiteral("0"));
+    EXPECT_TRUE(s.radio.waitForOutput(QStringLiteral("state 14030000"), 3000));
+    EXPECT_TRUE(waitUntil([&] { return s.trx("TEV_TRXCONTROL_SETFREQUENCY").isEmpty(); }, 2000));
+}
+
 TEST(TrxLink, TheSamsTunerFollowsTheRadio)
 {
     TempStation folder;

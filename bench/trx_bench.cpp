@@ -1,0 +1,105 @@
+// The transceiver link on its hot path: what a poll costs the link itself,
+// against the radio's own answer on a pseudo-terminal (a simulated Kenwood),
+// and the line time of a real 9600 baud port for the same bytes.
+#include "folders.h"
+#include "profile.h"
+#include "station.h"
+#include "trxlink.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct LinkBench {
+    QTemporaryDir dir;
+    tev::ProgramFolders folders{dir.path()};
+    tev::Profile profile{folders};
+    tev::Station station{folders, profile};
+    tev::TrxLink link{station};
+    LinkBench()
+    {
+        profile.write(u"TRX", u"TYPE", u"KENWOOD");
+        profile.write(u"TRX", u"PORT", u"NONE");
+        link.TRX_Initialisierung();
+    }
+};
+
+QByteArray ifAnswer(qint64 hertz)
+{
+    QByteArray a = "IF" + QByteArray::number(hertz).rightJustified(11, '0') + "     +0000000000";
+    a.resize(29, '0');
+    return a + "20000000;";
+}
+
+// A poll whose answer repeats the last frequency: the usual case.
+void LinkPollUnchanged(benchmark::State &state)
+{
+    static LinkBench b;
+    const QByteArray answer = ifAnswer(14025300);
+    b.link.received(answer);
+    for (auto _ : state)
+        b.link.received(answer);
+}
+
+// A poll whose answer carries a new frequency: published in TEVLOG.INI.
+void LinkPollNewFrequency(benchmark::State &state)
+{
+    static LinkBench b;
+    qint64 hertz = 14000000;
+    for (auto _ : state) {
+        hertz += 100;
+        b.link.received(ifAnswer(hertz));
+    }
+}
+
+// "IF;" out and the 38-character answer back from radiosim on a pty.
+void RadioAnswerOnPty(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("radio"));
+    QProcess radio;
+    radio.start(QCoreApplication::applicationDirPath() + QStringLiteral("/radiosim"),
+                {QStringLiteral("--family"), QStringLiteral("kenwood"), QStringLiteral("--link"), link});
+    if (!radio.waitForStarted() || !radio.waitForReadyRead(5000)) {
+        state.SkipWithError("radiosim did not start");
+        return;
+    }
+    const int fd = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY);
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::cfsetspeed(&raw, B9600);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    char buffer[128];
+    for (auto _ : state) {
+        [[maybe_unused]] auto w = ::write(fd, "IF;", 3);
+        int got = 0;
+        while (got < 38) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0)
+                break;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+    }
+    ::close(fd);
+    radio.kill();
+    radio.waitForFinished();
+}
+
+} // namespace
+
+BENCHMARK(LinkPollUnchanged);
+BENCHMARK(LinkPollNewFrequency);
+BENCHMARK(RadioAnswerOnPty)->Iterations(200);
