@@ -1,6 +1,7 @@
 #include "inidocument.h"
 
 #include "cp1252.h"
+#include "textlines.h"
 
 #include <QList>
 #include <unordered_set>
@@ -48,24 +49,6 @@ Line classify(QByteArrayView raw)
     if (eq < 0)
         return {};
     return {Line::Entry, trimmed(t.first(eq)), trimmed(t.sliced(eq + 1))};
-}
-
-// The file as lines without their ends; a last line without an end counts.
-QList<QByteArrayView> splitLines(const QByteArray &bytes)
-{
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype nl = bytes.indexOf('\n', start);
-        if (nl < 0)
-            nl = bytes.size();
-        QByteArrayView line(bytes.constData() + start, nl - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines.append(line);
-        start = nl + 1;
-    }
-    return lines;
 }
 
 bool sameName(QByteArrayView fileName, QStringView name)

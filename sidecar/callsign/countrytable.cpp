@@ -1,9 +1,9 @@
 #include "countrytable.h"
 
-#include "cp1252.h"
 #include "folders.h"
 #include "messagebox.h"
 #include "station.h"
+#include "textlines.h"
 
 #include <QFile>
 
@@ -42,7 +42,7 @@ int CountryTable::findCountry(QStringView dxcc) const
 
 namespace {
 
-// One country file as lines (CR LF or LF), Windows-1252.
+// One country file as lines, or not opened.
 struct LineFile {
     QList<QString> lines;
     bool opened = false;
@@ -50,24 +50,8 @@ struct LineFile {
 
 LineFile readLines(const QString &path)
 {
-    LineFile f;
-    QFile file(resolvePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return f;
-    f.opened = true;
-    const QByteArray bytes = file.readAll();
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype nl = bytes.indexOf('\n', start);
-        if (nl < 0)
-            nl = bytes.size();
-        QByteArrayView line(bytes.constData() + start, nl - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        f.lines.append(cp1252Decode(line));
-        start = nl + 1;
-    }
-    return f;
+    auto lines = readTextLines(resolvePath(path));
+    return lines ? LineFile{std::move(*lines), true} : LineFile{};
 }
 
 } // namespace

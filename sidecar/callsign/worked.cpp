@@ -1,6 +1,6 @@
 #include "worked.h"
 
-#include "cp1252.h"
+#include "textlines.h"
 #include "folders.h"
 #include "logfile.h"
 #include "messagebox.h"
@@ -21,24 +21,10 @@ qint64 modificationTime(const QString &path)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-bool readLines(const QString &path, std::vector<QString> &lines)
+void readLines(const QString &path, std::vector<QString> &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype nl = bytes.indexOf('\n', start);
-        if (nl < 0)
-            nl = bytes.size();
-        QByteArrayView line(bytes.constData() + start, nl - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines.push_back(cp1252Decode(line));
-        start = nl + 1;
-    }
-    return true;
+    if (const auto read = readTextLines(path))
+        lines.assign(read->begin(), read->end());
 }
 
 void failed(const QString &title, const QString &path)

@@ -32,9 +32,8 @@ public:
     {
         if (t.size() < 26 || !t.startsWith("IF"))
             return {};
-        auto c = [&](int i) { return QChar(t[i - 1]); };
         Reading r;
-        r.frequency = (c(6) == u'0' ? QString(c(7)) : QString(c(6)) + c(7)) + u'.' + c(8) + c(9) + c(10) + c(11);
+        r.frequency = ifAnswerFrequency(t);
         for (const ModeCode &m : kReadModes)
             if (t[20] == m.code)
                 r.mode = QLatin1String(m.name);

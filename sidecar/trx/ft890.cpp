@@ -24,12 +24,7 @@ public:
         const auto d = eightDigits(text, true);
         if (!d)
             return {};
-        const QByteArray set = pairs(*d, {7, 5, 3, 1}) + char(0x0A);
-        if (vfo == 1)
-            return {{set}};
-        return {{pairs(*d, {7, 5, 3}) + command({0x01, 0x05}), true},
-                {set, true},
-                {pairs(*d, {7, 5, 3}) + command({0x00, 0x05})}};
+        return setWithVfoSelect(*d, vfo);
     }
 
     QByteArray setMode(QStringView mode) override

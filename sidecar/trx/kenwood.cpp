@@ -32,7 +32,7 @@ public:
             return {};
         auto c = [&](int i) { return QChar(t[i - 1]); };   // characters count from 1
         Reading r;
-        r.frequency = (c(6) == u'0' ? QString(c(7)) : QString(c(6)) + c(7)) + u'.' + c(8) + c(9) + c(10) + c(11);
+        r.frequency = ifAnswerFrequency(t);
         m_vfo = c(31) == u'0' ? u'A' : u'B';
         for (const ModeCode &m : kReadModes)
             if (t[29] == m.code)

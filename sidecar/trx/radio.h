@@ -65,6 +65,9 @@ QString digitsOf(QStringView requested);                 // the points removed
 QString pointBeforeLastFour(QStringView digits);         // "140253" -> "14.0253"; too short: empty
 QByteArray packedBcd(QStringView digits);                // "14025300" -> 14 02 53 00; a bad pair: empty
 QString byteHex(quint8 b);                               // two upper-case hexadecimal digits
+// The IF answer's frequency of the Kenwood and the FT2000: character 7, or 6
+// and 7 when 6 is not "0", a point, characters 8 to 11 (counted from 1).
+QString ifAnswerFrequency(QByteArrayView answer);
 std::unique_ptr<RadioProtocol> makeKenwood();
 std::unique_ptr<RadioProtocol> makeTenTec();
 std::unique_ptr<RadioProtocol> makeOrion();

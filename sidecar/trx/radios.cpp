@@ -94,6 +94,12 @@ QByteArray packedBcd(QStringView digits)
     return out;
 }
 
+QString ifAnswerFrequency(QByteArrayView t)
+{
+    auto c = [&](int i) { return QChar(t[i - 1]); };
+    return (c(6) == u'0' ? QString(c(7)) : QString(c(6)) + c(7)) + u'.' + c(8) + c(9) + c(10) + c(11);
+}
+
 QString byteHex(quint8 b)
 {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();

@@ -35,6 +35,14 @@ QByteArray pairs(const QString &digits, std::initializer_list<int> firstDigits)
     return out;
 }
 
+Steps setWithVfoSelect(const QString &d, int vfo)
+{
+    const QByteArray set = pairs(d, {7, 5, 3, 1}) + char(0x0A);
+    if (vfo == 1)
+        return {{set}};
+    return {{pairs(d, {7, 5, 3}) + command({0x01, 0x05}), true}, {set, true}, {pairs(d, {7, 5, 3}) + command({0x00, 0x05})}};
+}
+
 quint8 modeValue(QStringView mode, std::initializer_list<ModeValue> table)
 {
     for (const ModeValue &m : table)

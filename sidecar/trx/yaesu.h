@@ -37,6 +37,11 @@ std::optional<QString> eightDigits(QStringView requested, bool vhf, int longest 
 // Pairs of digit positions as bytes ("pairs 7-8, 5-6, 3-4, 1-2").
 QByteArray pairs(const QString &digits, std::initializer_list<int> firstDigits);
 
+// FT990, FT890 and FT100: 0A sets the VFO in use; for the other VFO select
+// B (01 05), set, and select A again (00 05), waiting between. The first three
+// bytes of the select commands repeat the frequency and carry no meaning.
+Steps setWithVfoSelect(const QString &digits, int vfo);
+
 inline QByteArray command(std::initializer_list<quint8> bytes)
 {
     QByteArray c;
