@@ -66,6 +66,32 @@ int hostKeyModifier(int state)
     return state == 1 || state == 2 || state == 4 ? state : 0;
 }
 
+int virtualKeyFor(int key)
+{
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return key;   // the same codes as the ASCII digits and capitals
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return 112 + (key - Qt::Key_F1);
+    struct Pair {
+        int qt, vk;
+    };
+    static constexpr Pair kKeys[] = {{Qt::Key_Tab, 9},       {Qt::Key_Return, 13},  {Qt::Key_Enter, 13},
+                                     {Qt::Key_Escape, 27},   {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34},
+                                     {Qt::Key_End, 35},      {Qt::Key_Home, 36},    {Qt::Key_Left, 37},
+                                     {Qt::Key_Up, 38},       {Qt::Key_Right, 39},   {Qt::Key_Down, 40},
+                                     {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46}};
+    for (const Pair &p : kKeys)
+        if (p.qt == key)
+            return p.vk;
+    return 0;
+}
+
+int modifierStateFor(Qt::KeyboardModifiers m)
+{
+    return (m.testFlag(Qt::ShiftModifier) ? 1 : 0) | (m.testFlag(Qt::ControlModifier) ? 2 : 0)
+        | (m.testFlag(Qt::AltModifier) ? 4 : 0);
+}
+
 void Host_To_Front(const Profile &profile)
 {
     if (profile.readInt(u"SETUP", u"MAIN-HWND", 0) != 0)

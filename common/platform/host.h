@@ -3,6 +3,7 @@
 // the host's process id, and the host's window is the bus window "TevLog".
 // The host counts as gone when the value is 0 or no such process lives.
 #include <QtGlobal>
+#include <qnamespace.h>
 
 namespace tev {
 
@@ -30,6 +31,11 @@ const char *hostKeyName(int virtualKey);
 // Modifier state (1 Shift, 2 Ctrl, 4 Alt) to the modifier that is held;
 // 0 and every combination give no modifier.
 int hostKeyModifier(int modifierState);
+
+// A Qt key as the Windows virtual-key code of the same key (0 for keys the
+// host is never given), and Qt's modifiers as the state 1 Shift, 2 Ctrl, 4 Alt.
+int virtualKeyFor(int qtKey);
+int modifierStateFor(Qt::KeyboardModifiers modifiers);
 
 // Passes a key press on to the host: Host_To_Front, a pause of waitMs (200 in
 // the windows) so the host is in front, then the key with its modifier.

@@ -6,6 +6,7 @@
 #include "folders.h"
 #include "station.h"
 #include "statusmessages.h"
+#include "bandmap.h"
 #include "trxlink.h"
 #include "utilities.h"
 
@@ -29,6 +30,7 @@ std::unique_ptr<CommandWindow> Main(Station &station)
 
         registerStatusWindow(station);
         installTransceiverLink(station);
+        installBandMaps(station);
         station.settings = Start_Settings(station.profile);
         station.Program_Ending = false;
         Country_Files_Load(station);
