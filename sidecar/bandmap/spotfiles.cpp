@@ -22,7 +22,7 @@ QString slotKey(int slot) { return QString::number(slot); }
 
 } // namespace
 
-QString bandFile(QStringView band) { return QStringLiteral("Temp\\bandmap") + band + QStringLiteral(".ini"); }
+QString bandFile(QStringView band) { return QStringLiteral("Temp\\bandmap") + band.toString() + QStringLiteral(".ini"); }
 
 QString dxCall(QStringView line) { return columns(line, 27, 38).trimmed().toString(); }
 QString frequencyText(QStringView line) { return columns(line, 16, 25).trimmed().toString(); }
@@ -36,7 +36,7 @@ int minuteOfDay(QStringView line)
 
 QString spotLine(QStringView spotter, double kHz, QStringView call, QStringView text, int hour, int minute)
 {
-    QString line = QStringLiteral("DX de ") + spotter.left(8) + u':';
+    QString line = QStringLiteral("DX de ") + spotter.left(8).toString() + u':';
     line = line.leftJustified(15, u' ');
     line += QString::number(kHz, 'f', 1).rightJustified(24 - 15, u' ');
     line = line.leftJustified(26, u' ');
