@@ -47,7 +47,15 @@ QString spotLine(QStringView spotter, double kHz, QStringView call, QStringView 
     return line;
 }
 
-bool expired(int age, int limit) { return age > limit || (age < 0 && age > limit - 1440); }
+bool expired(int age, int limit)
+{
+    // A spot stamped a few minutes ahead of our clock (the cluster's clock
+    // runs fast) is fresh, not one from nearly a day ago.
+    constexpr int kClockSkew = 10;
+    if (age < 0 && age >= -kClockSkew)
+        return false;
+    return age > limit || (age < 0 && age > limit - 1440);
+}
 
 int storeSpot(const Profile &p, QStringView band, const QString &line, const std::function<int(int)> &random)
 {

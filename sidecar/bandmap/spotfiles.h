@@ -38,7 +38,8 @@ QString comment(QStringView line);         // 40-70, trimmed
 QString spotLine(QStringView spotter, double kHz, QStringView call, QStringView comment, int hour, int minute);
 
 // Age of a spot in minutes, and whether it has to go (a spot from before
-// midnight counts back across it).
+// midnight counts back across it; up to 10 minutes ahead of our clock is
+// clock skew, not age).
 bool expired(int ageMinutes, int timeLimit);
 
 // Writes a spot into its band's file by the slot rules: the slot holding the
