@@ -125,6 +125,8 @@ BandMap::BandMap(int number, Station &station, QWidget *parent)
 
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
+    m_up->setFixedSize(18, 18);
+    m_down->setFixedSize(18, 18);
     connect(m_up, &QToolButton::clicked, this, [this] { moveRange(-1); });
     connect(m_down, &QToolButton::clicked, this, [this] { moveRange(+1); });
     m_updateSignal->setFixedSize(6, 6);

@@ -60,6 +60,12 @@ HostWindow::HostWindow(const tev::Profile &profile, QString folder, QString side
     layout->addWidget(m_log, 1);
     connect(&m_stateTimer, &QTimer::timeout, this, &HostWindow::showState);
     m_stateTimer.start(500);
+    auto tick = [this] {
+        m_profile.write(u"LASTSETUP", u"ACTUAL-UTC", QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")));
+    };
+    connect(&m_clock, &QTimer::timeout, this, tick);
+    m_clock.start(5000);
+    tick();
     setCentralWidget(central);
     resize(640, 360);
 

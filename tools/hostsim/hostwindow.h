@@ -52,6 +52,7 @@ private:
     QComboBox *m_command;
     QLabel *m_state;
     QTimer m_stateTimer;   // what the host sees of sidecar, twice a second
+    QTimer m_clock;        // LASTSETUP/ACTUAL-UTC, as the host keeps it
 };
 
 } // namespace hostsim

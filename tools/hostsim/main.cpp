@@ -2,6 +2,8 @@
 // (a "TevLog" window, MAIN-HWND, starting sidecar, commands, INI keys), so
 // they can be run, shown and tested without the host.
 #include "ctyimport.h"
+#include "frequency.h"
+#include "spotfiles.h"
 #include "folders.h"
 #include "logrebuild.h"
 #include "gui.h"
@@ -11,6 +13,7 @@
 #include "windowbus.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +39,8 @@ const char kUsage[] =
     "                                     wait until a key has a value (exit 1 on time-out)\n"
     "  hostsim shot FILE                  save a screenshot of the whole screen\n"
     "  hostsim cty import CTY.DAT DIR     write the eight country files into DIR/Temp\n"
-    "  hostsim log rebuild DIR            write the worked files of the station's log into DIR/Temp\n";
+    "  hostsim log rebuild DIR            write the worked files of the station's log into DIR/Temp\n"
+    "  hostsim spots seed DIR FILE        put the \"DX de\" lines of FILE into the band files, stamped now\n";
 
 int usage()
 {
@@ -154,6 +158,33 @@ int rebuildLog(const QString &folder)
     return 0;
 }
 
+int seedSpots(const QString &folder, const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "hostsim: cannot read %s\n", qPrintable(file));
+        return 1;
+    }
+    const tev::ProgramFolders folders(absolute(folder));
+    const tev::Profile profile(folders);
+    const QTime now = QDateTime::currentDateTimeUtc().time();
+    int stored = 0, index = 0;
+    for (const QByteArray &raw : in.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        const QString band = tev::Band_From_Frequency(tev::spots::frequency(line));
+        if (line.size() < 40 || band == u"XXX")
+            continue;
+        // Spread the spots over the last half hour, the newest first.
+        const QTime at = now.addSecs(-60 * ((index++ * 7) % 31));
+        const QString stamped = line.leftJustified(70, u' ', true)
+            + QStringLiteral("%1%2Z").arg(at.hour(), 2, 10, QLatin1Char('0')).arg(at.minute(), 2, 10, QLatin1Char('0'));
+        tev::spots::storeSpot(profile, band, stamped);
+        ++stored;
+    }
+    std::printf("%d spots stored\n", stored);
+    return 0;
+}
+
 int shot(const QStringList &args)
 {
     if (args.size() < 3)
@@ -197,6 +228,8 @@ int main(int argc, char **argv)
         return importCty(raw[3], raw[4]);
     if (command == u"log" && raw.size() >= 4 && raw[2] == u"rebuild")
         return rebuildLog(raw[3]);
+    if (command == u"spots" && raw.size() >= 5 && raw[2] == u"seed")
+        return seedSpots(raw[3], raw[4]);
     if (command == u"post")
         return post(raw);
     if (command == u"ini")
