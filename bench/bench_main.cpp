@@ -3,7 +3,7 @@
 // machine, in one table.
 #include "profile.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +39,8 @@ public:
             std::string goal = name == "FirstReadInPass" ? "<= 3 stat() calls"
                 : name == "ReadSamePass"                 ? "<= 100 ns"
                 : name == "LinkPollNewFrequency"         ? "the link's own share of a round trip: < 1 ms"
+                : name == "BandMapRedraw350"             ? "< 5 ms"
+                : name == "BandMapIdleTick"              ? "< 20 us"
                                                          : "";
             char note[96];
             if (name == "LinkPollUnchanged") {
@@ -70,7 +72,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");   // the band map paints into its picture all the same
+    QApplication app(argc, argv);
     tev::Profile::followEventLoop(true);   // as in the programs: one check per pass
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
