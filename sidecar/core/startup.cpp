@@ -32,6 +32,10 @@ std::unique_ptr<CommandWindow> Main(Station &station)
         installTransceiverLink(station);
         installBandMaps(station);
         station.settings = Start_Settings(station.profile);
+        // The host's state from the start, for commands that come before the
+        // first tick (SO2R_Mode follows NETWORK/SO2R only from that tick on).
+        bool so2rFromSettings = false;
+        station.host.refresh(station.profile, so2rFromSettings);
         station.Program_Ending = false;
         Country_Files_Load(station);
     });

@@ -83,7 +83,7 @@ TEST(SidecarProcess, IgnoresOtherMessagesAndUnknownCodes)
     ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
     s.post(2054, 255);
     s.post(2053, 18);
-    s.post(2053, 14);   // band map 1: not in this build yet, nothing happens
+    s.post(2053, 6);    // the call check: not in this build yet, nothing happens
     s.expectStillTicking();
     s.post(2053, 255);
     s.expectEndedCleanly(kTick + 1000);
