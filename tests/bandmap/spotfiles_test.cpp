@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include "bandmapgeometry.h"
+#include "spotdetails.h"
 #include "spotfiles.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,15 @@ TEST(SpotLine, ColumnsOfADxDeLine)
     EXPECT_EQ(spots::dxCall(u"DX de X:"), u"");
     EXPECT_DOUBLE_EQ(spots::frequency(u"DX de X:      abcdefghij  K1ABC"), 0);
     EXPECT_EQ(spots::minuteOfDay(QString(70, u' ') + QStringLiteral("xx")), 0);
+}
+
+TEST(SpotLine, DetailsText)
+{
+    EXPECT_EQ(spotDetailsText(spots::spotLine(u"OH2BH-#", 14025.3, u"K1ABC", u"CW 25 dB", 9, 7), QStringLiteral("DL7TEV")),
+              u"DX de OH2BH-#   CW 25 dB");   // four passes of three blanks to two
+    EXPECT_EQ(spotDetailsText(spots::spotLine(u"MYSELF", 7025.0, u"OK1AB", u"spot by myself", 9, 7), QStringLiteral("DL7TEV")),
+              u"DX de DL7TEV");
+    EXPECT_EQ(spotDetailsText(QStringLiteral("abc"), QStringLiteral("DL7TEV")), u"");
 }
 
 TEST(SpotFiles, SlotRules)
