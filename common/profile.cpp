@@ -116,6 +116,7 @@ public:
     }
 
     void write(QStringView section, QStringView key, QStringView value);
+    void write(QStringView section, const std::vector<std::pair<QString, QString>> &keys);
 
 private:
     void refresh();
@@ -187,6 +188,11 @@ void ProfileFile::refresh()
 
 void ProfileFile::write(QStringView section, QStringView key, QStringView value)
 {
+    write(section, {{key.toString(), value.toString()}});
+}
+
+void ProfileFile::write(QStringView section, const std::vector<std::pair<QString, QString>> &keys)
+{
     if (!m_resolvedOnce || !m_exists)
         resolve();
     FolderLock lock(m_folder);
@@ -194,7 +200,9 @@ void ProfileFile::write(QStringView section, QStringView key, QStringView value)
     struct stat st;
     if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity))
         load();
-    const QByteArray bytes = IniDocument::withValue(m_document.bytes(), section, key, value);
+    QByteArray bytes = m_document.bytes();
+    for (const auto &[key, value] : keys)
+        bytes = IniDocument::withValue(bytes, section, key, value);
     if (m_exists && bytes == m_document.bytes())
         return;
 
@@ -327,6 +335,12 @@ int Profile::readIntFile(QStringView file, QStringView section, QStringView key,
 void Profile::writeFile(QStringView file, QStringView section, QStringView key, QStringView value) const
 {
     fileFor(file).write(section, key, value);
+}
+
+void Profile::writeFileKeys(QStringView file, QStringView section,
+                            const std::vector<std::pair<QString, QString>> &keys) const
+{
+    fileFor(file).write(section, keys);
 }
 
 QString Profile::readPath(QStringView path, QStringView section, QStringView key, QStringView fallback)

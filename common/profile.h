@@ -33,6 +33,8 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tev {
 
@@ -81,6 +83,8 @@ public:
     QString readFile(QStringView file, QStringView section, QStringView key, QStringView fallback) const;
     int readIntFile(QStringView file, QStringView section, QStringView key, int fallback) const;
     void writeFile(QStringView file, QStringView section, QStringView key, QStringView value) const;
+    // Several keys of one section in one replace of the file (a list that shifts).
+    void writeFileKeys(QStringView file, QStringView section, const std::vector<std::pair<QString, QString>> &keys) const;
 
     // A full path.
     static QString readPath(QStringView path, QStringView section, QStringView key, QStringView fallback);

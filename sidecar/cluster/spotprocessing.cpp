@@ -1,0 +1,244 @@
+#include "spotprocessing.h"
+
+#include "errors.h"
+#include "frequency.h"
+#include "multipliers.h"
+#include "profile.h"
+#include "spotfiles.h"
+#include "station.h"
+#include "utilities.h"
+#include "worked.h"
+
+#include <array>
+#include <cmath>
+
+namespace tev::cluster {
+
+namespace {
+
+QStringView columns(QStringView line, int first, int last)
+{
+    const qsizetype start = first - 1;
+    if (start >= line.size() || start < 0)
+        return {};
+    return line.sliced(start, std::min<qsizetype>(last - first + 1, line.size() - start));
+}
+
+struct Segment {
+    double from, to;
+};
+// CW segments, tested apart from the bands.
+constexpr std::array<Segment, 12> kCwSegments{{{432000, 432100}, {144000, 144150}, {50000, 50150}, {28000, 28200},
+                                               {24800, 24950}, {21000, 21120}, {18000, 18110}, {14000, 14120},
+                                               {10000, 10150}, {7000, 7040}, {3500, 3600}, {1500, 1835}}};
+
+Where clusterWindow() { return Where::form(QStringLiteral("PR_Form")); }
+
+} // namespace
+
+bool isDxDeLine(QStringView line) { return line.left(5).compare(u"DX DE", Qt::CaseInsensitive) == 0; }
+
+bool isShowDxLine(QStringView line) { return textNumber(line.left(8).trimmed()) > 0; }
+
+QString spotterCall(QStringView line)
+{
+    QString s = columns(line, 7, 16).trimmed().toString().toUpper();
+    s.remove(u':');
+    return s;
+}
+
+double spotFrequency(QStringView line) { return textNumber(columns(line, 16, 25).trimmed()); }
+QString spotDxCall(QStringView line) { return columns(line, 27, 38).trimmed().toString(); }
+
+BandMode filterBandMode(double kHz)
+{
+    const double rounded = std::nearbyint(kHz);
+    BandMode bm{Band_From_Frequency(rounded), QStringLiteral("SSB")};
+    if (bm.band == u"XXX")
+        bm.band = QStringLiteral("20");
+    for (const Segment &s : kCwSegments)
+        if (rounded >= s.from && rounded <= s.to)
+            bm.mode = QStringLiteral("CW");
+    return bm;
+}
+
+QString contestBandName(QStringView band)
+{
+    if (band == u"2")
+        return QStringLiteral("02m");
+    if (band == u"70")
+        return QStringLiteral("70cm");
+    return band.toString() + u'm';
+}
+
+QString showDxAsDxDe(QStringView line)
+{
+    return QStringLiteral("DX de SHOWDX:") + columns(line, 1, 8).trimmed().toString().rightJustified(11, u' ')
+        + QStringLiteral("  ") + columns(line, 11, 22).trimmed().toString().leftJustified(13, u' ')
+        + columns(line, 42, 70).trimmed().toString().leftJustified(31, u' ') + columns(line, 35, 39).left(5).toString();
+}
+
+QString utcStamp(QStringView actualUtc) { return actualUtc.left(2).toString() + actualUtc.right(2).toString(); }
+
+SpotProcessor::SpotProcessor(Station &station) : m_station(station) {}
+
+bool SpotProcessor::spotterWanted(const QString &line)
+{
+    RufzeichenAuswerten(m_station, spotterCall(line));
+    const CallsignInfo &info = m_station.callsignInfo;
+    if (filters.ownDxcc && !info.DXCC.isEmpty() && info.DXCC == m_station.settings.dxcc)
+        return true;
+    const QString &c = info.Kontinent;
+    return (c == u"EU" && filters.eu) || (c == u"NA" && filters.na) || (c == u"SA" && filters.sa)
+        || (c == u"AS" && filters.as) || (c == u"OC" && filters.oc) || (c == u"AF" && filters.af);
+}
+
+void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
+{
+    const bool dxDe = isDxDeLine(line);
+    if (dxDe && !spotterWanted(line))
+        return;
+    if (dxDe)
+        PR_Spot_Bandmap_Write(line);
+    if (isShowDxLine(line))
+        ShowDX_Spot_in_BandmapFile_schreiben(line);
+    if (filterFlag == -1)
+        line = PR_Spot_filtern(line, source);
+
+    const int status = line.isEmpty() ? 0 : PR_Spot_Worked_Status(line);
+    static constexpr std::array<const char16_t *, 4> kCodes{nullptr, u"\\0", u"\\2", u"\\C"};
+    if (status >= 1 && status <= 3) {
+        line.prepend(QString::fromUtf16(kCodes[std::size_t(status)]));
+        const QString call = columns(line, 29, 40).trimmed().toString();
+        const QString band = Band_From_Frequency(textNumber(columns(line, 18, 27).trimmed()));
+        if (status != 3 && !call.isEmpty() && band != u"XXX"
+            && m_station.host.band.contains(contestBandName(band), Qt::CaseInsensitive)) {
+            RufzeichenAuswerten(m_station, call);
+            m_lastDxContinent = m_station.callsignInfo.Kontinent;
+            const MultiplierContext context = multiplierContext(m_station);
+            const SpotValues v = SpotValues::of(call, band, m_station.callsignInfo);
+            QString suffix = QStringLiteral(" \\0*");
+            if (DXCC_Multi_Needed(context, v))
+                suffix += u'D';
+            if (Zone_Multi_Needed(context, v))
+                suffix += u'Z';
+            if (WPX_Multi_Needed(context, v))
+                suffix += u'W';
+            if (CallArray_Multi_Needed(context, v))
+                suffix += u'A';
+            if (WAE_Multi_Needed(context, v))
+                suffix += u'D';
+            if (suffix.size() > 4) {
+                line = QStringLiteral("\\9") + line.mid(2) + suffix;
+                if (PR_Contest_Spot_Check())
+                    PRSpotMulti_in_MultiFile_schreiben(line);
+                static constexpr std::array<const char16_t *, 4> kLastKeys{nullptr, u"LAST-TNC-MULTI", u"LAST-TELNET-MULTI",
+                                                                           u"LAST-NET-MULTI"};
+                if (source >= 1 && source <= 3)
+                    m_station.profile.write(u"PR-TNC", kLastKeys[std::size_t(source)], line.mid(2));
+            } else if (PR_Contest_Spot_Check()) {
+                PRSpotMulti_in_MultiFile_schreiben(line);
+            }
+        }
+    }
+    if (!line.isEmpty() && listAppend)
+        listAppend(source, line);
+}
+
+QString SpotProcessor::PR_Spot_filtern(const QString &line, int source)
+{
+    QString result;
+    guarded(ErrorStyle::OneLine, u"PR_Spot_filtern", clusterWindow(), [&] {
+        if (filters.all) {
+            result = line;
+            return;
+        }
+        if (!isDxDeLine(line))
+            return;
+        const BandMode bm = filterBandMode(spotFrequency(line));
+        const auto box = filters.bands.find(bm.band);
+        if ((bm.mode == u"SSB" && !filters.ssb) || (bm.mode == u"CW" && !filters.cw) || box == filters.bands.end()
+            || !box->second)
+            return;
+        result = line;
+        if (filters.dxTone == 1 && source == filters.selectedTab && playTone)
+            playTone(filters.dxSound);
+    });
+    return result;
+}
+
+int SpotProcessor::PR_Spot_Worked_Status(const QString &line)
+{
+    if (!isDxDeLine(line))
+        return 0;
+    const QString band = filterBandMode(spotFrequency(line)).band;
+    Call_Files_Load(m_station);
+    return Call_Worked_Status(m_station, spotDxCall(line), band);
+}
+
+void SpotProcessor::store(const QString &stored)
+{
+    const QString band = Band_From_Frequency(spots::frequency(stored));
+    if (band != u"XXX")
+        spots::storeSpot(m_station.profile, band, stored);
+}
+
+void SpotProcessor::PR_Spot_Bandmap_Write(const QString &line)
+{
+    guarded(ErrorStyle::OneLine, u"PR_Spot_Bandmap_Write", clusterWindow(), [&] {
+        store(line.leftJustified(70, u' ', true) + utcStamp(m_station.profile.read(u"LASTSETUP", u"ACTUAL-UTC", u""))
+              + u'Z');
+    });
+}
+
+void SpotProcessor::ShowDX_Spot_in_BandmapFile_schreiben(const QString &line)
+{
+    guarded(ErrorStyle::OneLine, u"ShowDX_Spot_in_BandmapFile_schreiben", clusterWindow(),
+            [&] { store(showDxAsDxDe(line)); });
+}
+
+void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
+{
+    guarded(ErrorStyle::OneLine, u"PRSpotMulti_in_MultiFile_schreiben", clusterWindow(), [&] {
+        const Profile &p = m_station.profile;
+        const QString stored = line.leftJustified(70, u' ', true)
+            + utcStamp(p.read(u"LASTSETUP", u"ACTUAL-UTC", u"")) + u'Z';
+        const QString frequency = columns(stored, 18, 27).trimmed().toString();
+        const QString call = columns(stored, 29, 40).trimmed().toString();
+        if (Band_From_Frequency(textNumber(frequency)) == u"XXX")
+            return;
+        // The list as it is, keys 1 to 100.
+        std::array<QString, spots::kMultiplierKeys + 2> v;
+        for (int k = 1; k <= spots::kMultiplierKeys; ++k)
+            v[std::size_t(k)] = p.readFile(spots::kMultiplierFile, u"SPOT", QString::number(k), u"");
+        // Shift down: a value moves one key up where it and the one below are set.
+        for (int k = spots::kMultiplierKeys - 1; k >= 2; --k) {
+            if (!v[std::size_t(k)].isEmpty() && !v[std::size_t(k - 1)].isEmpty()) {
+                v[std::size_t(k + 1)] = v[std::size_t(k)];
+                v[std::size_t(k)].clear();
+            }
+        }
+        v[2] = v[1];
+        v[1] = stored;
+        for (int k = 2; k <= spots::kMultiplierKeys; ++k) {
+            const QString &old = v[std::size_t(k)];
+            if (!old.isEmpty()
+                && (columns(old, 29, 40).trimmed() == call || columns(old, 18, 27).trimmed() == frequency))
+                v[std::size_t(k)].clear();
+        }
+        std::vector<std::pair<QString, QString>> keys;
+        for (int k = 1; k <= spots::kMultiplierKeys; ++k)
+            keys.emplace_back(QString::number(k), v[std::size_t(k)]);
+        p.writeFileKeys(spots::kMultiplierFile, u"SPOT", keys);
+    });
+}
+
+bool SpotProcessor::PR_Contest_Spot_Check() const
+{
+    if (m_station.host.contestMode != 119)
+        return true;
+    const bool ownEu = m_station.settings.continent == u"EU", dxEu = m_lastDxContinent == u"EU";
+    return ownEu != dxEu;
+}
+
+} // namespace tev::cluster

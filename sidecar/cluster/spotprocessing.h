@@ -1,0 +1,78 @@
+#pragma once
+// SpotProcessor — Responsibilities: the one entry point of every line that
+// reaches the cluster window (PR_Line_Process): the spotter-origin filter,
+// storing "DX de" and SHOW/DX lines in the band files, the band and mode
+// filter with the spot tone, the worked status and its colour code, the
+// multiplier test with its suffix, the multiplier window's file, the
+// LAST-*-MULTI keys, and the list the line goes to.
+// Collaborations: the callsign evaluation, the worked list and the multiplier
+// tests; the spot files; the window (through listAppend and playTone).
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <map>
+
+namespace tev {
+
+struct Station;
+
+namespace cluster {
+
+enum Source { Tnc = 1, Telnet = 2, Network = 3 };
+
+// The cluster window's filter boxes.
+struct Filters {
+    bool all = true, cw = false, ssb = false;
+    std::map<QString, bool> bands;   // "70", "2", ... "160": the M70 ... M160 boxes
+    bool ownDxcc = true, eu = true, na = true, sa = true, as = true, oc = true, af = true;
+    int dxTone = 0;                  // TONES/DXTONE
+    QString dxSound;                 // TONES/DXSOUND, a file in Wav
+    int selectedTab = 1;
+};
+
+bool isDxDeLine(QStringView line);
+bool isShowDxLine(QStringView line);
+QString spotterCall(QStringView line);   // columns 7-16, upper-cased, without ":"
+double spotFrequency(QStringView line);  // columns 16-25
+QString spotDxCall(QStringView line);    // columns 27-38
+
+// Band and mode for the filter and the worked status: the frequency rounded
+// to whole kHz, "20" outside every band, "CW" inside a CW segment.
+struct BandMode {
+    QString band, mode;
+};
+BandMode filterBandMode(double kHz);
+// "20m", "02m" for 2 m, "70cm" for 70 cm.
+QString contestBandName(QStringView band);
+// A SHOW/DX answer line in the layout of a "DX de" line.
+QString showDxAsDxDe(QStringView line);
+// hhmm of LASTSETUP/ACTUAL-UTC ("hh:mm").
+QString utcStamp(QStringView actualUtc);
+
+class SpotProcessor {
+public:
+    explicit SpotProcessor(Station &station);
+
+    Filters filters;
+    std::function<void(int source, const QString &line)> listAppend;
+    std::function<void(const QString &wavFile)> playTone;
+
+    void PR_Line_Process(QString line, int filterFlag, int source);
+    QString PR_Spot_filtern(const QString &line, int source);
+    int PR_Spot_Worked_Status(const QString &line);
+    void PR_Spot_Bandmap_Write(const QString &line);
+    void ShowDX_Spot_in_BandmapFile_schreiben(const QString &line);
+    void PRSpotMulti_in_MultiFile_schreiben(const QString &line);
+    bool PR_Contest_Spot_Check() const;
+
+private:
+    bool spotterWanted(const QString &line);
+    void store(const QString &stored);
+
+    Station &m_station;
+    QString m_lastDxContinent;   // of the multiplier step's evaluation
+};
+
+} // namespace cluster
+} // namespace tev
