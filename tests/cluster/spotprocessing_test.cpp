@@ -1,0 +1,194 @@
+// PR_Line_Process and its steps on a station with a small country table and a log.
+#include "harness.h"
+
+#include "countrytable.h"
+#include "spotfiles.h"
+#include "spotprocessing.h"
+#include "station.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using namespace tev::cluster;
+using namespace testing_support;
+
+namespace {
+
+QString dxde(const char *spotter, double kHz, const char *call, const char *comment = "CW 20 dB")
+{
+    return spots::spotLine(QString::fromLatin1(spotter), kHz, QString::fromLatin1(call), QString::fromLatin1(comment), 12, 34);
+}
+
+struct Cluster {
+    TempStation folder{false};
+    Station station{folder.folders(), folder.profile()};
+    SpotProcessor processor{station};
+    QList<QPair<int, QString>> listed;
+    QStringList tones;
+
+    Cluster(const char *method = "DXCC", int contest = 1)
+    {
+        writeSmallCountryFiles(station.folders.TempPath);   // DL, DA (Germany, EU) and W (USA, NA)
+        Country_Files_Load(station);
+        const Profile &p = folder.profile();
+        p.write(u"LASTSETUP", u"LOGFILE", u"TEST.log");
+        p.write(u"LASTSETUP", u"FKSECTION", u"C");
+        p.write(u"LASTSETUP", u"ACTUAL-UTC", u"12:40");
+        p.write(u"TEMP", u"CONTESTMODE", QString::number(contest));
+        p.write(u"GENERAL", u"DXCC", u"DL");
+        p.write(u"GENERAL", u"CONTINENT", u"EU");
+        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"MULTIMETHOD", QString::fromLatin1(method));
+        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"BAND", u"160m,80m,40m,20m,15m,10m");
+        QFile cal(station.folders.TempPath + QStringLiteral("TEST.cal"));
+        cal.open(QIODevice::WriteOnly);
+        cal.write("W1DUP\r\nW1OTH\r\n");
+        cal.close();
+        QFile ban(station.folders.TempPath + QStringLiteral("TEST.ban"));
+        ban.open(QIODevice::WriteOnly);
+        ban.write("20M\r\n40M\r\n");
+        ban.close();
+        Profile::writePath(station.folders.TempPath + QStringLiteral("TEST.dxc"), u"DXCC", u"K", u"20M 40M");
+        station.settings = Start_Settings(p);
+        station.host.refresh(p, station.SO2R_Mode);
+        processor.listAppend = [this](int source, const QString &line) { listed.append({source, line}); };
+        processor.playTone = [this](const QString &file) { tones << file; };
+    }
+    QString slot(const char *band, int n)
+    {
+        return folder.profile().readFile(spots::bandFile(QString::fromLatin1(band)), QString::fromLatin1(band), QString::number(n), u"");
+    }
+    QString multi(int n) { return folder.profile().readFile(spots::kMultiplierFile, u"SPOT", QString::number(n), u""); }
+};
+
+TEST(SpotRules, BandsModesAndNames)
+{
+    struct Case { double kHz; const char *band, *mode; };
+    for (const Case &c : {Case{5357, "20", "SSB"}, Case{1838, "160", "SSB"}, Case{1835, "160", "CW"}, Case{3550, "80", "CW"},
+                          Case{3700, "80", "SSB"}, Case{14025.4, "20", "CW"}, Case{14121.5, "20", "SSB"}, Case{14120.5, "20", "CW"}, Case{144100, "2", "CW"}}) {
+        const BandMode bm = filterBandMode(c.kHz);
+        EXPECT_EQ(bm.band, QLatin1String(c.band)) << c.kHz;
+        EXPECT_EQ(bm.mode, QLatin1String(c.mode)) << c.kHz;
+    }
+    EXPECT_EQ(contestBandName(u"2"), u"02m");
+    EXPECT_EQ(contestBandName(u"70"), u"70cm");
+    EXPECT_EQ(contestBandName(u"160"), u"160m");
+    EXPECT_TRUE(isDxDeLine(u"dx de W3LPL:"));
+    EXPECT_FALSE(isDxDeLine(u"DX  de"));
+    EXPECT_TRUE(isShowDxLine(u" 14025.0  K1ABC       12-Dec-2026 1234Z  CW                 <W3LPL>"));
+    EXPECT_FALSE(isShowDxLine(u"login: "));
+    const QString converted = showDxAsDxDe(u" 14025.0  K1ABC       12-Dec-2026 1234Z  CW 25 dB");
+    EXPECT_EQ(converted.left(13), u"DX de SHOWDX:");
+    EXPECT_DOUBLE_EQ(spots::frequency(converted), 14025.0);
+    EXPECT_EQ(spots::dxCall(converted), u"K1ABC");
+    EXPECT_EQ(converted.mid(70, 5), u"1234Z");
+    EXPECT_EQ(utcStamp(u"12:40"), u"1240");
+}
+
+TEST(LineProcess, TheRoadOfASpot)
+{
+    Cluster c;
+    // New, worked on another band, dupe; spotters from Europe.
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 14025.0, "W1NEW"), -1, Telnet);
+    c.processor.PR_Line_Process(dxde("DA0HQ", 14030.0, "W1OTH"), -1, Telnet);
+    c.processor.PR_Line_Process(dxde("DL2ABC", 14035.0, "W1DUP"), -1, Telnet);
+    ASSERT_EQ(c.listed.size(), 3);
+    EXPECT_TRUE(c.listed[0].second.startsWith(u"\\0DX de DL1XYZ")) << c.listed[0].second.toStdString();
+    EXPECT_TRUE(c.listed[1].second.startsWith(u"\\2DX de DA0HQ"));
+    EXPECT_TRUE(c.listed[2].second.startsWith(u"\\CDX de DL2ABC"));
+    EXPECT_EQ(c.listed[0].first, int(Telnet));
+    // All three are in the band file, stamped with the host's time.
+    EXPECT_EQ(spots::dxCall(c.slot("20", 1)), u"W1NEW");
+    EXPECT_EQ(c.slot("20", 1).size(), 75);
+    EXPECT_EQ(c.slot("20", 1).mid(70), u"1240Z");
+    EXPECT_EQ(spots::dxCall(c.slot("20", 3)), u"W1DUP");
+    // Not needed (K worked on 20 m): no suffix, but in the multiplier file; the dupe never.
+    EXPECT_EQ(spots::dxCall(c.multi(1).mid(2)), u"W1OTH");
+    EXPECT_EQ(spots::dxCall(c.multi(2).mid(2)), u"W1NEW");
+    EXPECT_TRUE(c.multi(3).isEmpty());
+}
+
+TEST(LineProcess, NeededMultiplier)
+{
+    Cluster c;
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 21025.0, "W1NEW"), -1, Telnet);   // K not worked on 15 m
+    ASSERT_EQ(c.listed.size(), 1);
+    EXPECT_TRUE(c.listed[0].second.startsWith(u"\\9DX de DL1XYZ")) << c.listed[0].second.toStdString();
+    EXPECT_TRUE(c.listed[0].second.endsWith(u" \\0*D"));
+    EXPECT_EQ(c.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-MULTI")), c.listed[0].second.mid(2));
+    EXPECT_TRUE(c.multi(1).startsWith(u"\\9DX de DL1XYZ"));
+    EXPECT_EQ(c.multi(1).size(), 75);   // the suffix is cut off by the stored layout
+}
+
+TEST(LineProcess, FiltersAndOrigins)
+{
+    Cluster c;
+    c.processor.filters.all = false;
+    c.processor.filters.cw = true;
+    c.processor.filters.bands = {{QStringLiteral("20"), true}, {QStringLiteral("40"), false}};
+    c.processor.filters.dxTone = 1;
+    c.processor.filters.dxSound = QStringLiteral("spot.wav");
+    c.processor.filters.selectedTab = Telnet;
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 14025.0, "W1NEW"), -1, Telnet);   // 20 m CW: listed, a tone
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 14200.0, "W2NEW"), -1, Telnet);   // SSB box off
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 7025.0, "W3NEW"), -1, Telnet);    // 40 m box off
+    c.processor.PR_Line_Process(QStringLiteral("login: "), -1, Telnet);          // not a spot
+    c.processor.PR_Line_Process(QStringLiteral("Connect: local"), 0, Telnet);    // an echo passes
+    ASSERT_EQ(c.listed.size(), 2);
+    EXPECT_EQ(c.tones, QStringList{QStringLiteral("spot.wav")});
+    EXPECT_EQ(spots::dxCall(c.slot("20", 2)), u"W2NEW");   // stored all the same
+    EXPECT_EQ(spots::dxCall(c.slot("40", 1)), u"W3NEW");
+
+    // A spotter from a continent that is not wanted: dropped completely.
+    c.listed.clear();
+    c.processor.filters.all = true;
+    c.processor.filters.na = false;
+    c.processor.PR_Line_Process(dxde("W3LPL", 14040.0, "DL9DROP"), -1, Telnet);
+    EXPECT_TRUE(c.listed.isEmpty());
+    EXPECT_NE(spots::dxCall(c.slot("20", 3)), u"DL9DROP");
+    c.processor.filters.eu = false;   // the own country still counts
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 14045.0, "W4KEEP"), -1, Telnet);
+    EXPECT_EQ(c.listed.size(), 1);
+    c.processor.filters.ownDxcc = false;
+    c.processor.PR_Line_Process(dxde("XX9XX", 14046.0, "W5UNK"), -1, Telnet);   // unknown continent
+    EXPECT_EQ(c.listed.size(), 1);
+
+    // 5357 kHz: no band to store in.
+    c.processor.filters.eu = true;
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 5357.0, "W6SIXTY"), -1, Telnet);
+    for (const char *band : spots::kBands)
+        EXPECT_NE(spots::dxCall(c.slot(band, 1)), u"W6SIXTY");
+}
+
+TEST(LineProcess, ContestRulesAndTheMultiplierList)
+{
+    Cluster c("DXCC", 119);
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 21025.0, "DA1EU"), -1, Telnet);   // Europe to Europe in 119
+    EXPECT_TRUE(c.multi(1).isEmpty());
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 21030.0, "W1NEW"), -1, Telnet);
+    EXPECT_EQ(spots::dxCall(c.multi(1).mid(2)), u"W1NEW");
+
+    // The list: newest first, one line per call and per frequency, at most 100.
+    Cluster d;
+    for (int i = 0; i < 120; ++i)
+        d.processor.PRSpotMulti_in_MultiFile_schreiben(QStringLiteral("\\0") + dxde("DL1XYZ", 14000 + i, qPrintable(QStringLiteral("W%1AB").arg(i))));
+    EXPECT_EQ(spots::dxCall(d.multi(1).mid(2)), u"W119AB");
+    EXPECT_EQ(spots::dxCall(d.multi(2).mid(2)), u"W118AB");
+    EXPECT_FALSE(d.multi(100).isEmpty());
+    d.processor.PRSpotMulti_in_MultiFile_schreiben(QStringLiteral("\\0") + dxde("DL1XYZ", 14300, "W118AB"));
+    EXPECT_EQ(spots::dxCall(d.multi(1).mid(2)), u"W118AB");
+    for (int k = 2; k <= 100; ++k)
+        ASSERT_NE(spots::dxCall(d.multi(k).mid(2)), u"W118AB") << k;
+
+    // A short "DX de" line is padded so its time stands in 71-75.
+    d.processor.PR_Line_Process(QStringLiteral("DX de DL1XYZ:    14010.0  K9SHORT"), -1, Telnet);
+    QString stored;
+    for (int slot = 1; slot <= 350 && stored.isEmpty(); ++slot)
+        if (spots::dxCall(d.slot("20", slot)) == u"K9SHORT")
+            stored = d.slot("20", slot);
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored.mid(70), u"1240Z");
+}
+
+} // namespace
