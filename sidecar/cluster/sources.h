@@ -1,0 +1,54 @@
+#pragma once
+// The cluster's sources as pure parts: the telnet host list, the telnet and
+// TNC line assembly (with the prompt rule and the telnet negotiation taken
+// out of the text), and the station network's files.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tev::cluster {
+
+// One entry of telnet.txt: "name;second field;host[:port]".
+struct TelnetHost {
+    QString name, second, host;
+    quint16 port = 23;
+};
+std::optional<TelnetHost> parseHostEntry(QStringView entry);
+// The entries of telnet.txt, trimmed, without empty lines (none when missing).
+QStringList readHostList(const QString &path);
+
+// Longest line kept; a line that grows beyond it is handed on in pieces, so a
+// peer that never ends its line cannot grow our memory.
+inline constexpr qsizetype kMaxLine = 4096;
+
+class TelnetAssembler {
+public:
+    // The lines completed by data (more than one character each), and in
+    // replies what to answer the peer's option negotiation with (we refuse
+    // every option: a plain line-mode terminal).
+    QStringList feed(QByteArrayView data, QByteArray *replies = nullptr);
+
+private:
+    QString m_line;
+    enum class Telnet { Data, Iac, Option, Sub, SubIac } m_state = Telnet::Data;
+    quint8 m_verb = 0;
+};
+
+class TncAssembler {
+public:
+    explicit TncAssembler(bool terminalMode) : m_terminal(terminalMode) {}
+    void setTerminalMode(bool on) { m_terminal = on; }
+    QStringList feed(QByteArrayView data);
+
+private:
+    bool m_terminal;
+    QString m_line;
+};
+
+// A file of the station network: lines ended by CR LF, written only when the
+// folder exists. Returns whether it was written.
+bool writeNetworkFile(const QString &folder, const QString &name, const QStringList &lines);
+
+} // namespace tev::cluster
