@@ -7,6 +7,7 @@
 #include "station.h"
 #include "statusmessages.h"
 #include "bandmap.h"
+#include "clusterwindow.h"
 #include "trxlink.h"
 #include "utilities.h"
 
@@ -31,6 +32,7 @@ std::unique_ptr<CommandWindow> Main(Station &station)
         registerStatusWindow(station);
         installTransceiverLink(station);
         installBandMaps(station);
+        installClusterWindow(station);
         station.settings = Start_Settings(station.profile);
         // The host's state from the start, for commands that come before the
         // first tick (SO2R_Mode follows NETWORK/SO2R only from that tick on).

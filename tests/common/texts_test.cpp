@@ -24,7 +24,7 @@ TEST(LanguageText, FromTheFileTheHostNames)
 {
     TempStation station;
     const Profile &p = station.profile();
-    EXPECT_EQ(Language_Text(p, u"TEXT", u"330", u"No Text 330"), u"Call check");
+    EXPECT_EQ(Language_Text(p, u"TEXT", u"330", u"No Text 330"), u"Width CW (kHz)");
     EXPECT_EQ(Language_Text(p, u"TEXT", u"999", u"NT 999"), u"NT 999");
 
     // The file name is read afresh on every call.

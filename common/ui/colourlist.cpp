@@ -1,0 +1,116 @@
+#include "colourlist.h"
+
+#include "palette.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace tev {
+
+QList<ColouredRun> colourRuns(QStringView line)
+{
+    QList<ColouredRun> runs{{0, {}}};
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'\\' && i + 1 < line.size()) {
+            const QChar next = line[i + 1];
+            if (next == u'\\') {
+                runs.last().text += u'\\';
+                ++i;
+                continue;
+            }
+            bool ok = false;
+            const int colour = QString(next).toInt(&ok, 16);
+            if (ok) {
+                runs.append(ColouredRun{colour, QString()});
+                ++i;
+                continue;
+            }
+        }
+        runs.last().text += line[i];
+    }
+    return runs;
+}
+
+ColourList::ColourList(QWidget *parent, int limit) : QAbstractScrollArea(parent), m_limit(limit)
+{
+    setFont(QFont(QStringLiteral("Courier New"), 10));
+    viewport()->setAutoFillBackground(true);
+    QPalette p = viewport()->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(p);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+int ColourList::lineHeight() const { return std::max(1, fontMetrics().height()); }
+
+void ColourList::updateScroll(bool toEnd)
+{
+    const int fit = std::max(1, viewport()->height() / lineHeight());
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, int(m_lines.size()) - fit + 1));
+    bar->setPageStep(fit);
+    if (toEnd)
+        bar->setValue(bar->maximum());
+}
+
+void ColourList::addItem(const QString &line)
+{
+    m_lines.append(line);
+    if (m_lines.size() > m_limit) {
+        m_lines.removeFirst();
+        if (m_selected >= 0)
+            --m_selected;
+    }
+    updateScroll(true);
+    viewport()->update();
+}
+
+void ColourList::clearList()
+{
+    m_lines.clear();
+    m_selected = -1;
+    updateScroll(true);
+    viewport()->update();
+}
+
+void ColourList::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), Qt::white);
+    const int h = lineHeight();
+    const QFontMetrics m = fontMetrics();
+    int y = 0;
+    for (qsizetype row = verticalScrollBar()->value(); row < m_lines.size() && y < viewport()->height(); ++row, y += h) {
+        if (row == m_selected)
+            p.fillRect(QRect(0, y, viewport()->width(), h), QColor(255, 255, 150));
+        int x = 2;
+        for (const ColouredRun &run : colourRuns(m_lines[row])) {
+            p.setPen(standardColour(run.colour));
+            p.drawText(x, y + m.ascent(), run.text);
+            x += m.horizontalAdvance(run.text);
+        }
+    }
+}
+
+void ColourList::mousePressEvent(QMouseEvent *event)
+{
+    if (m_lines.isEmpty())
+        return;
+    const int row = verticalScrollBar()->value() + int(event->position().y()) / lineHeight();
+    if (row >= 0 && row < m_lines.size()) {
+        m_selected = row;
+        viewport()->update();
+        Q_EMIT lineClicked(row, m_lines[row]);
+    }
+}
+
+void ColourList::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScroll(false);
+}
+
+} // namespace tev

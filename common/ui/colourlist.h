@@ -1,0 +1,44 @@
+#pragma once
+// ColourList — a list of text lines with colour markup ("\" and a hex digit
+// switch to one of the 16 standard colours, "\\" prints a backslash), the
+// newest line kept in view, one selected line on light yellow. Outside text
+// is drawn as text, never interpreted otherwise. Bounded: the oldest lines go
+// when it holds more than its limit.
+#include <QAbstractScrollArea>
+#include <QStringList>
+
+namespace tev {
+
+struct ColouredRun {
+    int colour;
+    QString text;
+};
+// The runs of one marked-up line (text starts black).
+QList<ColouredRun> colourRuns(QStringView line);
+
+class ColourList final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ColourList(QWidget *parent = nullptr, int limit = 20000);
+    void addItem(const QString &line);   // AddItem
+    void clearList();                    // clearList
+    const QStringList &lines() const { return m_lines; }
+    int selected() const { return m_selected; }
+    int lineHeight() const;
+
+Q_SIGNALS:
+    void lineClicked(int row, const QString &line);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateScroll(bool toEnd);
+    QStringList m_lines;
+    int m_selected = -1;
+    int m_limit;
+};
+
+} // namespace tev
