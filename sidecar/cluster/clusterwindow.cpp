@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "folders.h"
 #include "host.h"
+#include "macrosetup.h"
 #include "language.h"
 #include "messagebox.h"
 #include "ports.h"
@@ -213,10 +214,7 @@ ClusterWindow::ClusterWindow(Station &station, QWidget *parent)
     m_tncLines.setTerminalMode(m_terminalMode);
     m_processor.filters.dxTone = p.readInt(u"TONES", u"DXTONE", 0);
     m_processor.filters.dxSound = p.read(u"TONES", u"DXSOUND", u"NONE");
-    for (int n = 1; n <= 8; ++n) {
-        const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? station.settings.callsign : QString();
-        m_macros[std::size_t(n - 1)]->setText(p.read(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), fallback));
-    }
+    setMacroCaptions();
     p.write(u"PR-TNC", u"ACTIVEPORT", u"1");
     for (const char16_t *key : {u"SELECTED-TNC-PRSPOT", u"SELECTED-TELNET-PRSPOT", u"LAST-TNC-MULTI", u"LAST-TELNET-MULTI"})
         p.write(u"PR-TNC", key, u"");
@@ -302,6 +300,14 @@ ClusterWindow::ClusterWindow(Station &station, QWidget *parent)
 }
 
 ClusterWindow::~ClusterWindow() = default;
+
+void ClusterWindow::setMacroCaptions()
+{
+    for (int n = 1; n <= 8; ++n) {
+        const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? m_station.settings.callsign : QString();
+        m_macros[std::size_t(n - 1)]->setText(m_station.profile.read(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), fallback));
+    }
+}
 
 void ClusterWindow::updateFilters()
 {
@@ -656,6 +662,12 @@ void ClusterWindow::closeEvent(QCloseEvent *event)
 void installClusterWindow(Station &station)
 {
     station.windows.registerWindow(QStringLiteral("PR_Form"), [&station] { return new ClusterWindow(station); });
+    station.windows.registerWindow(QStringLiteral("PR_FSetup"), [&station] {
+        auto *setup = new MacroSetup(station);
+        if (auto *cluster = qobject_cast<ClusterWindow *>(station.windows.window(u"PR_Form")))
+            QObject::connect(setup, &MacroSetup::saved, cluster, &ClusterWindow::setMacroCaptions);
+        return setup;
+    });
 }
 
 } // namespace tev

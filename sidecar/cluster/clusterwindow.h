@@ -49,6 +49,7 @@ public:
     void DXSpotSendenTimer_Timer();
     void TNC_Port_Open();
     void TNC_Port_Close();
+    void setMacroCaptions();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

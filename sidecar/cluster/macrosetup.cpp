@@ -1,0 +1,73 @@
+#include "macrosetup.h"
+
+#include "language.h"
+#include "profile.h"
+#include "station.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tev {
+
+MacroSetup::MacroSetup(Station &station, QWidget *parent) : QWidget(parent, Qt::Window), m_station(station)
+{
+    setObjectName(QStringLiteral("PR_FSetup"));
+    setWindowTitle(QStringLiteral("Macro Setup"));
+    if (station.mmttyVisible)
+        station.mmttyVisible(false);
+    const Profile &p = station.profile;
+    auto *frame = new QGroupBox(QStringLiteral("Macro"), this);
+    frame->setObjectName(QStringLiteral("Macro"));
+    auto *grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(Language_Text(p, u"TEXT", u"350", u"NT 350"), frame), 0, 1);
+    grid->addWidget(new QLabel(Language_Text(p, u"TEXT", u"351", u"NT 351"), frame), 0, 2);
+    for (int n = 1; n <= 8; ++n) {
+        const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? station.settings.callsign : QString();
+        auto *command = new QLineEdit(p.read(u"PR-TNC", QStringLiteral("BUTTON-%1-COMMAND").arg(n), fallback), frame);
+        command->setObjectName(QStringLiteral("Text%1").arg(n));
+        auto *caption = new QLineEdit(p.read(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), fallback), frame);
+        caption->setObjectName(QStringLiteral("SchalterText%1").arg(n));
+        m_commands[std::size_t(n - 1)] = command;
+        m_captions[std::size_t(n - 1)] = caption;
+        grid->addWidget(new QLabel(QStringLiteral("%1 :").arg(n), frame), n, 0);
+        grid->addWidget(command, n, 1);
+        grid->addWidget(caption, n, 2);
+    }
+    auto *ok = new QPushButton(Language_Text(p, u"TEXT", u"19", u"NT 19"), this);
+    ok->setObjectName(QStringLiteral("OK"));
+    auto *cancel = new QPushButton(Language_Text(p, u"TEXT", u"20", u"NT 20"), this);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    connect(ok, &QPushButton::clicked, this, &MacroSetup::accept);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+}
+
+void MacroSetup::accept()
+{
+    for (int n = 1; n <= 8; ++n) {
+        m_station.profile.write(u"PR-TNC", QStringLiteral("BUTTON-%1-COMMAND").arg(n), m_commands[std::size_t(n - 1)]->text());
+        m_station.profile.write(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), m_captions[std::size_t(n - 1)]->text());
+    }
+    Q_EMIT saved();
+    close();
+}
+
+void MacroSetup::closeEvent(QCloseEvent *event)
+{
+    if (m_station.mmttyVisible)
+        m_station.mmttyVisible(true);
+    event->accept();
+}
+
+} // namespace tev

@@ -1,0 +1,200 @@
+// The cluster window with real loopback peers: clustersim, a hostile node,
+// and the road of one spot from the cluster to a click that tunes the radio.
+#include "harness.h"
+
+#include "bandmap.h"
+#include "clusterwindow.h"
+#include "colourlist.h"
+#include "countrytable.h"
+#include "spotfiles.h"
+#include "station.h"
+#include "trxlink.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using namespace testing_support;
+
+namespace {
+
+struct ClusterStation {
+    TempStation folder{false};
+    Station station{folder.folders(), folder.profile()};
+    std::unique_ptr<ClusterWindow> window;
+
+    ClusterStation()
+    {
+        writeSmallCountryFiles(station.folders.TempPath);   // DL/DA in Europe, W in North America
+        Country_Files_Load(station);
+        const Profile &p = folder.profile();
+        p.write(u"GENERAL", u"CALL", u"DL7TEV");
+        p.write(u"GENERAL", u"DXCC", u"DL");
+        p.write(u"GENERAL", u"CONTINENT", u"EU");
+        p.write(u"LASTSETUP", u"LOGFILE", u"TEST.log");
+        p.write(u"LASTSETUP", u"FKSECTION", u"C");
+        p.write(u"LASTSETUP", u"ACTUAL-UTC", QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")));
+        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"MULTIMETHOD", u"DXCC");
+        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"BAND", u"160m,80m,40m,20m,15m,10m");
+        QFile cal(station.folders.TempPath + QStringLiteral("TEST.cal"));
+        cal.open(QIODevice::WriteOnly);
+        cal.write("W1DUP\r\n");
+        cal.close();
+        QFile ban(station.folders.TempPath + QStringLiteral("TEST.ban"));
+        ban.open(QIODevice::WriteOnly);
+        ban.write("20M\r\n");
+        ban.close();
+        Profile::writePath(station.folders.TempPath + QStringLiteral("TEST.dxc"), u"DXCC", u"DL", u"20M");
+        station.settings = Start_Settings(p);
+        station.host.refresh(p, station.SO2R_Mode);
+    }
+    void open(const QString &hostEntry)
+    {
+        folder.write(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-CLUSTER"), hostEntry);
+        window = std::make_unique<ClusterWindow>(station);
+        window->show();
+        window->selectTab(2);
+        window->telnetButton()->click();
+    }
+    QStringList telnetLines() const { return window->list(2)->lines(); }
+    bool listed(const QString &text, int ms)
+    {
+        return waitUntil([&] { return telnetLines().join(u'\n').contains(text); }, ms);
+    }
+};
+
+QString dxde(const char *spotter, double kHz, const char *call, const char *comment = "CW 20 dB")
+{
+    const QTime t = QDateTime::currentDateTimeUtc().time();
+    return spots::spotLine(QString::fromLatin1(spotter), kHz, QString::fromLatin1(call), QString::fromLatin1(comment), t.hour(), t.minute());
+}
+
+TEST(ClusterWindow, TheRoadOfOneSpot)
+{
+    ClusterStation s;
+    ProgramRun node(QStringLiteral("clustersim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("0")});
+    ASSERT_TRUE(node.waitForOutput(QStringLiteral("port "), 5000));
+    const QString port = node.output().section(u'\n', 0, 0).section(u' ', 1);
+    ProgramRun radio(QStringLiteral("radiosim"), {QStringLiteral("--family"), QStringLiteral("kenwood"), QStringLiteral("--hertz"),
+                                                  QStringLiteral("14020000"), QStringLiteral("--link"), s.folder.file(QStringLiteral("radio"))});
+    ASSERT_TRUE(radio.waitForOutput(QStringLiteral("pty "), 5000));
+    s.folder.write(QStringLiteral("TRX"), QStringLiteral("PORT"), s.folder.file(QStringLiteral("radio")));
+    s.folder.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), QStringLiteral("KENWOOD"));
+    s.folder.write(QStringLiteral("TRX"), QStringLiteral("POLLRATE"), QStringLiteral("1"));
+    installTransceiverLink(s.station);
+    s.station.trx->TRX_Initialisierung();
+    ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0200"; }, 5000));
+
+    s.open(QStringLiteral("Test;clustersim;127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(s.listed(QStringLiteral("login:"), 5000));
+    s.window->sendTelnet(QStringLiteral("DL7TEV"));
+    ASSERT_TRUE(node.waitForOutput(QStringLiteral("login DL7TEV"), 5000));
+
+    node.send((QStringLiteral("spot ") + dxde("DA0HQ", 14025.0, "DA1NEW") + u'\n').toLatin1());
+    node.send((QStringLiteral("spot ") + dxde("DL1XYZ", 14030.0, "W1DUP") + u'\n').toLatin1());
+    node.send((QStringLiteral("spot ") + dxde("DL2ABC", 14035.0, "DL9MUL") + u'\n').toLatin1());   // DL: not worked on... 20 m is worked
+    node.send((QStringLiteral("spot ") + dxde("DL2ABC", 21035.0, "DL9MUL") + u'\n').toLatin1());   // DL on 15 m: needed
+    ASSERT_TRUE(s.listed(QStringLiteral("DL9MUL"), 5000));
+    ASSERT_TRUE(waitUntil([&] { return s.telnetLines().filter(QStringLiteral("21035.0")).size() == 1; }, 3000));
+    const QStringList lines = s.telnetLines();
+    EXPECT_TRUE(lines.filter(QStringLiteral("DA1NEW")).value(0).startsWith(u"\\0"));   // black
+    EXPECT_TRUE(lines.filter(QStringLiteral("W1DUP")).value(0).startsWith(u"\\C"));   // red
+    const QString multiplier = lines.filter(QStringLiteral("21035.0")).value(0);
+    EXPECT_TRUE(multiplier.startsWith(u"\\9")) << multiplier.toStdString();             // blue
+    EXPECT_TRUE(multiplier.endsWith(u" \\0*D"));
+    EXPECT_EQ(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-MULTI")), multiplier.mid(2));
+    const QString firstMulti = s.folder.profile().readFile(spots::kMultiplierFile, u"SPOT", u"1", u"");
+    EXPECT_TRUE(firstMulti.startsWith(u"\\9")) << firstMulti.toStdString();
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_FALSE(s.folder.profile().readFile(spots::kMultiplierFile, u"SPOT", QString::number(k), u"").contains(u"W1DUP"));
+
+    // In the band file, drawn by band map 1 following the radio on 20 m, and a click tunes it.
+    s.folder.profile().write(u"LASTSETUP", u"LASTFREQUENCY", u"14.020");
+    s.folder.profile().write(u"LASTSETUP", u"LASTBAND", u"20");
+    s.folder.profile().write(u"LASTSETUP", u"LASTMODE", u"CW");
+    BandMap map(1, s.station);
+    map.resize(200, 500);
+    map.show();
+    map.FrequenzUndBalkenAusgeben();
+    const BandMap::Hit *hit = nullptr;
+    for (const BandMap::Hit &h : map.hits())
+        if (spots::dxCall(h.line) == u"DA1NEW")
+            hit = &h;
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(map.canvas(), Qt::LeftButton, {}, QPoint(map.canvas()->width() * 200 / 300, int((hit->labelY + 60) / map.twipsPerPixel())));
+    ASSERT_TRUE(radio.waitForOutput(QStringLiteral("state 14025000"), 3000));
+    EXPECT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0250"; }, 4000));
+    EXPECT_EQ(s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_BAND")), u"20");
+
+    // The operator clicks the dupe: the host gets the line without its colour code.
+    const int row = int(s.telnetLines().indexOf(lines.filter(QStringLiteral("W1DUP")).value(0)));
+    ColourList *list = s.window->list(2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, (row - list->verticalScrollBar()->value()) * list->lineHeight() + 2));
+    EXPECT_TRUE(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("SELECTED-TELNET-PRSPOT")).startsWith(u"DX de DL1XYZ"));
+    s.station.trx->close();
+}
+
+TEST(ClusterWindow, AHostileNodeAndALostConnection)
+{
+    ClusterStation s;
+    QTcpServer hostile;
+    ASSERT_TRUE(hostile.listen(QHostAddress::LocalHost));
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&hostile, &QTcpServer::newConnection, [&] { peer = hostile.nextPendingConnection(); });
+    s.open(QStringLiteral("Hostile;x;127.0.0.1:%1").arg(hostile.serverPort()));
+    ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
+    QByteArray junk = QByteArray("\xFF\xFB\x01\xFF\xFD\x18\xFF\xFA\x18\x01\xFF\xF0", 12);
+    junk += QByteArray(100 * 1024, 'X');          // 100 KB without a line end
+    junk += QByteArray("\0\a\x80\x81\xFE\xC3\x28\r\n", 9);   // NUL, BEL, invalid UTF-8 and Windows-1252 bytes
+    junk += "DX de DL1XYZ:    abcde.f  K1ABC        CW                             1200Z\r\n";   // no number
+    junk += (dxde("DL1XYZ", 14025.0, "K2GOOD") + QStringLiteral("\r\n")).toLatin1();
+    peer->write(junk);
+    ASSERT_TRUE(s.listed(QStringLiteral("K2GOOD"), 5000));
+    EXPECT_FALSE(s.telnetLines().join(QString()).contains(QChar(0xFF)));   // no negotiation bytes as text
+    for (const QString &line : s.telnetLines())
+        EXPECT_LE(line.size(), 4096 + 2);
+
+    // The node goes away: shown, and a new connection can be made.
+    peer->close();
+    ASSERT_TRUE(waitUntil([&] { return s.window->telnetButton()->text() == u"Connect"; }, 3000));
+    EXPECT_TRUE(s.telnetLines().last().contains(u"No Text 329"));
+    peer = nullptr;
+    s.window->telnetButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
+    EXPECT_EQ(s.window->telnetButton()->text(), u"Disconnect");
+}
+
+TEST(ClusterWindow, OpeningStateAndHostSpotCommands)
+{
+    ClusterStation s;
+    s.folder.profile().write(u"LASTSETUP", u"FKSECTION", u"CQWWCW");
+    Profile::writePath(s.folder.file(QStringLiteral("contestsetup.ini")), u"CQWWCW", u"BAND", u"70cm,02m,6m,10m,12m,15m,17m,20m,30m,40m,80m,160m");
+    s.station.host.refresh(s.folder.profile(), s.station.SO2R_Mode);
+    s.folder.write(QStringLiteral("PR-TNC"), QStringLiteral("DXSPOTSEND"), QStringLiteral("dx 14025.0 K1ABC"));
+    ClusterWindow window(s.station);
+    EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("Alle"))->isChecked());
+    for (const char *band : {"M70", "M2", "M6", "M10", "M12", "M15", "M17", "M20", "M30", "M40", "M80", "M160"})
+        EXPECT_TRUE(window.findChild<QCheckBox *>(QLatin1String(band))->isChecked()) << band;
+    EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("CW"))->isChecked());
+    EXPECT_FALSE(window.findChild<QCheckBox *>(QStringLiteral("SSB"))->isChecked());
+    EXPECT_EQ(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("DXSPOTSEND")), u"");   // emptied at opening
+    EXPECT_EQ(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("MAKEDXSPOT")), u"0");
+
+    // No link and no network: the host's spot command waits.
+    s.folder.write(QStringLiteral("PR-TNC"), QStringLiteral("DXSPOTSEND"), QStringLiteral("dx 14025.0 K1ABC"));
+    window.DXSpotSendenTimer_Timer();
+    EXPECT_EQ(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("DXSPOTSEND")), u"dx 14025.0 K1ABC");
+    window.close();
+    EXPECT_EQ(s.folder.read(QStringLiteral("SETUP"), QStringLiteral("PRCHECKON")), u"0");
+    EXPECT_EQ(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("SPOTFROM-EU")), u"1");
+}
+
+} // namespace
