@@ -22,7 +22,9 @@ public:
         for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
-            Row row{r.GetAdjustedRealTime(), -1};
+            Row row{r.GetAdjustedRealTime(), -1, 0};
+            if (const auto it = r.counters.find("worst_delay_ms"); it != r.counters.end())
+                row.extra = it->second.value;
             if (const auto it = r.counters.find("stat_per_read"); it != r.counters.end())
                 row.stats = it->second.value;
             m_rows.emplace_back(r.benchmark_name(), row);
@@ -46,6 +48,12 @@ public:
             if (name == "LinkPollUnchanged") {
                 std::snprintf(note, sizeof note, "CPU at POLLRATE 1 (350 ms): %.4f%%; goal < 1%%", row.ns / 350e6 * 100);
                 goal = note;
+            } else if (name == "ClusterLineProcess") {
+                std::snprintf(note, sizeof note, "%.0f spots/s; goal >= 2,000", 1e9 / row.ns);
+                goal = note;
+            } else if (name.rfind("ClusterWindowLatency", 0) == 0) {
+                std::snprintf(note, sizeof note, "worst event-loop delay %.0f ms at 100 spots/s", row.extra);
+                goal = note;
             } else if (name.rfind("RadioAnswerOnPty", 0) == 0) {
                 // 3 characters out, 38 back, 10 bits each.
                 std::snprintf(note, sizeof note, "the radio's answer; a real line at 9600 baud adds %.1f ms",
@@ -64,6 +72,7 @@ private:
     struct Row {
         double ns;
         double stats;
+        double extra;
     };
     std::vector<std::pair<std::string, Row>> m_rows;
 };

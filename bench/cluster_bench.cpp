@@ -1,0 +1,142 @@
+// The cluster's hot path: PR_Line_Process on real-looking spot lines with
+// full band files (storage, classification, multiplier tests, the list), and
+// the window's event loop while a node streams 100 spots a second.
+#include "clusterwindow.h"
+#include "colourlist.h"
+#include "countrytable.h"
+#include "ctyimport.h"
+#include "folders.h"
+#include "profile.h"
+#include "spotfiles.h"
+#include "spotprocessing.h"
+#include "station.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct ClusterBench {
+    QTemporaryDir dir;
+    tev::ProgramFolders folders{dir.path()};
+    tev::Profile profile{folders};
+    tev::Station station{folders, profile};
+    tev::cluster::SpotProcessor processor{station};
+    QStringList lines;
+    int listed = 0;
+
+    ClusterBench()
+    {
+        QFile cty(QStringLiteral("/usr/share/hamradio-files/cty.dat"));
+        std::vector<tev::CountryEntry> entries;
+        QString error;
+        if (cty.open(QIODevice::ReadOnly))
+            hostsim::parseCtyDat(cty.readAll(), entries, error);
+        station.countries = tev::CountryTable(std::move(entries));
+        QStringList calls;
+        QFile master(QStringLiteral("/usr/share/hamradio-files/MASTER.SCP"));
+        if (master.open(QIODevice::ReadOnly))
+            for (const QByteArray &l : master.readAll().split('\n'))
+                if (!l.trimmed().isEmpty() && !l.startsWith('#'))
+                    calls.append(QString::fromLatin1(l.trimmed()));
+        if (calls.isEmpty())
+            calls << QStringLiteral("K1ABC");
+        const QTime now = QDateTime::currentDateTimeUtc().time();
+        profile.write(u"LASTSETUP", u"ACTUAL-UTC", now.toString(QStringLiteral("HH:mm")));
+        profile.write(u"LASTSETUP", u"LOGFILE", u"B.log");
+        profile.write(u"LASTSETUP", u"FKSECTION", u"C");
+        tev::Profile::writePath(dir.filePath(QStringLiteral("contestsetup.ini")), u"C", u"MULTIMETHOD", u"DXCC+ZONE,WPXPROBAND");
+        tev::Profile::writePath(dir.filePath(QStringLiteral("contestsetup.ini")), u"C", u"BAND", u"160m,80m,40m,20m,15m,10m");
+        QDir(dir.path()).mkpath(QStringLiteral("Temp"));
+        QFile cal(dir.filePath(QStringLiteral("Temp/B.cal"))), ban(dir.filePath(QStringLiteral("Temp/B.ban")));
+        cal.open(QIODevice::WriteOnly);
+        ban.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 3000; ++i) {
+            cal.write(calls[(i * 7) % calls.size()].toLatin1() + "\r\n");
+            ban.write("20M 40M\r\n");
+        }
+        cal.close();
+        ban.close();
+        station.settings = tev::Start_Settings(profile);
+        station.host.refresh(profile, station.SO2R_Mode);
+        // Full band files.
+        for (const char *band : {"20", "40"}) {
+            std::vector<std::pair<QString, QString>> slots;
+            const double base = QLatin1String(band) == u"20" ? 14000 : 7000;
+            for (int s = 1; s <= tev::spots::kSlots; ++s)
+                slots.emplace_back(QString::number(s), tev::spots::spotLine(u"W3LPL-#", base + s * 0.1, calls[(s * 13) % calls.size()], u"CW",
+                                                                            now.hour(), now.minute()));
+            profile.writeFileKeys(tev::spots::bandFile(QString::fromLatin1(band)), QString::fromLatin1(band), slots);
+        }
+        static const char *kSpotters[] = {"DK8NE-#", "W3LPL-#", "JA1XRH-#", "G4ZFE", "OH2BH", "VK2GEL-#", "PY2NY-#"};
+        for (int i = 0; i < 5000; ++i) {
+            const double kHz = (i % 2 ? 14000 : 7000) + (i * 37 % 700) / 10.0;
+            lines << tev::spots::spotLine(QString::fromLatin1(kSpotters[i % 7]), kHz, calls[(i * 101) % calls.size()],
+                                          u"CW 24 dB 28 WPM CQ", now.hour(), now.minute());
+        }
+        processor.listAppend = [this](int, const QString &) { ++listed; };
+    }
+};
+
+void ClusterLineProcess(benchmark::State &state)
+{
+    static ClusterBench b;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        tev::Profile::newPass();   // every line in a pass of its own, as from the socket
+        b.processor.PR_Line_Process(b.lines[i], -1, tev::cluster::Telnet);
+        if (++i == b.lines.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The longest delay of a 10 ms timer while clustersim streams 100 spots a
+// second into a connected cluster window for three seconds.
+void ClusterWindowLatency(benchmark::State &state)
+{
+    static ClusterBench b;
+    for (auto _ : state) {
+        QProcess node;
+        node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),
+                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("100")});
+        if (!node.waitForReadyRead(5000)) {
+            state.SkipWithError("clustersim did not start");
+            return;
+        }
+        const QString port = QString::fromLatin1(node.readLine()).section(u' ', 1).trimmed();
+        b.profile.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", QStringLiteral("B;b;127.0.0.1:%1").arg(port));
+        b.profile.write(u"PR-TNC", u"TELNET-AUTOCONNECT", u"1");
+        tev::ClusterWindow window(b.station);
+        QElapsedTimer clock;
+        qint64 worst = 0, last = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last - 10);
+            last = now;
+        });
+        clock.start();
+        probe.start(10);
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.counters["worst_delay_ms"] = double(worst);
+        state.counters["lines"] = double(window.list(2)->lines().size());
+        node.kill();
+        node.waitForFinished();
+    }
+}
+
+} // namespace
+
+BENCHMARK(ClusterLineProcess);
+BENCHMARK(ClusterWindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
