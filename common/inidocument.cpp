@@ -51,10 +51,6 @@ Line classify(QByteArrayView raw)
     return {Line::Entry, trimmed(t.first(eq)), trimmed(t.sliced(eq + 1))};
 }
 
-bool sameName(QByteArrayView fileName, QStringView name)
-{
-    return CaseInsensitiveEqual{}(cp1252Decode(fileName), name);
-}
 
 } // namespace
 
@@ -112,50 +108,94 @@ const QString *IniDocument::find(QStringView section, QStringView key) const
 QByteArray IniDocument::withValue(const QByteArray &bytes, QStringView section, QStringView key,
                                   QStringView value)
 {
-    const QByteArray entry = cp1252Encode(profileSafe(key)) + '=' + cp1252Encode(profileSafe(value));
-    QList<QByteArrayView> lines = splitLines(bytes);
-    QList<QByteArray> out;
-    out.reserve(lines.size() + 2);
-    for (QByteArrayView l : lines)
-        out.append(l.toByteArray());
+    return withValues(bytes, section, {{key.toString(), value.toString()}});
+}
+
+namespace {
+
+// Names compare without regard to case; the file's bytes are compared with
+// the encoded name, ASCII letters folded, other bytes exactly.
+bool sameNameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = char(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray IniDocument::withValues(const QByteArray &bytes, QStringView section,
+                                   const std::vector<std::pair<QString, QString>> &keys)
+{
+    const QList<QByteArrayView> lines = splitLines(bytes);
+    const QByteArray sectionName = cp1252Encode(profileSafe(section));
+    struct Edit {
+        QByteArray key, value;
+        qsizetype line = -1;   // the line it replaces, or -1: a new line
+    };
+    std::vector<Edit> edits;
+    edits.reserve(keys.size());
+    for (const auto &[key, value] : keys)
+        edits.push_back({cp1252Encode(profileSafe(key)), cp1252Encode(profileSafe(value))});
 
     qsizetype sectionLine = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size() && sectionLine < 0; ++i) {
         const Line l = classify(lines[i]);
-        if (l.kind == Line::Section && sameName(l.name, section)) {
+        if (l.kind == Line::Section && sameNameBytes(l.name, sectionName))
             sectionLine = i;
-            break;
-        }
     }
-    if (sectionLine < 0) {
-        out.append('[' + cp1252Encode(profileSafe(section)) + ']');
-        out.append(entry);
-    } else {
-        qsizetype lastContent = sectionLine;
-        qsizetype replaced = -1;
+    qsizetype lastContent = sectionLine;
+    std::vector<qsizetype> replacedBy(std::size_t(lines.size()), -1);
+    if (sectionLine >= 0) {
         for (qsizetype i = sectionLine + 1; i < lines.size(); ++i) {
             const Line l = classify(lines[i]);
             if (l.kind == Line::Section)
                 break;
-            if (l.kind == Line::Entry && sameName(l.name, key)) {
-                replaced = i;
-                break;
+            if (l.kind == Line::Entry) {
+                for (std::size_t e = 0; e < edits.size(); ++e) {
+                    if (edits[e].line < 0 && replacedBy[std::size_t(i)] < 0 && sameNameBytes(l.name, edits[e].key)) {
+                        edits[e].line = i;
+                        edits[e].key = l.name.toByteArray();   // the line keeps its key as the file spells it
+                        replacedBy[std::size_t(i)] = qsizetype(e);
+                    }
+                }
             }
             if (!trimmed(lines[i]).isEmpty())
                 lastContent = i;
         }
-        if (replaced >= 0)   // the line keeps its key as the file spells it
-            out[replaced] = classify(lines[replaced]).name.toByteArray() + entry.mid(entry.indexOf('='));
+    }
+
+    QByteArray out;
+    out.reserve(bytes.size() + qsizetype(keys.size()) * 80 + 64);
+    auto appendEntry = [&out](const Edit &e) { out.append(e.key).append('=').append(e.value).append("\r\n"); };
+    auto appendNew = [&] {
+        for (const Edit &e : edits)
+            if (e.line < 0)
+                appendEntry(e);
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype e = replacedBy[std::size_t(i)];
+        if (e >= 0)
+            appendEntry(edits[std::size_t(e)]);
         else
-            out.insert(lastContent + 1, entry);
+            out.append(lines[i]).append("\r\n");
+        if (i == lastContent)
+            appendNew();
     }
-    QByteArray result;
-    result.reserve(bytes.size() + entry.size() + 32);
-    for (const QByteArray &l : out) {
-        result += l;
-        result += "\r\n";
+    if (sectionLine < 0) {
+        out.append('[').append(sectionName).append("]\r\n");
+        appendNew();
     }
-    return result;
+    return out;
 }
 
 } // namespace tev

@@ -9,6 +9,8 @@
 
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tev {
 
@@ -26,6 +28,9 @@ public:
     // The file's bytes after writing key=value into section (CR LF lines).
     static QByteArray withValue(const QByteArray &bytes, QStringView section, QStringView key,
                                 QStringView value);
+    // The same for several keys of one section, in one pass over the file.
+    static QByteArray withValues(const QByteArray &bytes, QStringView section,
+                                 const std::vector<std::pair<QString, QString>> &keys);
 
 private:
     struct Name {

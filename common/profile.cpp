@@ -200,9 +200,7 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
     struct stat st;
     if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity))
         load();
-    QByteArray bytes = m_document.bytes();
-    for (const auto &[key, value] : keys)
-        bytes = IniDocument::withValue(bytes, section, key, value);
+    const QByteArray bytes = IniDocument::withValues(m_document.bytes(), section, keys);
     if (m_exists && bytes == m_document.bytes())
         return;
 

@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include <array>
+
 namespace tev::spots {
 
 namespace {
@@ -60,16 +62,24 @@ bool expired(int age, int limit)
 int storeSpot(const Profile &p, QStringView band, const QString &line, const std::function<int(int)> &random)
 {
     const QString file = bandFile(band);
-    const QString call = dxCall(line), freq = frequencyText(line);
+    const QStringView call = columns(line, 27, 38).trimmed(), freq = columns(line, 16, 25).trimmed();
     int sameCall = 0, sameFrequency = 0, free = 0;
+    // Up to 350 reads per spot: compared in place, nothing copied.
+    static const std::array<QString, kSlots + 1> kKeys = [] {
+        std::array<QString, kSlots + 1> keys;
+        for (int slot = 1; slot <= kSlots; ++slot)
+            keys[std::size_t(slot)] = QString::number(slot);
+        return keys;
+    }();
     for (int slot = 1; slot <= kSlots && !sameCall; ++slot) {
-        const QString value = p.readFile(file, band, slotKey(slot), u"").trimmed();
+        const QString raw = p.readFile(file, band, kKeys[std::size_t(slot)], u"");
+        const QStringView value = QStringView(raw).trimmed();
         if (value.isEmpty()) {
             if (!free)
                 free = slot;
-        } else if (dxCall(value) == call) {
+        } else if (columns(value, 27, 38).trimmed() == call) {
             sameCall = slot;
-        } else if (!sameFrequency && frequencyText(value) == freq) {
+        } else if (!sameFrequency && columns(value, 16, 25).trimmed() == freq) {
             sameFrequency = slot;
         }
     }
