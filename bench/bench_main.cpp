@@ -49,7 +49,10 @@ public:
                 std::snprintf(note, sizeof note, "CPU at POLLRATE 1 (350 ms): %.4f%%; goal < 1%%", row.ns / 350e6 * 100);
                 goal = note;
             } else if (name == "ClusterLineProcess") {
-                std::snprintf(note, sizeof note, "%.0f spots/s; goal >= 2,000", 1e9 / row.ns);
+                std::snprintf(note, sizeof note, "%.0f spots/s, one line a pass; goal >= 2,000", 1e9 / row.ns);
+                goal = note;
+            } else if (name == "ClusterLineProcessBurst") {
+                std::snprintf(note, sizeof note, "%.0f spots/s, 20 lines a pass; goal >= 2,000", 20e9 / row.ns);
                 goal = note;
             } else if (name.rfind("ClusterWindowLatency", 0) == 0) {
                 std::snprintf(note, sizeof note, "worst event-loop delay %.0f ms at 100 spots/s", row.extra);

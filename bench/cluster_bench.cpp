@@ -98,6 +98,22 @@ void ClusterLineProcess(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// A busy feed: lines arrive several to a socket read, 20 to a pass here.
+void ClusterLineProcessBurst(benchmark::State &state)
+{
+    static ClusterBench b;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        tev::Profile::newPass();
+        for (int n = 0; n < 20; ++n) {
+            b.processor.PR_Line_Process(b.lines[i], -1, tev::cluster::Telnet);
+            if (++i == b.lines.size())
+                i = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+}
+
 // The longest delay of a 10 ms timer while clustersim streams 100 spots a
 // second into a connected cluster window for three seconds.
 void ClusterWindowLatency(benchmark::State &state)
@@ -139,4 +155,5 @@ void ClusterWindowLatency(benchmark::State &state)
 } // namespace
 
 BENCHMARK(ClusterLineProcess);
+BENCHMARK(ClusterLineProcessBurst);
 BENCHMARK(ClusterWindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);

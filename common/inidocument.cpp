@@ -99,6 +99,16 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
     }
 }
 
+void IniDocument::setValue(QStringView section, QStringView key, QStringView value)
+{
+    // Read back exactly as the written line would be read.
+    const QByteArray line = "k=" + cp1252Encode(profileSafe(value));
+    QByteArrayView v = unquoted(classify(line).value);
+    if (v.size() > kProfileReadLimit)
+        v = v.first(kProfileReadLimit);
+    m_values.insert_or_assign(Name{profileSafe(section), profileSafe(key)}, cp1252Decode(v));
+}
+
 const QString *IniDocument::find(QStringView section, QStringView key) const
 {
     const auto it = m_values.find(NameView{section, key});

@@ -23,6 +23,10 @@ public:
     const QString *find(QStringView section, QStringView key) const;
 
     const QByteArray &bytes() const { return m_bytes; }
+
+    // What a read returns after key=value was written into section, without
+    // touching the bytes (a write that is still to be made).
+    void setValue(QStringView section, QStringView key, QStringView value);
     std::size_t keyCount() const { return m_values.size(); }
 
     // The file's bytes after writing key=value into section (CR LF lines).

@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -20,6 +21,7 @@ namespace {
 
 std::uint64_t g_pass = 1;
 bool g_passCaching = false;
+bool g_deferWrites = false;   // writes made in a pass reach the disk at its end
 std::uint64_t g_statCalls = 0;
 
 // What tells one version of a file from another.
@@ -117,8 +119,16 @@ public:
 
     void write(QStringView section, QStringView key, QStringView value);
     void write(QStringView section, const std::vector<std::pair<QString, QString>> &keys);
+    // Writes what was deferred in this pass.
+    void flush();
 
 private:
+    struct Edit {
+        QString section;
+        std::vector<std::pair<QString, QString>> keys;
+    };
+    void writeNow(const std::vector<Edit> &edits);
+    void applyPending();
     void refresh();
     void resolve();
     void load();
@@ -133,7 +143,23 @@ private:
     bool m_exists = false;
     std::uint64_t m_checkedPass = 0;
     IniDocument m_document;
+    std::vector<Edit> m_pending;   // written in this pass, not yet on disk
 };
+
+namespace {
+std::vector<ProfileFile *> &dirtyFiles()
+{
+    static std::vector<ProfileFile *> files;
+    return files;
+}
+} // namespace
+
+void ProfileFile::applyPending()
+{
+    for (const Edit &e : m_pending)
+        for (const auto &[key, value] : e.keys)
+            m_document.setValue(e.section, key, value);
+}
 
 void ProfileFile::resolve()
 {
@@ -167,8 +193,10 @@ void ProfileFile::refresh()
         resolve();
     struct stat st;
     if (statPath(m_resolved, st)) {
-        if (!m_exists || !(identityOf(st) == m_identity))
+        if (!m_exists || !(identityOf(st) == m_identity)) {
             load();
+            applyPending();   // another process wrote: our deferred keys still stand
+        }
         return;
     }
     // Missing. Look again (another case, a new folder) only when the folder changed.
@@ -193,6 +221,29 @@ void ProfileFile::write(QStringView section, QStringView key, QStringView value)
 
 void ProfileFile::write(QStringView section, const std::vector<std::pair<QString, QString>> &keys)
 {
+    if (g_deferWrites) {
+        document();   // current as of this pass
+        if (m_pending.empty())
+            dirtyFiles().push_back(this);
+        m_pending.push_back({section.toString(), keys});
+        for (const auto &[key, value] : keys)
+            m_document.setValue(section, key, value);
+        return;
+    }
+    writeNow({{section.toString(), keys}});
+}
+
+void ProfileFile::flush()
+{
+    if (m_pending.empty())
+        return;
+    const std::vector<Edit> edits = std::move(m_pending);
+    m_pending.clear();
+    writeNow(edits);
+}
+
+void ProfileFile::writeNow(const std::vector<Edit> &edits)
+{
     if (!m_resolvedOnce || !m_exists)
         resolve();
     FolderLock lock(m_folder);
@@ -200,7 +251,9 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
     struct stat st;
     if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity))
         load();
-    const QByteArray bytes = IniDocument::withValues(m_document.bytes(), section, keys);
+    QByteArray bytes = m_document.bytes();
+    for (const Edit &e : edits)
+        bytes = IniDocument::withValues(bytes, e.section, e.keys);
     if (m_exists && bytes == m_document.bytes())
         return;
 
@@ -239,14 +292,25 @@ std::unordered_map<QString, std::unique_ptr<ProfileFile>, ExactHash, ExactEqual>
     return files;
 }
 
+// Every name a file was asked for, to its one entry: all names of a file
+// (another letter case, "./", Windows separators) share what was read and written.
+std::unordered_map<QString, ProfileFile *, ExactHash, ExactEqual> &aliases()
+{
+    static std::unordered_map<QString, ProfileFile *, ExactHash, ExactEqual> names;
+    return names;
+}
+
 ProfileFile &fileAtPath(QStringView path)
 {
+    auto &names = aliases();
+    if (const auto alias = names.find(path); alias != names.end())
+        return *alias->second;
+    const QString resolved = QDir::cleanPath(resolvePath(path));
     auto &files = cache();
-    auto it = files.find(path);
-    if (it == files.end()) {
-        QString key = path.toString();
-        it = files.emplace(key, std::make_unique<ProfileFile>(toLinuxSeparators(key))).first;
-    }
+    auto it = files.find(resolved);
+    if (it == files.end())
+        it = files.emplace(resolved, std::make_unique<ProfileFile>(resolved)).first;
+    names.emplace(path.toString(), it->second.get());
     return *it->second;
 }
 
@@ -363,16 +427,37 @@ void Profile::followEventLoop(bool on)
     if (on && !dispatcher)
         return;
     if (on && !connected) {
-        // Every return from a wait of the event loop starts a new pass.
+        // Every return from a wait of the event loop starts a new pass; what
+        // was written in a pass reaches the disk before the loop waits.
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
                          Qt::DirectConnection);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &Profile::flush,
+                         Qt::DirectConnection);
+        if (auto *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, &Profile::flush, Qt::DirectConnection);
         connected = true;
     }
+    if (!on)
+        flush();
     ++g_pass;
     g_passCaching = on;
+    g_deferWrites = on;
 }
 
-void Profile::newPass() { ++g_pass; }
+void Profile::flush()
+{
+    // A flush can write files that others wait for; take the list first.
+    std::vector<ProfileFile *> files;
+    files.swap(dirtyFiles());
+    for (ProfileFile *f : files)
+        f->flush();
+}
+
+void Profile::newPass()
+{
+    flush();
+    ++g_pass;
+}
 
 std::uint64_t Profile::statCalls() { return g_statCalls; }
 

@@ -25,7 +25,11 @@
 // stat() on its first read in each pass of the event loop; later reads in the
 // same pass cost a hash lookup. Without an event loop every read checks.
 // Changes made by other processes so become visible at the next pass; our
-// own writes are visible at once.
+// own writes are visible to us at once. While following the event loop, the
+// writes of a pass are collected and reach the disk in one replace per file
+// before the loop waits again (a burst of spots costs one write, not one per
+// spot); under the lock they are applied to the file as it is then, so no
+// other writer's keys are lost.
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -96,6 +100,9 @@ public:
     static void followEventLoop(bool on = true);
     // Start a new pass by hand (benchmarks, loops without an event loop).
     static void newPass();
+    // Writes what was written in this pass (also done before the loop waits
+    // and when the application quits).
+    static void flush();
     // stat() calls made by the cache so far (benchmarks count them).
     static std::uint64_t statCalls();
 

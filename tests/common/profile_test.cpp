@@ -215,6 +215,32 @@ TEST(ProfileCache, OtherWritersAreSeenAtTheNextPass)
     Profile::followEventLoop(false);
 }
 
+TEST(ProfileCache, WritesOfAPassReachTheDiskBeforeTheLoopWaits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.ini"));
+    putBytes(path, "[S]\r\nK=1\r\n");
+    Profile::followEventLoop(true);
+    for (int i = 0; i < 50; ++i)
+        Profile::writePath(path, u"S", QStringLiteral("K%1").arg(i), QStringLiteral("  \"v%1\"  ").arg(i));
+    Profile::writePath(path, u"S", u"K", u"2");
+    // We see our writes at once, read back as a read of the file would give them ...
+    EXPECT_EQ(Profile::readPath(path, u"S", u"K7", u""), u"v7");
+    EXPECT_EQ(Profile::readPath(path, u"s", u"k", u""), u"2");
+    // ... the disk sees them when the pass ends; another writer's key meanwhile stays.
+    EXPECT_EQ(fileBytes(path), QByteArray("[S]\r\nK=1\r\n"));
+    putBytes(path, "[S]\r\nK=1\r\nOTHER=x\r\n");
+    testing_support::waitUntil([] { return false; }, 30);
+    const QByteArray after = fileBytes(path);
+    EXPECT_TRUE(after.contains("OTHER=x\r\n"));
+    EXPECT_TRUE(after.contains("K=2\r\n"));
+    EXPECT_TRUE(after.contains("K49=  \"v49\"  \r\n"));
+    // Nothing pending: turning it off leaves the file as it is.
+    Profile::writePath(path, u"S", u"LAST", u"1");
+    Profile::followEventLoop(false);
+    EXPECT_TRUE(fileBytes(path).contains("LAST=1\r\n"));
+}
+
 TEST(ProfileHelpers, RelativeNamesInWindowsForm)
 {
     testing_support::TempStation station(false);
