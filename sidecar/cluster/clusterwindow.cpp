@@ -26,7 +26,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -244,6 +246,17 @@ ClusterWindow::ClusterWindow(Station &station, QWidget *parent)
     m_telnetCommand->addItems(cluster::readHostList(station.folders.resolve(u"telnet.txt")));
     m_telnetCommand->setEditText(p.read(u"PR-TNC", u"LAST-TELNET-CLUSTER", u"Telnet Command"));
 
+    // The spot tone: a WAV file of the Wav folder, played without waiting by
+    // the sound system's player when there is one; NONE, a missing file or a
+    // name that leaves the folder is silence.
+    m_processor.playTone = [this](const QString &file) {
+        if (file.isEmpty() || file == u"NONE" || !isBareFileName(file))
+            return;
+        const QString path = resolvePath(m_station.folders.WavPath + file);
+        const QString player = QStandardPaths::findExecutable(QStringLiteral("aplay"));
+        if (QFile::exists(path) && !player.isEmpty())
+            QProcess::startDetached(player, {QStringLiteral("-q"), path});
+    };
     m_processor.listAppend = [this](int source, const QString &line) {
         if (source >= 1 && source <= 3)
             m_lists[std::size_t(source - 1)]->addItem(line);

@@ -11,6 +11,7 @@
 #include "trxlink.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QPushButton>
@@ -195,6 +196,51 @@ TEST(ClusterWindow, OpeningStateAndHostSpotCommands)
     window.close();
     EXPECT_EQ(s.folder.read(QStringLiteral("SETUP"), QStringLiteral("PRCHECKON")), u"0");
     EXPECT_EQ(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("SPOTFROM-EU")), u"1");
+}
+
+TEST(ClusterWindow, StationNetworkAndSo2rCopy)
+{
+    ClusterStation s;
+    const Profile &p = s.folder.profile();
+    p.write(u"NETWORK", u"ENABLED", u"1");
+    p.write(u"NETWORK", u"STATIONNUMBER", u"2");
+    p.write(u"NETWORK", u"SO2R-ENABLED", u"0");
+    QDir(s.folder.path()).mkpath(QStringLiteral("Network/2"));
+    QDir(s.folder.path()).mkpath(QStringLiteral("SO2R/Temp"));
+    const QString box = s.folder.file(QStringLiteral("Network/2/"));
+    QFile stale(box + QStringLiteral("old.pro"));
+    stale.open(QIODevice::WriteOnly);
+    stale.close();
+    ClusterWindow window(s.station);
+    EXPECT_FALSE(QFile::exists(box + QStringLiteral("old.pro")));   // deleted at opening
+    auto *network = window.findChild<QCheckBox *>(QStringLiteral("Network"));
+    ASSERT_TRUE(network->isEnabled());
+    network->setChecked(true);
+
+    // A line from another station arrives as a .pro file: listed, stored, deleted.
+    QFile incoming(box + QStringLiteral("DXSpot_7.pro"));
+    ASSERT_TRUE(incoming.open(QIODevice::WriteOnly));
+    incoming.write((dxde("DL1XYZ", 14044.0, "DA5NET") + QStringLiteral("\r\nXXX\r\nXXX\r\n")).toLatin1());
+    incoming.close();
+    ASSERT_TRUE(waitUntil([&] { return window.list(3)->lines().join(u'\n').contains(u"DA5NET"); }, 4000));
+    EXPECT_FALSE(QFile::exists(incoming.fileName()));
+    // A macro on the network tab becomes a Text_ file for the master.
+    window.selectTab(3);
+    window.PR_Macro_Send(QStringLiteral("hello all"));
+    QFile text(box + QStringLiteral("Text_1.pra"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), "hello all\r\n2\r\nXXX\r\n");
+    // The host's spot command with no link: announced through the network.
+    p.write(u"PR-TNC", u"DXSPOTSEND", u"dx 14025.0 K1ABC");
+    window.DXSpotSendenTimer_Timer();
+    EXPECT_TRUE(QFile::exists(box + QStringLiteral("DXAnnounce_1.pra")));
+    EXPECT_EQ(p.read(u"PR-TNC", u"DXSPOTSEND", u"x"), u"");
+
+    // The main station of an SO2R pair copies the band files it changed.
+    p.write(u"NETWORK", u"SO2R-ENABLED", u"1");
+    p.write(u"NETWORK", u"SO2R", u"0");
+    Profile::flush();
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(s.folder.file(QStringLiteral("SO2R/Temp/bandmap20.ini"))); }, 4000));
 }
 
 } // namespace
