@@ -1,5 +1,6 @@
 #include "macrosetup.h"
 
+#include "dialogbuttons.h"
 #include "language.h"
 #include "profile.h"
 #include "station.h"
@@ -39,18 +40,9 @@ MacroSetup::MacroSetup(Station &station, QWidget *parent) : QWidget(parent, Qt::
         grid->addWidget(command, n, 1);
         grid->addWidget(caption, n, 2);
     }
-    auto *ok = new QPushButton(Language_Text(p, u"TEXT", u"19", u"NT 19"), this);
-    ok->setObjectName(QStringLiteral("OK"));
-    auto *cancel = new QPushButton(Language_Text(p, u"TEXT", u"20", u"NT 20"), this);
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &MacroSetup::accept);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, p, "OK", "Cancel", [this] { accept(); }));
 }
 
 void MacroSetup::accept()

@@ -1,5 +1,6 @@
 #include "samssetup.h"
 
+#include "dialogbuttons.h"
 #include "language.h"
 #include "profile.h"
 #include "station.h"
@@ -51,18 +52,9 @@ SamsSetup::SamsSetup(Station &station, QWidget *parent)
     form->addRow(QStringLiteral("Parity:"), m_parity);
     form->addRow(QStringLiteral("Data Bits:"), m_dataBits);
     form->addRow(QStringLiteral("Stop Bits:"), m_stopBits);
-    auto *ok = new QPushButton(Language_Text(p, u"TEXT", u"19", u"NT 19"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    auto *cancel = new QPushButton(Language_Text(p, u"TEXT", u"20", u"NT 20"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &SamsSetup::accept);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, p, "OKBtn", "CancelBtn", [this] { accept(); }));
 }
 
 void SamsSetup::accept()

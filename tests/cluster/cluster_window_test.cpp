@@ -1,5 +1,6 @@
 // The cluster window with real loopback peers: clustersim, a hostile node,
 // and the road of one spot from the cluster to a click that tunes the radio.
+#include "contest_station.h"
 #include "harness.h"
 
 #include "bandmap.h"
@@ -27,36 +28,9 @@ using namespace testing_support;
 
 namespace {
 
-struct ClusterStation {
-    TempStation folder{false};
-    Station station{folder.folders(), folder.profile()};
+struct ClusterStation : ContestStation {
     std::unique_ptr<ClusterWindow> window;
 
-    ClusterStation()
-    {
-        writeSmallCountryFiles(station.folders.TempPath);   // DL/DA in Europe, W in North America
-        Country_Files_Load(station);
-        const Profile &p = folder.profile();
-        p.write(u"GENERAL", u"CALL", u"DL7TEV");
-        p.write(u"GENERAL", u"DXCC", u"DL");
-        p.write(u"GENERAL", u"CONTINENT", u"EU");
-        p.write(u"LASTSETUP", u"LOGFILE", u"TEST.log");
-        p.write(u"LASTSETUP", u"FKSECTION", u"C");
-        p.write(u"LASTSETUP", u"ACTUAL-UTC", QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")));
-        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"MULTIMETHOD", u"DXCC");
-        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"BAND", u"160m,80m,40m,20m,15m,10m");
-        QFile cal(station.folders.TempPath + QStringLiteral("TEST.cal"));
-        cal.open(QIODevice::WriteOnly);
-        cal.write("W1DUP\r\n");
-        cal.close();
-        QFile ban(station.folders.TempPath + QStringLiteral("TEST.ban"));
-        ban.open(QIODevice::WriteOnly);
-        ban.write("20M\r\n");
-        ban.close();
-        Profile::writePath(station.folders.TempPath + QStringLiteral("TEST.dxc"), u"DXCC", u"DL", u"20M");
-        station.settings = Start_Settings(p);
-        station.host.refresh(p, station.SO2R_Mode);
-    }
     void open(const QString &hostEntry)
     {
         folder.write(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-CLUSTER"), hostEntry);
@@ -71,12 +45,6 @@ struct ClusterStation {
         return waitUntil([&] { return telnetLines().join(u'\n').contains(text); }, ms);
     }
 };
-
-QString dxde(const char *spotter, double kHz, const char *call, const char *comment = "CW 20 dB")
-{
-    const QTime t = QDateTime::currentDateTimeUtc().time();
-    return spots::spotLine(QString::fromLatin1(spotter), kHz, QString::fromLatin1(call), QString::fromLatin1(comment), t.hour(), t.minute());
-}
 
 TEST(ClusterWindow, TheRoadOfOneSpot)
 {

@@ -1,4 +1,5 @@
 // PR_Line_Process and its steps on a station with a small country table and a log.
+#include "contest_station.h"
 #include "harness.h"
 
 #include "countrytable.h"
@@ -16,42 +17,13 @@ using namespace testing_support;
 
 namespace {
 
-QString dxde(const char *spotter, double kHz, const char *call, const char *comment = "CW 20 dB")
-{
-    return spots::spotLine(QString::fromLatin1(spotter), kHz, QString::fromLatin1(call), QString::fromLatin1(comment), 12, 34);
-}
-
-struct Cluster {
-    TempStation folder{false};
-    Station station{folder.folders(), folder.profile()};
+struct Cluster : ContestStation {
     SpotProcessor processor{station};
     QList<QPair<int, QString>> listed;
     QStringList tones;
 
-    Cluster(const char *method = "DXCC", int contest = 1)
+    explicit Cluster(const char *method = "DXCC", int contest = 1) : ContestStation(method, contest)
     {
-        writeSmallCountryFiles(station.folders.TempPath);   // DL, DA (Germany, EU) and W (USA, NA)
-        Country_Files_Load(station);
-        const Profile &p = folder.profile();
-        p.write(u"LASTSETUP", u"LOGFILE", u"TEST.log");
-        p.write(u"LASTSETUP", u"FKSECTION", u"C");
-        p.write(u"LASTSETUP", u"ACTUAL-UTC", u"12:40");
-        p.write(u"TEMP", u"CONTESTMODE", QString::number(contest));
-        p.write(u"GENERAL", u"DXCC", u"DL");
-        p.write(u"GENERAL", u"CONTINENT", u"EU");
-        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"MULTIMETHOD", QString::fromLatin1(method));
-        Profile::writePath(folder.file(QStringLiteral("contestsetup.ini")), u"C", u"BAND", u"160m,80m,40m,20m,15m,10m");
-        QFile cal(station.folders.TempPath + QStringLiteral("TEST.cal"));
-        cal.open(QIODevice::WriteOnly);
-        cal.write("W1DUP\r\nW1OTH\r\n");
-        cal.close();
-        QFile ban(station.folders.TempPath + QStringLiteral("TEST.ban"));
-        ban.open(QIODevice::WriteOnly);
-        ban.write("20M\r\n40M\r\n");
-        ban.close();
-        Profile::writePath(station.folders.TempPath + QStringLiteral("TEST.dxc"), u"DXCC", u"K", u"20M 40M");
-        station.settings = Start_Settings(p);
-        station.host.refresh(p, station.SO2R_Mode);
         processor.listAppend = [this](int source, const QString &line) { listed.append({source, line}); };
         processor.playTone = [this](const QString &file) { tones << file; };
     }

@@ -9,6 +9,8 @@
 //
 // It prints "port N" once it listens. Standard input takes "spot LINE" (sent
 // to every client as it stands) and "quit".
+#include "stdinlines.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -215,25 +217,11 @@ int main(int argc, char **argv)
         }
     });
 
-    QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray typed;
-    QObject::connect(&control, &QSocketNotifier::activated, [&] {
-        char buffer[1024];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            control.setEnabled(false);
-            return;
-        }
-        typed.append(buffer, n);
-        qsizetype end;
-        while ((end = typed.indexOf('\n')) >= 0) {
-            const QString line = QString::fromLatin1(typed.left(end));
-            typed.remove(0, end + 1);
-            if (line.startsWith(u"spot "))
-                sendAll(line.mid(5));
-            else if (line.trimmed() == u"quit")
-                QCoreApplication::quit();
-        }
+    StdinLines control([&](const QString &line) {
+        if (line.startsWith(u"spot "))
+            sendAll(line.mid(5));
+        else if (line.trimmed() == u"quit")
+            QCoreApplication::quit();
     });
     return QCoreApplication::exec();
 }

@@ -8,6 +8,7 @@
 // on the line three times a second, again to stop), "state" and "quit";
 // SIGUSR1 switches between silent and talking, SIGTERM ends it.
 #include "simradio.h"
+#include "stdinlines.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -122,8 +123,6 @@ int main(int argc, char **argv)
             c = char(QRandomGenerator::global()->bounded(256));
         [[maybe_unused]] const auto w = ::write(master, junk.constData(), size_t(junk.size()));
     });
-    QSocketNotifier control(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray typed;   // standard input, read whole lines at a time
     auto obey = [&](const QStringList &words) {
         if (words[0] == u"silent") {
             silent = true;
@@ -146,21 +145,10 @@ int main(int argc, char **argv)
             quit();
         }
     };
-    QObject::connect(&control, &QSocketNotifier::activated, [&] {
-        char buffer[512];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            control.setEnabled(false);
-            return;
-        }
-        typed.append(buffer, n);
-        qsizetype end;
-        while ((end = typed.indexOf('\n')) >= 0) {
-            const QString line = QString::fromLatin1(typed.left(end)).simplified();
-            typed.remove(0, end + 1);
-            if (!line.isEmpty())
-                obey(line.split(u' '));
-        }
+    StdinLines control([&](const QString &line) {
+        const QString words = line.simplified();
+        if (!words.isEmpty())
+            obey(words.split(u' '));
     });
 
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signals);
