@@ -36,14 +36,15 @@ struct MapBench {
         map = std::make_unique<tev::BandMap>(1, station);
         map->resize(240, 800);
         map->show();
+        tev::Profile::flush();   // the pass that opened it has ended
         map->Timer1_Timer();
     }
 };
 
 MapBench &bench()
 {
-    static MapBench b;
-    return b;
+    static auto *b = new MapBench;   // its window outlives no application
+    return *b;
 }
 
 void BandMapRedraw350(benchmark::State &state)
@@ -53,7 +54,8 @@ void BandMapRedraw350(benchmark::State &state)
         tev::Profile::newPass();   // the files are checked again, as in a real tick
         b.map->FrequenzUndBalkenAusgeben();
     }
-    state.counters["spots_drawn"] = double(b.map->hits().size());
+    if (b.map->hits().size() < 300)
+        state.SkipWithError("the band file's spots were not drawn");
 }
 
 void BandMapIdleTick(benchmark::State &state)

@@ -87,7 +87,7 @@ struct ClusterBench {
 
 void ClusterLineProcess(benchmark::State &state)
 {
-    static ClusterBench b;
+    static auto &b = *new ClusterBench;
     qsizetype i = 0;
     for (auto _ : state) {
         tev::Profile::newPass();   // every line in a pass of its own, as from the socket
@@ -101,7 +101,7 @@ void ClusterLineProcess(benchmark::State &state)
 // A busy feed: lines arrive several to a socket read, 20 to a pass here.
 void ClusterLineProcessBurst(benchmark::State &state)
 {
-    static ClusterBench b;
+    static auto &b = *new ClusterBench;
     qsizetype i = 0;
     for (auto _ : state) {
         tev::Profile::newPass();
@@ -118,7 +118,7 @@ void ClusterLineProcessBurst(benchmark::State &state)
 // second into a connected cluster window for three seconds.
 void ClusterWindowLatency(benchmark::State &state)
 {
-    static ClusterBench b;
+    static auto &b = *new ClusterBench;
     for (auto _ : state) {
         QProcess node;
         node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),

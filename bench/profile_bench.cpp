@@ -41,8 +41,8 @@ struct BenchStation {
 
 BenchStation *station()
 {
-    static BenchStation s;
-    return &s;
+    static auto *s = new BenchStation;   // lives to the end of the process
+    return s;
 }
 #define g_station station()
 const QString kKeyNames[] = {QStringLiteral("SPOT0"), QStringLiteral("SPOT175"), QStringLiteral("SPOT349")};
@@ -90,8 +90,10 @@ void ReadMissingKeySamePass(benchmark::State &state)
 void WriteOneKey(benchmark::State &state)
 {
     int i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         g_station->profile.writeFile(u"Temp\\bandmap20.ini", u"SPOTS", u"SPOT100", QString::number(i++ & 1));
+        tev::Profile::flush();   // the pass ends: the file is replaced
+    }
 }
 
 } // namespace

@@ -43,21 +43,24 @@ QByteArray ifAnswer(qint64 hertz)
 // A poll whose answer repeats the last frequency: the usual case.
 void LinkPollUnchanged(benchmark::State &state)
 {
-    static LinkBench b;
+    static auto &b = *new LinkBench;
     const QByteArray answer = ifAnswer(14025300);
     b.link.received(answer);
-    for (auto _ : state)
+    for (auto _ : state) {
         b.link.received(answer);
+        tev::Profile::flush();   // one poll, one pass
+    }
 }
 
 // A poll whose answer carries a new frequency: published in TEVLOG.INI.
 void LinkPollNewFrequency(benchmark::State &state)
 {
-    static LinkBench b;
+    static auto &b = *new LinkBench;
     qint64 hertz = 14000000;
     for (auto _ : state) {
         hertz += 100;
         b.link.received(ifAnswer(hertz));
+        tev::Profile::flush();   // published: TEVLOG.INI replaced at the end of the pass
     }
 }
 

@@ -144,6 +144,9 @@ private:
     std::uint64_t m_checkedPass = 0;
     IniDocument m_document;
     std::vector<Edit> m_pending;   // written in this pass, not yet on disk
+    // Where a key of m_pending stands, so a key written again in the same
+    // pass is written once (the link publishes a frequency on every poll).
+    std::unordered_map<QString, std::pair<std::size_t, std::size_t>> m_pendingIndex;
 };
 
 namespace {
@@ -225,9 +228,18 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
         document();   // current as of this pass
         if (m_pending.empty())
             dirtyFiles().push_back(this);
-        m_pending.push_back({section.toString(), keys});
-        for (const auto &[key, value] : keys)
+        for (const auto &[key, value] : keys) {
             m_document.setValue(section, key, value);
+            const QString name = section.toString().toUpper() + QChar(0) + key.toUpper();
+            if (const auto at = m_pendingIndex.find(name); at != m_pendingIndex.end()) {
+                m_pending[at->second.first].keys[at->second.second].second = value;
+                continue;
+            }
+            if (m_pending.empty() || m_pending.back().section.compare(section, Qt::CaseInsensitive) != 0)
+                m_pending.push_back({section.toString(), {}});
+            m_pending.back().keys.emplace_back(key, value);
+            m_pendingIndex.emplace(name, std::pair{m_pending.size() - 1, m_pending.back().keys.size() - 1});
+        }
         return;
     }
     writeNow({{section.toString(), keys}});
@@ -239,6 +251,7 @@ void ProfileFile::flush()
         return;
     const std::vector<Edit> edits = std::move(m_pending);
     m_pending.clear();
+    m_pendingIndex.clear();
     writeNow(edits);
 }
 
