@@ -235,6 +235,12 @@ TEST(ProfileCache, WritesOfAPassReachTheDiskBeforeTheLoopWaits)
     EXPECT_TRUE(after.contains("OTHER=x\r\n"));
     EXPECT_TRUE(after.contains("K=2\r\n"));
     EXPECT_TRUE(after.contains("K49=  \"v49\"  \r\n"));
+    // A key written again and again in one pass is written once, with its last value.
+    for (int i = 0; i < 1000; ++i)
+        Profile::writePath(path, u"S", u"SAME", QString::number(i));
+    testing_support::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(fileBytes(path).count("SAME="), 1);
+    EXPECT_TRUE(fileBytes(path).contains("SAME=999\r\n"));
     // Nothing pending: turning it off leaves the file as it is.
     Profile::writePath(path, u"S", u"LAST", u"1");
     Profile::followEventLoop(false);
