@@ -20,7 +20,16 @@ bool WheelCapture::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Wheel && m_handler) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
-        m_handler(wheelSteps(wheel->angleDelta().y()), wheel->modifiers(), wheel->position().toPoint());
+        const int delta = wheel->angleDelta().y();
+        int steps = 0;
+        if (std::abs(delta) >= 120) {
+            steps = wheelSteps(delta);
+        } else if (std::abs(m_rest += delta) >= 120) {
+            steps = m_rest > 0 ? 1 : -1;
+            m_rest = 0;
+        }
+        if (steps != 0)
+            m_handler(steps, wheel->modifiers(), wheel->position().toPoint());
     }
     return false;   // the window handles the turn as well
 }

@@ -1,9 +1,10 @@
 #pragma once
 // WheelCapture — the wheel procedure a band map installs on its window: each
-// wheel turn calls the handler with the number of notches (one notch is 1 or
-// -1, halves rounded to even), the key state and the pointer position, and
-// the event still goes on to the window. Removing the capture (deleting it)
-// restores the window's own handling.
+// wheel message calls the handler with its notches (one notch is 1 or -1,
+// halves rounded to even), the key state and the pointer position, and the
+// event still goes on to the window. The small steps of a touchpad add up to
+// one notch first, so they do not each count as a message. Removing the
+// capture (deleting it) restores the window's own handling.
 #include <QObject>
 #include <QPoint>
 
@@ -29,6 +30,7 @@ protected:
 private:
     QWidget *m_window;
     Handler m_handler;
+    int m_rest = 0;   // touchpad steps not yet a notch
 };
 
 } // namespace tev

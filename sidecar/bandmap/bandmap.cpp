@@ -14,6 +14,7 @@
 #include "station.h"
 #include "trxlink.h"
 #include "utilities.h"
+#include "wheelcapture.h"
 #include "windowplace.h"
 #include "worked.h"
 
@@ -139,6 +140,8 @@ BandMap::BandMap(int number, Station &station, QWidget *parent)
     layout->setMenuBar(m_menuBar);
     layout->addWidget(m_canvas, 1);
     m_canvas->installEventFilter(this);
+    // A turn of one notch away from the operator widens, any other narrows.
+    new WheelCapture(m_canvas, [this](int steps, Qt::KeyboardModifiers, QPoint) { wheel(steps); });
 
     // Open: settings and place, "TRX Frequency", the SO2R items, the log.
     restoreWindowPlace(this, station.profile,
@@ -489,9 +492,9 @@ void BandMap::showDetails(const Hit &hit, QPoint pixel)
     Host_To_Front(m_station.profile);
 }
 
-void BandMap::wheel(int notchesAway)
+void BandMap::wheel(int notches)
 {
-    g_wheelWidth = bandmap::wheelWidth(g_wheelWidth, notchesAway == 1);
+    g_wheelWidth = bandmap::wheelWidth(g_wheelWidth, notches == 1);
     const QString focus = m_station.profile.readFile(kSettingsFile, u"SETUP", u"FOCUS", u"1");
     m_station.profile.writeFile(kSettingsFile, QStringLiteral("SETUP") + focus,
                                 g_wheelMode == u"CW" ? u"WIDTH-KHZ-CW" : u"WIDTH-KHZ-SSB", QString::number(g_wheelWidth));
@@ -593,21 +596,6 @@ bool BandMap::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseMove:
             moveAt(static_cast<QMouseEvent *>(event)->position().toPoint());
             return false;
-        case QEvent::Wheel: {
-            // Notches as whole messages: a turn of one notch away widens,
-            // anything else narrows; small touchpad steps add up first.
-            const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
-            if (std::abs(delta) >= 120) {
-                wheel(delta == 120 ? 1 : -1);
-            } else {
-                m_wheelRest += delta;
-                if (std::abs(m_wheelRest) >= 120) {
-                    wheel(m_wheelRest > 0 ? 1 : -1);
-                    m_wheelRest = 0;
-                }
-            }
-            return true;
-        }
         default:
             break;
         }

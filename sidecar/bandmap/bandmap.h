@@ -58,7 +58,7 @@ public:
     // Mouse on the drawing surface, in pixels of the canvas.
     void pressAt(QPoint pixel, Qt::MouseButton button);
     void moveAt(QPoint pixel);
-    void wheel(int notchesAway);
+    void wheel(int notches);   // notches of one wheel message
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -108,7 +108,6 @@ private:
     QPoint m_lastMouse{-1, -1};
     QImage m_image;         // what the window shows; redrawn only on a change
     int m_redraws = 0;
-    int m_wheelRest = 0;
 };
 
 // Commands 14 to 16 open the three band maps.

@@ -198,12 +198,16 @@ TEST(WheelCapture, NotchesReachTheHandlerAndTheWindow)
     });
     send(120);
     send(-240);
+    send(40);   // a touchpad's small steps make one notch together
+    send(40);
     EXPECT_EQ(steps, (QList<int>{1, -2}));
-    EXPECT_EQ(window.seen, 2);   // passed on
+    send(40);
+    EXPECT_EQ(steps, (QList<int>{1, -2, 1}));
+    EXPECT_EQ(window.seen, 5);   // passed on
     delete capture;              // given up: the window alone
     send(120);
-    EXPECT_EQ(steps.size(), 2);
-    EXPECT_EQ(window.seen, 3);
+    EXPECT_EQ(steps.size(), 3);
+    EXPECT_EQ(window.seen, 6);
 }
 
 } // namespace
