@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace tev {
 
 void Wait_Ms(int ms)
@@ -41,6 +43,14 @@ void Driver_Key_Cleanup(const Profile &profile)
     profile.write(u"TEMP", u"WINDOWS", QString::number(code));
     if (code < 5)
         Registry_Delete_Key(u"HKEY_LOCAL_MACHINE", u"System\\CurrentControlSet\\Services\\TevLPT");
+}
+
+qint64 fileModificationTime(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 double textNumber(QStringView text)

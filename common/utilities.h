@@ -40,6 +40,9 @@ long Registry_Delete_Key(QStringView rootKey, QStringView subKey);
 // service key would be deleted.
 void Driver_Key_Cleanup(const Profile &profile);
 
+// Modification time of a file in nanoseconds, -1 when it does not exist.
+qint64 fileModificationTime(const QString &path);
+
 // Visual Basic's Val(): the leading decimal number of a text ("14.020" gives
 // 14.02, "12.13abc" 12.13, "abc" 0).
 double textNumber(QStringView text);

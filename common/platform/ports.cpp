@@ -2,6 +2,23 @@
 
 #include "profile.h"
 
+#include <QSerialPort>
+
+namespace tev {
+
+PortSettings readPortSettings(const Profile &p, QStringView section)
+{
+    PortSettings s;
+    s.port = p.read(section, u"PORT", u"NONE");
+    s.baud = p.readInt(section, u"BAUD", 9600);
+    s.dataBits = p.readInt(section, u"DATENBITS", 8);
+    s.parity = p.read(section, u"PARITY", u"N");
+    s.stopBits = p.readInt(section, u"STOPBITS", 1);
+    return s;
+}
+
+} // namespace tev
+
 namespace tev::platform {
 namespace {
 
@@ -34,6 +51,40 @@ QString serialPortDevice(const Profile &profile, QStringView setting)
     if (n == 0)
         return {};
     return mapped(profile, u"COM", n, QStringLiteral("/dev/ttyS%1").arg(n - 1));
+}
+
+namespace {
+
+QSerialPort::Parity parityOf(QStringView p)
+{
+    if (p == u"E")
+        return QSerialPort::EvenParity;
+    if (p == u"O")
+        return QSerialPort::OddParity;
+    if (p == u"M")
+        return QSerialPort::MarkParity;
+    if (p == u"S")
+        return QSerialPort::SpaceParity;
+    return QSerialPort::NoParity;
+}
+
+} // namespace
+
+bool openSerialPort(QSerialPort &port, const Profile &profile, const PortSettings &s)
+{
+    const QString device = serialPortDevice(profile, s.port);
+    if (device.isEmpty())
+        return false;
+    port.setPortName(device);
+    if (!port.open(QIODevice::ReadWrite))
+        return false;
+    port.setBaudRate(s.baud);
+    port.setParity(parityOf(s.parity));
+    port.setDataBits(s.dataBits >= 5 && s.dataBits <= 8 ? QSerialPort::DataBits(s.dataBits) : QSerialPort::Data8);
+    port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    port.clear(QSerialPort::Input);
+    return true;
 }
 
 QString parallelPortDevice(const Profile &profile, QStringView setting)

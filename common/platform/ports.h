@@ -7,8 +7,20 @@
 #include <QString>
 #include <QStringView>
 
+class QSerialPort;
+
 namespace tev {
 class Profile;
+
+// A serial port's settings as the host keeps them (sections TRX, SAMS, PR-TNC).
+struct PortSettings {
+    QString port;   // "COM3", a device path, or "NONE"
+    int baud = 9600, dataBits = 8;
+    QString parity;
+    int stopBits = 1;
+};
+PortSettings readPortSettings(const Profile &profile, QStringView section);
+
 namespace platform {
 
 QString serialPortDevice(const Profile &profile, QStringView setting);
@@ -16,6 +28,11 @@ QString parallelPortDevice(const Profile &profile, QStringView setting);
 
 // The port number of "COM7" or "7" (1..15), else 0.
 int comPortNumber(QStringView setting);
+
+// Opens the port named by settings.port with its line settings, no
+// handshaking, the input emptied. False when there is no such port or it
+// cannot be opened.
+bool openSerialPort(QSerialPort &port, const Profile &profile, const PortSettings &settings);
 
 } // namespace platform
 } // namespace tev

@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace tev {
 
@@ -45,14 +44,6 @@ const QString kSettingsFile = QStringLiteral("bandmap.ini");
 // The process-wide width and mode that the wheel changes.
 int g_wheelWidth = 50;
 QString g_wheelMode;
-
-qint64 fileTime(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
 
 int minutesOf(const QString &hhmm)
 {
@@ -237,10 +228,10 @@ void BandMap::ZweiSek_Timer()
             m_lastDisplaySum = sum;
             FrequenzUndBalkenAusgeben();
         }
-        const qint64 own = fileTime(m_station.folders.resolve(spots::kOwnSpotFile));
+        const qint64 own = fileModificationTime(m_station.folders.resolve(spots::kOwnSpotFile));
         if (own >= 0 && own != m_lastOwnFileTime) {
             spots::SelbstEingegebeneSpotsEinfuegen(p);
-            m_lastOwnFileTime = fileTime(m_station.folders.resolve(spots::kOwnSpotFile));
+            m_lastOwnFileTime = fileModificationTime(m_station.folders.resolve(spots::kOwnSpotFile));
         }
     });
 }
@@ -252,7 +243,7 @@ void BandMap::Timer1_Timer()
         const Profile &p = m_station.profile;
         if (p.readInt(u"CW-PTT", u"CW-ACTIV", 0) == 1)
             return;
-        if (fileTime(m_station.folders.resolve(kSettingsFile)) < 0)
+        if (fileModificationTime(m_station.folders.resolve(kSettingsFile)) < 0)
             return;
         if (m_followTrx) {
             const QString centreText = p.read(u"LASTSETUP", u"LASTFREQUENCY", u"14.020");
@@ -266,7 +257,7 @@ void BandMap::Timer1_Timer()
                 m_redraw = true;
             }
         }
-        const qint64 bandTime = fileTime(m_station.folders.resolve(spots::bandFile(m_band)));
+        const qint64 bandTime = fileModificationTime(m_station.folders.resolve(spots::bandFile(m_band)));
         const int minute = QTime::currentTime().minute();
         if (bandTime != m_lastBandFileTime || minute != m_lastMinute) {
             m_lastMinute = minute;
@@ -388,8 +379,7 @@ void BandMap::Spots_verarbeiten(QPainter &p)
         if ((status == 1 || status == 2) && contestBands.contains(m_band)) {
             RufzeichenAuswerten(m_station, call);
             const SpotValues v = SpotValues::of(shown, m_band, m_station.callsignInfo);
-            if (DXCC_Multi_Needed(context, v) || Zone_Multi_Needed(context, v) || WPX_Multi_Needed(context, v)
-                || CallArray_Multi_Needed(context, v) || WAE_Multi_Needed(context, v))
+            if (neededMultipliers(context, v).any())
                 colour = 9;
         }
         const bool show = status == 0 || status == 10 || ((colour == 0 || colour == 2) && m_showNormal)
@@ -408,7 +398,7 @@ void BandMap::Spots_verarbeiten(QPainter &p)
         p.drawLine(QPointF(123 * xScale, (d.y + h / 2) / tpp), QPointF(163 * xScale, (labels[i] + h / 2) / tpp));
         m_hits.push_back({int(std::lround(labels[i])), d.line});
     }
-    m_lastBandFileTime = fileTime(m_station.folders.resolve(file));
+    m_lastBandFileTime = fileModificationTime(m_station.folders.resolve(file));
 }
 
 const BandMap::Hit *BandMap::hitAt(double y) const

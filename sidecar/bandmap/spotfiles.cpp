@@ -10,15 +10,15 @@
 
 namespace tev::spots {
 
-namespace {
-
 QStringView columns(QStringView line, int first, int last)
 {
     const qsizetype start = first - 1;
-    if (start >= line.size())
+    if (start >= line.size() || start < 0)
         return {};
     return line.sliced(start, std::min<qsizetype>(last - first + 1, line.size() - start));
 }
+
+namespace {
 
 QString slotKey(int slot) { return QString::number(slot); }
 

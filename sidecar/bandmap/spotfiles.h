@@ -27,6 +27,9 @@ inline constexpr const char16_t *kMultiplierFile = u"Temp\\multiwindow.ini";
 // "Temp\bandmap20.ini" for band "20".
 QString bandFile(QStringView band);
 
+// Columns first to last of a line, counted from 1; what there is of them.
+QStringView columns(QStringView line, int first, int last);
+
 // The fields of a spot line (columns counted from 1).
 QString dxCall(QStringView line);          // 27-38, trimmed
 QString frequencyText(QStringView line);   // 16-25, trimmed

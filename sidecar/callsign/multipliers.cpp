@@ -143,6 +143,27 @@ bool WAE_Multi_Needed(const MultiplierContext &c, const SpotValues &v)
     return c.contestMode == 317 ? (w || v.DXCC == u"OK") : w;
 }
 
+QString NeededMultipliers::letters() const
+{
+    QString l;
+    for (const auto &[needed, letter] : {std::pair{country, u'D'}, std::pair{zone, u'Z'}, std::pair{prefix, u'W'},
+                                         std::pair{callArea, u'A'}, std::pair{wae, u'D'}})
+        if (needed)
+            l += QChar(letter);
+    return l;
+}
+
+NeededMultipliers neededMultipliers(const MultiplierContext &c, const SpotValues &v)
+{
+    NeededMultipliers n;
+    n.country = DXCC_Multi_Needed(c, v);
+    n.zone = Zone_Multi_Needed(c, v);
+    n.prefix = WPX_Multi_Needed(c, v);
+    n.callArea = CallArray_Multi_Needed(c, v);
+    n.wae = WAE_Multi_Needed(c, v);
+    return n;
+}
+
 MultiplierContext multiplierContext(const Station &s)
 {
     MultiplierContext c;

@@ -36,6 +36,15 @@ bool WPX_Multi_Needed(const MultiplierContext &context, const SpotValues &v);
 bool CallArray_Multi_Needed(const MultiplierContext &context, const SpotValues &v);
 bool WAE_Multi_Needed(const MultiplierContext &context, const SpotValues &v);
 
+// All five tests, in the order the cluster lists them.
+struct NeededMultipliers {
+    bool country = false, zone = false, prefix = false, callArea = false, wae = false;
+    bool any() const { return country || zone || prefix || callArea || wae; }
+    // One letter per kind still needed: D, Z, W, A, and D for WAE.
+    QString letters() const;
+};
+NeededMultipliers neededMultipliers(const MultiplierContext &context, const SpotValues &v);
+
 struct Station;
 MultiplierContext multiplierContext(const Station &station);
 

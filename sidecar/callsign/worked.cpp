@@ -1,6 +1,7 @@
 #include "worked.h"
 
 #include "textlines.h"
+#include "utilities.h"
 #include "folders.h"
 #include "logfile.h"
 #include "messagebox.h"
@@ -8,18 +9,9 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
 
 namespace tev {
 namespace {
-
-qint64 modificationTime(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
 
 void readLines(const QString &path, std::vector<QString> &lines)
 {
@@ -117,7 +109,7 @@ void CallList::load(const QString &tempPath, const QString &logBase)
 {
     const QString cal = resolvePath(tempPath + logBase + QStringLiteral(".cal"));
     const QString ban = resolvePath(tempPath + logBase + QStringLiteral(".ban"));
-    const qint64 time = modificationTime(cal);
+    const qint64 time = fileModificationTime(cal);
     // Another log is another list, whatever its file's time.
     if (time == m_calTime && cal == m_calPath) {
         m_loaded = true;

@@ -34,7 +34,6 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <sys/stat.h>
 
 namespace tev {
 
@@ -60,14 +59,6 @@ QComboBox *sendBox(QWidget *parent, const char *name, std::function<void(const Q
     box->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, box, [box, onEnter] { onEnter(box->currentText()); });
     return box;
-}
-
-qint64 fileTime(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 } // namespace
@@ -171,10 +162,7 @@ ClusterWindow::ClusterWindow(Station &station, QWidget *parent)
     m_telnetPort->setObjectName(QStringLiteral("TelnetPort"));
     connect(m_telnetPort, &QPushButton::clicked, this, &ClusterWindow::Telnet_Connect_Toggle);
     m_netSend = sendBox(this, "NetSend", [this](const QString &t) {
-        if (networkOn() && m_network->isChecked()
-            && cluster::writeNetworkFile(stationFolder(), QStringLiteral("Text_%1.pra").arg(++m_textCounter),
-                                         {t, QString::number(m_station.profile.readInt(u"NETWORK", u"STATIONNUMBER", 1)), QStringLiteral("XXX")}))
-            echo(t, cluster::Network);
+        sendNetworkText(t);
         Host_To_Front(m_station.profile);
     });
     page(m_lists[0], m_tncCommand, m_tncSend, m_tncPort, cluster::Tnc);
@@ -479,13 +467,19 @@ void ClusterWindow::PR_Macro_Send(const QString &t)
             sendTelnet(t);
             break;
         default:
-            if (networkOn() && m_network->isChecked()
-                && cluster::writeNetworkFile(stationFolder(), QStringLiteral("Text_%1.pra").arg(++m_textCounter),
-                                             {t, QString::number(m_station.profile.readInt(u"NETWORK", u"STATIONNUMBER", 1)), QStringLiteral("XXX")}))
-                echo(t, cluster::Network);
+            sendNetworkText(t);
         }
     });
     Host_To_Front(m_station.profile);
+}
+
+void ClusterWindow::sendNetworkText(const QString &t)
+{
+    if (networkOn() && m_network->isChecked()
+        && cluster::writeNetworkFile(stationFolder(), QStringLiteral("Text_%1.pra").arg(++m_textCounter),
+                                     {t, QString::number(m_station.profile.readInt(u"NETWORK", u"STATIONNUMBER", 1)),
+                                      QStringLiteral("XXX")}))
+        echo(t, cluster::Network);
 }
 
 void ClusterWindow::PR_Spot_an_Netzwerk_Master_senden(const QString &line)
@@ -566,23 +560,16 @@ void ClusterWindow::TNC_Port_Open()
 {
     const Profile &p = m_station.profile;
     statusShow(m_station, QStringLiteral("Paket Radio Initialisation"));
-    const QString port = p.read(u"PR-TNC", u"PORT", u"NONE");
-    if (port != u"NONE") {
-        const QString settings = QStringLiteral("%1,%2,%3,%4")
-                                     .arg(p.readInt(u"PR-TNC", u"BAUD", 9600))
-                                     .arg(p.read(u"PR-TNC", u"PARITY", u"N"))
-                                     .arg(p.readInt(u"PR-TNC", u"DATENBITS", 8))
-                                     .arg(p.readInt(u"PR-TNC", u"STOPBITS", 1));
-        m_tnc.setPortName(platform::serialPortDevice(p, port));
-        if (m_tnc.portName().isEmpty() || !m_tnc.open(QIODevice::ReadWrite)) {
+    const PortSettings line = readPortSettings(p, u"PR-TNC");
+    if (line.port != u"NONE") {
+        const QString settings = QStringLiteral("%1,%2,%3,%4").arg(line.baud).arg(line.parity).arg(line.dataBits).arg(line.stopBits);
+        if (!platform::openSerialPort(m_tnc, p, line)) {
             BoxRequest box;
             box.text = text(328);
             Message_Box(box);
         } else {
-            m_tnc.setBaudRate(p.readInt(u"PR-TNC", u"BAUD", 9600));
             m_tnc.setRequestToSend(true);
             m_tnc.setDataTerminalReady(false);
-            m_tnc.clear(QSerialPort::Input);
             m_tncPort->setText(QStringLiteral("Port close"));
             m_terminalMode = p.read(u"PR-TNC", u"MODE", u"WA8DED HOSTMODE") == u"TERMINAL MODE";
             m_tncLines.setTerminalMode(m_terminalMode);
@@ -590,7 +577,7 @@ void ClusterWindow::TNC_Port_Open()
                 sendTnc("\x03\x03\x03\r\x03\x03\x03\r\r\rNEWMODE ON\r");
             else
                 sendTnc("\x1B\r\x1B" "E 1\r\x1BJHOST 0\r\x1B" "A 1\r\x1BY 2\r\x1BS 1\r\x1B\r\x1B\r");
-            echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(port)).arg(settings), cluster::Tnc);
+            echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(line.port)).arg(settings), cluster::Tnc);
             for (int i = 1; i <= 30; ++i) {
                 const QString command = p.read(u"PR-TNC", QStringLiteral("INI-%1").arg(i), u"");
                 statusShow(m_station, command);
@@ -648,7 +635,7 @@ void ClusterWindow::copySo2rFiles()
         return;
     for (const char *band : spots::kBands) {
         const QString from = m_station.folders.resolve(spots::bandFile(QString::fromLatin1(band)));
-        const qint64 time = fileTime(from);
+        const qint64 time = fileModificationTime(from);
         if (time < 0 || m_so2rTimes[QLatin1String(band)] == time)
             continue;
         m_so2rTimes[QLatin1String(band)] = time;

@@ -61,6 +61,7 @@ private:
     void tncData();
     void lineClicked(int source, const QString &line);
     void PR_Spot_an_Netzwerk_Master_senden(const QString &line);
+    void sendNetworkText(const QString &text);   // a Text_ file for the master, echoed
     void NetzwerkSpotAufnehmen_Timer();
     void copySo2rFiles();
     bool networkOn() const;

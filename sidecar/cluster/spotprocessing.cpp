@@ -14,15 +14,9 @@
 
 namespace tev::cluster {
 
-namespace {
+using spots::columns;
 
-QStringView columns(QStringView line, int first, int last)
-{
-    const qsizetype start = first - 1;
-    if (start >= line.size() || start < 0)
-        return {};
-    return line.sliced(start, std::min<qsizetype>(last - first + 1, line.size() - start));
-}
+namespace {
 
 struct Segment {
     double from, to;
@@ -117,19 +111,9 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
             m_lastDxContinent = m_station.callsignInfo.Kontinent;
             const MultiplierContext context = multiplierContext(m_station);
             const SpotValues v = SpotValues::of(call, band, m_station.callsignInfo);
-            QString suffix = QStringLiteral(" \\0*");
-            if (DXCC_Multi_Needed(context, v))
-                suffix += u'D';
-            if (Zone_Multi_Needed(context, v))
-                suffix += u'Z';
-            if (WPX_Multi_Needed(context, v))
-                suffix += u'W';
-            if (CallArray_Multi_Needed(context, v))
-                suffix += u'A';
-            if (WAE_Multi_Needed(context, v))
-                suffix += u'D';
-            if (suffix.size() > 4) {
-                line = QStringLiteral("\\9") + line.mid(2) + suffix;
+            const QString letters = neededMultipliers(context, v).letters();
+            if (!letters.isEmpty()) {
+                line = QStringLiteral("\\9") + line.mid(2) + QStringLiteral(" \\0*") + letters;
                 if (PR_Contest_Spot_Check())
                     PRSpotMulti_in_MultiFile_schreiben(line);
                 static constexpr std::array<const char16_t *, 4> kLastKeys{nullptr, u"LAST-TNC-MULTI", u"LAST-TELNET-MULTI",

@@ -6,6 +6,7 @@
 #include "multipliers.h"
 #include "profile.h"
 #include "station.h"
+#include "utilities.h"
 #include "worked.h"
 
 #include <cstdio>
@@ -33,16 +34,16 @@ int evaluateFromCommandLine(const QStringList &arguments)
         const CallsignInfo &info = station.callsignInfo;
         const SpotValues v = SpotValues::of(call, band, info);
         QStringList needed;
-        if (DXCC_Multi_Needed(context, v))
-            needed << QStringLiteral("country");
-        if (Zone_Multi_Needed(context, v))
-            needed << QStringLiteral("zone");
-        if (context.method != u"WPX" && WPX_Multi_Needed(context, v))
-            needed << QStringLiteral("prefix");
-        if (CallArray_Multi_Needed(context, v))
-            needed << QStringLiteral("call area");
-        if (WAE_Multi_Needed(context, v))
-            needed << QStringLiteral("WAE");
+        try {
+            const NeededMultipliers n = neededMultipliers(context, v);
+            for (const auto &[is, name] : {std::pair{n.country, "country"}, std::pair{n.zone, "zone"},
+                                           std::pair{n.prefix, "prefix"}, std::pair{n.callArea, "call area"},
+                                           std::pair{n.wae, "WAE"}})
+                if (is)
+                    needed << QLatin1String(name);
+        } catch (const AppError &e) {   // the method "WPX" without its .wpx file
+            needed << QString::fromStdString(e.what());
+        }
         static const char *kStatus[] = {"no log", "new", "other", "dupe"};
         std::printf("%-12s %-6s %-24s %-4s %-3s %-3s %-6s %-6s %6s %9s %-7s %s\n", qPrintable(call),
                     qPrintable(info.DXCC), qPrintable(info.LaenderName.left(24)), qPrintable(info.Kontinent),

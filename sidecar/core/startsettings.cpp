@@ -36,17 +36,6 @@ QString startIcomAddress(QStringView address)
     return a.left(2);
 }
 
-PortSettings readPortSettings(const Profile &p, QStringView section)
-{
-    PortSettings s;
-    s.port = p.read(section, u"PORT", u"NONE");
-    s.baud = p.readInt(section, u"BAUD", 9600);
-    s.dataBits = p.readInt(section, u"DATENBITS", 8);
-    s.parity = p.read(section, u"PARITY", u"N");
-    s.stopBits = p.readInt(section, u"STOPBITS", 1);
-    return s;
-}
-
 StartSettings Start_Settings(const Profile &p)
 {
     StartSettings s;

@@ -1,20 +1,14 @@
 #pragma once
 // Start_Settings — the station settings sidecar reads once when it starts
 // and keeps for its whole life (everything else is read at the moment of use).
+#include "ports.h"
+
 #include <QString>
 #include <QStringView>
 
 namespace tev {
 
 class Profile;
-
-// A serial port's settings as the host keeps them (sections TRX and SAMS).
-struct PortSettings {
-    QString port;   // "COM3", a device path, or "NONE"
-    int baud = 9600, dataBits = 8;
-    QString parity;
-    int stopBits = 1;
-};
 
 struct StartSettings {
     QString callsign, dxcc, firstName, name, street, zipCode, city, usState, zone, country, email, homepage,
@@ -33,7 +27,6 @@ struct StartSettings {
 };
 
 StartSettings Start_Settings(const Profile &profile);
-PortSettings readPortSettings(const Profile &profile, QStringView section);
 
 // "MYCALL", replaced by CALL when CALLACTIVE is "1", by CALL2 when
 // CALL2ACTIVE is "1"; shorter than three characters gives "QQ4XEV/MM".

@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "ports.h"
 #include "profile.h"
+#include "startsettings.h"
 #include "station.h"
 #include "statusmessages.h"
 #include "filtercontrol.h"
@@ -41,33 +42,6 @@ struct Sideband {
 constexpr std::array<Sideband, 12> kSidebands{{{"70", "USB"}, {"2", "USB"}, {"6", "USB"}, {"10", "USB"},
                                                {"12", "USB"}, {"15", "USB"}, {"17", "USB"}, {"20", "USB"},
                                                {"30", "USB"}, {"40", "LSB"}, {"80", "LSB"}, {"160", "LSB"}}};
-
-QSerialPort::Parity parityOf(QStringView p)
-{
-    if (p == u"E")
-        return QSerialPort::EvenParity;
-    if (p == u"O")
-        return QSerialPort::OddParity;
-    if (p == u"M")
-        return QSerialPort::MarkParity;
-    if (p == u"S")
-        return QSerialPort::SpaceParity;
-    return QSerialPort::NoParity;
-}
-
-bool configure(QSerialPort &port, const QString &device, int baud, QStringView parity, int dataBits, int stopBits)
-{
-    port.setPortName(device);
-    if (!port.open(QIODevice::ReadWrite))
-        return false;
-    port.setBaudRate(baud);
-    port.setParity(parityOf(parity));
-    port.setDataBits(dataBits >= 5 && dataBits <= 8 ? QSerialPort::DataBits(dataBits) : QSerialPort::Data8);
-    port.setStopBits(stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    port.clear(QSerialPort::Input);
-    return true;
-}
 
 bool digitsAndPoints(const QString &t)
 {
@@ -106,12 +80,9 @@ void report(QStringView procedure, const std::exception &e)
 TrxSettings TrxSettings::read(const Profile &p)
 {
     TrxSettings s;
-    s.port = p.read(u"TRX", u"PORT", u"NONE");
+    s.line = readPortSettings(p, u"TRX");
+    s.samsLine = readPortSettings(p, u"SAMS");
     s.type = p.read(u"TRX", u"TYPE", u"NONE");
-    s.baud = p.readInt(u"TRX", u"BAUD", 9600);
-    s.dataBits = p.readInt(u"TRX", u"DATENBITS", 8);
-    s.parity = p.read(u"TRX", u"PARITY", u"N");
-    s.stopBits = p.readInt(u"TRX", u"STOPBITS", 1);
     s.handshake = p.read(u"TRX", u"HANDSHAKE", u"OFF");
     s.rts = p.read(u"TRX", u"TRXRTS", u"NONE");
     s.dtr = p.read(u"TRX", u"TRXDTR", u"NONE");
@@ -119,14 +90,7 @@ TrxSettings TrxSettings::read(const Profile &p)
     s.transverter2 = p.readInt(u"TRX", u"TRXTRANSVERTER2", 0);
     s.transverter70 = p.readInt(u"TRX", u"TRXTRANSVERTER70", 0);
     s.filterSetup = p.readInt(u"TRX", u"TRXFILTERSETUP", 0);
-    QString address = p.read(u"TRX", u"ICOMADDRESS", u"0");
-    address.remove(u'H').remove(u'h');
-    s.icomAddress = address.size() == 1 ? u'0' + address : address.left(2);
-    s.samsPort = p.read(u"SAMS", u"PORT", u"NONE");
-    s.samsBaud = p.readInt(u"SAMS", u"BAUD", 9600);
-    s.samsDataBits = p.readInt(u"SAMS", u"DATENBITS", 8);
-    s.samsParity = p.read(u"SAMS", u"PARITY", u"N");
-    s.samsStopBits = p.readInt(u"SAMS", u"STOPBITS", 1);
+    s.icomAddress = startIcomAddress(p.read(u"TRX", u"ICOMADDRESS", u"0"));
     s.sams = p.readInt(u"SAMS", u"SAMS", 0);
     return s;
 }
@@ -215,12 +179,10 @@ bool TrxLink::cwActive() const { return m_station.profile.readInt(u"CW-PTT", u"C
 
 bool TrxLink::openPort(bool quiet)
 {
-    m_device = platform::serialPortDevice(m_station.profile, m_settings.port);
-    if (m_device.isEmpty() || !configure(m_port, m_device, m_settings.baud, m_settings.parity, m_settings.dataBits,
-                                         m_settings.stopBits)) {
+    if (!platform::openSerialPort(m_port, m_station.profile, m_settings.line)) {
         if (!quiet) {
             BoxRequest box;
-            box.text = QStringLiteral("TRX initialization failure: can not open %1 port.").arg(m_settings.port);
+            box.text = QStringLiteral("TRX initialization failure: can not open %1 port.").arg(m_settings.line.port);
             Message_Box(box);
         }
         return false;
@@ -247,7 +209,7 @@ void TrxLink::TRX_Initialisierung()
         m_linkOk = false;
         m_portWanted = false;
         m_station.profile.write(u"TRX", u"TEV_TRXCONTROL", u"0");
-        if (m_settings.port != u"NONE" && openPort(false)) {
+        if (m_settings.line.port != u"NONE" && openPort(false)) {
             m_linkOk = true;
             m_portWanted = true;
             m_station.profile.write(u"TRX", u"TEV_TRXCONTROL", u"1");
@@ -255,13 +217,11 @@ void TrxLink::TRX_Initialisierung()
 
         if (m_sams.isOpen())
             m_sams.close();
-        if (m_settings.samsPort != u"NONE" && m_settings.sams > 0) {
+        if (m_settings.samsLine.port != u"NONE" && m_settings.sams > 0) {
             statusShow(m_station, QStringLiteral("SAMS Initialisation"));
-            const QString device = platform::serialPortDevice(m_station.profile, m_settings.samsPort);
-            if (device.isEmpty() || !configure(m_sams, device, m_settings.samsBaud, m_settings.samsParity,
-                                               m_settings.samsDataBits, m_settings.samsStopBits)) {
+            if (!platform::openSerialPort(m_sams, m_station.profile, m_settings.samsLine)) {
                 BoxRequest box;
-                box.text = QStringLiteral("SAMS initialization failure: can not open %1 port.").arg(m_settings.samsPort);
+                box.text = QStringLiteral("SAMS initialization failure: can not open %1 port.").arg(m_settings.samsLine.port);
                 Message_Box(box);
             }
         }

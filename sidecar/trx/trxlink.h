@@ -6,6 +6,7 @@
 // and RIT requests; loss detection with TRXDialog; the CW-ACTIV pause.
 // Collaborations: Station (profile, host state, windows); the radio family's
 // protocol (radio.h); SerialLines for RTS/DTR, which a test can replace.
+#include "ports.h"
 #include "radio.h"
 
 #include <QObject>
@@ -30,10 +31,9 @@ public:
 
 // The TRX settings of TEVLOG.INI that the link works with.
 struct TrxSettings {
-    QString port, type, parity, handshake, rts, dtr, icomAddress;
-    int baud = 9600, dataBits = 8, stopBits = 1, pollRate = 3, transverter2 = 0, transverter70 = 0, filterSetup = 0;
-    QString samsPort, samsParity;
-    int samsBaud = 9600, samsDataBits = 8, samsStopBits = 1, sams = 0;
+    PortSettings line, samsLine;   // sections TRX and SAMS
+    QString type, handshake, rts, dtr, icomAddress;
+    int pollRate = 3, transverter2 = 0, transverter70 = 0, filterSetup = 0, sams = 0;
     static TrxSettings read(const class Profile &profile);
 };
 
@@ -96,7 +96,6 @@ private:
     QString m_group;
     QSerialPort m_port;    // MSComm1
     QSerialPort m_sams;    // SAMSCom
-    QString m_device;      // what the port was opened as
     QTimer m_readTimer;    // TRXLesenTimer
     QTimer m_setTimer;     // TRXSetzenTimer
     QTimer m_superviseTimer;   // AbbruchTimer
