@@ -18,17 +18,8 @@ struct RealData {
     QStringList calls;
     RealData()
     {
-        QFile cty(QStringLiteral("/usr/share/hamradio-files/cty.dat"));
-        std::vector<tev::CountryEntry> entries;
-        QString error;
-        if (cty.open(QIODevice::ReadOnly))
-            hostsim::parseCtyDat(cty.readAll(), entries, error);
-        table = tev::CountryTable(std::move(entries));
-        QFile master(QStringLiteral("/usr/share/hamradio-files/MASTER.SCP"));
-        if (master.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : master.readAll().split('\n'))
-                if (!line.trimmed().isEmpty() && !line.startsWith('#'))
-                    calls.append(QString::fromLatin1(line.trimmed()));
+        table = hostsim::countryTableFromCtyDat(hostsim::kDebianCtyDat);
+        calls = hostsim::masterCalls(hostsim::kDebianMasterScp);
         // Spots carry portable forms as well.
         for (qsizetype i = 0; i < calls.size(); i += 7)
             calls[i] += i % 2 ? QStringLiteral("/P") : QStringLiteral("/4");

@@ -34,18 +34,8 @@ struct ClusterBench {
 
     ClusterBench()
     {
-        QFile cty(QStringLiteral("/usr/share/hamradio-files/cty.dat"));
-        std::vector<tev::CountryEntry> entries;
-        QString error;
-        if (cty.open(QIODevice::ReadOnly))
-            hostsim::parseCtyDat(cty.readAll(), entries, error);
-        station.countries = tev::CountryTable(std::move(entries));
-        QStringList calls;
-        QFile master(QStringLiteral("/usr/share/hamradio-files/MASTER.SCP"));
-        if (master.open(QIODevice::ReadOnly))
-            for (const QByteArray &l : master.readAll().split('\n'))
-                if (!l.trimmed().isEmpty() && !l.startsWith('#'))
-                    calls.append(QString::fromLatin1(l.trimmed()));
+        station.countries = hostsim::countryTableFromCtyDat(hostsim::kDebianCtyDat);
+        QStringList calls = hostsim::masterCalls(hostsim::kDebianMasterScp);
         if (calls.isEmpty())
             calls << QStringLiteral("K1ABC");
         const QTime now = QDateTime::currentDateTimeUtc().time();

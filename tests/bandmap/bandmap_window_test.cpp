@@ -98,12 +98,8 @@ TEST(BandMapWindow, DrawsTheSpotsInItsRange)
 TEST(BandMapWindow, ClicksTuneTheRadio)
 {
     Shack s("7.025", "40");
-    ProgramRun radio(QStringLiteral("radiosim"), {QStringLiteral("--family"), QStringLiteral("kenwood"),
-                                                  QStringLiteral("--link"), s.folder.file(QStringLiteral("radio"))});
-    ASSERT_TRUE(radio.waitForOutput(QStringLiteral("pty "), 5000));
-    s.folder.write(QStringLiteral("TRX"), QStringLiteral("PORT"), s.folder.file(QStringLiteral("radio")));
-    s.folder.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), QStringLiteral("KENWOOD"));
-    s.folder.write(QStringLiteral("TRX"), QStringLiteral("POLLRATE"), QStringLiteral("1"));
+    const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
+    ProgramRun &radio = *radioRun;
     installTransceiverLink(s.station);
     s.station.trx->TRX_Initialisierung();
     ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0253"; }, 5000));

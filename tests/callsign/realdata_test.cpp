@@ -16,35 +16,15 @@ using namespace tev;
 
 namespace {
 
-const QString kCtyDat = QStringLiteral("/usr/share/hamradio-files/cty.dat");
-const QString kMasterScp = QStringLiteral("/usr/share/hamradio-files/MASTER.SCP");
+const QString &kCtyDat = hostsim::kDebianCtyDat;
 
 const CountryTable &realTable()
 {
-    static const CountryTable table = [] {
-        QFile file(kCtyDat);
-        std::vector<CountryEntry> entries;
-        QString error;
-        if (file.open(QIODevice::ReadOnly))
-            hostsim::parseCtyDat(file.readAll(), entries, error);
-        return CountryTable(std::move(entries));
-    }();
+    static const CountryTable table = hostsim::countryTableFromCtyDat(kCtyDat);
     return table;
 }
 
-QStringList masterCalls()
-{
-    QFile file(kMasterScp);
-    QStringList calls;
-    if (!file.open(QIODevice::ReadOnly))
-        return calls;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QByteArray call = line.trimmed();
-        if (!call.isEmpty() && !call.startsWith('#'))
-            calls.append(QString::fromLatin1(call));
-    }
-    return calls;
-}
+QStringList masterCalls() { return hostsim::masterCalls(hostsim::kDebianMasterScp); }
 
 TEST(RealCountryList, ImportGivesTheWellKnownEntities)
 {

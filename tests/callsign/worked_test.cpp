@@ -2,6 +2,7 @@
 // status and the five needed-multiplier tests.
 #include "harness.h"
 
+#include "ctyimport.h"
 #include "errors.h"
 #include "logfile.h"
 #include "logrebuild.h"
@@ -343,7 +344,7 @@ TEST(HostStandIn, RebuildsTheWorkedFilesOfTheDemoLog)
 {
     TempStation station;
     testing_support::ProgramRun import(QStringLiteral("hostsim"),
-        {QStringLiteral("cty"), QStringLiteral("import"), QStringLiteral("/usr/share/hamradio-files/cty.dat"), station.path()});
+        {QStringLiteral("cty"), QStringLiteral("import"), hostsim::kDebianCtyDat, station.path()});
     ASSERT_TRUE(import.waitForExit(30000));
     int qsos = 0;
     ASSERT_EQ(hostsim::rebuildWorkedFiles(station.path(), &qsos), QString());

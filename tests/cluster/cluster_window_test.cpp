@@ -52,12 +52,9 @@ TEST(ClusterWindow, TheRoadOfOneSpot)
     ProgramRun node(QStringLiteral("clustersim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("0")});
     ASSERT_TRUE(node.waitForOutput(QStringLiteral("port "), 5000));
     const QString port = node.output().section(u'\n', 0, 0).section(u' ', 1);
-    ProgramRun radio(QStringLiteral("radiosim"), {QStringLiteral("--family"), QStringLiteral("kenwood"), QStringLiteral("--hertz"),
-                                                  QStringLiteral("14020000"), QStringLiteral("--link"), s.folder.file(QStringLiteral("radio"))});
-    ASSERT_TRUE(radio.waitForOutput(QStringLiteral("pty "), 5000));
-    s.folder.write(QStringLiteral("TRX"), QStringLiteral("PORT"), s.folder.file(QStringLiteral("radio")));
-    s.folder.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), QStringLiteral("KENWOOD"));
-    s.folder.write(QStringLiteral("TRX"), QStringLiteral("POLLRATE"), QStringLiteral("1"));
+    const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
+                                              {QStringLiteral("--hertz"), QStringLiteral("14020000")});
+    ProgramRun &radio = *radioRun;
     installTransceiverLink(s.station);
     s.station.trx->TRX_Initialisierung();
     ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0200"; }, 5000));

@@ -131,4 +131,18 @@ bool ProgramRun::waitForOutput(const QString &text, int timeoutMs)
     return waitUntil([&] { return output().contains(text); }, timeoutMs);
 }
 
+std::unique_ptr<ProgramRun> startSimulatedRadio(TempStation &station, const QString &family, const QString &type,
+                                                const QStringList &extra)
+{
+    const QString link = station.file(QStringLiteral("radio"));
+    auto radio = std::make_unique<ProgramRun>(QStringLiteral("radiosim"),
+                                              QStringList{QStringLiteral("--family"), family, QStringLiteral("--link"), link} + extra);
+    if (!radio->waitForOutput(QStringLiteral("pty "), 5000))
+        return radio;
+    station.write(QStringLiteral("TRX"), QStringLiteral("PORT"), link);
+    station.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), type);
+    station.write(QStringLiteral("TRX"), QStringLiteral("POLLRATE"), QStringLiteral("1"));
+    return radio;
+}
+
 } // namespace testing_support

@@ -74,4 +74,9 @@ private:
     QString m_output;
 };
 
+// A simulated radio of family on a pseudo-terminal, ready, and named as the
+// station's transceiver (TRX/PORT, TYPE, POLLRATE 1); extra goes to radiosim.
+std::unique_ptr<ProgramRun> startSimulatedRadio(TempStation &station, const QString &family, const QString &type,
+                                                const QStringList &extra = {});
+
 } // namespace testing_support

@@ -53,17 +53,13 @@ struct FakeLines final : SerialLines {
 
 struct LinkOnSimulator {
     TempStation folder;
-    ProgramRun radio{QStringLiteral("radiosim"), {QStringLiteral("--family"), QStringLiteral("kenwood"),
-                                                  QStringLiteral("--link"), folder.file(QStringLiteral("radio"))}};
+    std::unique_ptr<ProgramRun> radioRun = startSimulatedRadio(folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
+    ProgramRun &radio = *radioRun;
     Station station{folder.folders(), folder.profile()};
     TrxLink link{station};
     FakeLines lines;
     explicit LinkOnSimulator(const char *rts = "NONE", const char *dtr = "NONE")
     {
-        EXPECT_TRUE(radio.waitForOutput(QStringLiteral("pty "), 5000));
-        folder.write(QStringLiteral("TRX"), QStringLiteral("PORT"), folder.file(QStringLiteral("radio")));
-        folder.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), QStringLiteral("KENWOOD"));
-        folder.write(QStringLiteral("TRX"), QStringLiteral("POLLRATE"), QStringLiteral("1"));
         folder.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QString::fromLatin1(rts));
         folder.write(QStringLiteral("TRX"), QStringLiteral("TRXDTR"), QString::fromLatin1(dtr));
         link.setLines(&lines);

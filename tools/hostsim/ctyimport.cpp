@@ -3,6 +3,7 @@
 #include "cp1252.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <array>
@@ -125,6 +126,30 @@ bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entrie
         return false;
     }
     return true;
+}
+
+tev::CountryTable countryTableFromCtyDat(const QString &path)
+{
+    QFile file(path);
+    std::vector<tev::CountryEntry> entries;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly) || !parseCtyDat(file.readAll(), entries, error))
+        entries.clear();
+    return tev::CountryTable(std::move(entries));
+}
+
+QStringList masterCalls(const QString &path)
+{
+    QFile file(path);
+    QStringList calls;
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray call = line.trimmed();
+        if (!call.isEmpty() && !call.startsWith('#'))
+            calls.append(QString::fromLatin1(call));
+    }
+    return calls;
 }
 
 bool writeCountryFiles(const QString &tempPath, const std::vector<tev::CountryEntry> &entries, QString &error)

@@ -3,6 +3,7 @@
 // into the eight country files in Temp.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "countrytable.h"
@@ -15,6 +16,15 @@ namespace hostsim {
 // prefix); "=" aliases are whole callsigns; (cq) [itu] <lat/long> {cont}
 // override that alias only. Returns false with an error text on bad input.
 bool parseCtyDat(const QByteArray &text, std::vector<tev::CountryEntry> &entries, QString &error);
+
+// Debian's copies (package hamradio-files).
+inline const QString kDebianCtyDat = QStringLiteral("/usr/share/hamradio-files/cty.dat");
+inline const QString kDebianMasterScp = QStringLiteral("/usr/share/hamradio-files/MASTER.SCP");
+
+// The table a cty.dat gives (empty when it cannot be read or parsed).
+tev::CountryTable countryTableFromCtyDat(const QString &path);
+// The calls of a master call list (MASTER.SCP: one call a line, "#" comments).
+QStringList masterCalls(const QString &path);
 
 // Writes the eight files into tempPath (CR LF, Windows-1252).
 bool writeCountryFiles(const QString &tempPath, const std::vector<tev::CountryEntry> &entries, QString &error);
