@@ -1,11 +1,11 @@
 // A band map with a full band file: a redraw (the file read, the ageing
 // pass, the classification, painting into the window's picture) and the
 // change watch's tick when nothing changed.
-#include "bandmap.h"
-#include "folders.h"
-#include "profile.h"
-#include "spotfiles.h"
-#include "station.h"
+#include "sidecar/bandmap/ui/bandmap.h"
+#include "common/folders.h"
+#include "common/profile.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/core/stationwindows.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -19,6 +19,7 @@ struct MapBench {
     tev::ProgramFolders folders{dir.path()};
     tev::Profile profile{folders};
     tev::Station station{folders, profile};
+    tev::StationWindows ui{station};
     std::unique_ptr<tev::BandMap> map;
     MapBench()
     {
@@ -33,7 +34,7 @@ struct MapBench {
                               tev::spots::spotLine(u"W3LPL-#", 14000 + slot * 0.5, QStringLiteral("K%1AB").arg(slot), u"CW",
                                                    now.hour(), now.minute()));
         profile.writeFile(u"bandmap.ini", u"SETUP1", u"WIDTH-KHZ-SSB", u"200");
-        map = std::make_unique<tev::BandMap>(1, station);
+        map = std::make_unique<tev::BandMap>(1, ui);
         map->resize(240, 800);
         map->show();
         tev::Profile::flush();   // the pass that opened it has ended

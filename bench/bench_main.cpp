@@ -1,7 +1,7 @@
 // One program for every benchmark: times are printed as ratios to one
 // stat() of a profile file in the same run, so the figures hold on any
 // machine, in one table.
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 // The callsign hot paths on real data: Debian's country list as the host
 // stand-in imports it, and calls from the master call list.
-#include "countrytable.h"
-#include "ctyimport.h"
-#include "evaluation.h"
-#include "worked.h"
+#include "sidecar/callsign/countrytable.h"
+#include "tools/hostsim/ctyimport.h"
+#include "sidecar/callsign/evaluation.h"
+#include "sidecar/callsign/worked.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ void EvaluateCallsign(benchmark::State &state)
     tev::CallsignInfo info;
     qsizetype i = 0;
     for (auto _ : state) {
-        tev::evaluateCallsign(d.table, context, d.calls[i], info);
+        info = tev::evaluateCallsign(d.table, context, d.calls[i]);
         benchmark::DoNotOptimize(info.DXCC.size());
         if (++i == d.calls.size())
             i = 0;

@@ -1,15 +1,15 @@
 // The cluster's hot path: PR_Line_Process on real-looking spot lines with
 // full band files (storage, classification, multiplier tests, the list), and
 // the window's event loop while a node streams 100 spots a second.
-#include "clusterwindow.h"
-#include "colourlist.h"
-#include "countrytable.h"
-#include "ctyimport.h"
-#include "folders.h"
-#include "profile.h"
-#include "spotfiles.h"
-#include "spotprocessing.h"
-#include "station.h"
+#include "sidecar/cluster/ui/clusterwindow.h"
+#include "common/ui/colourlist.h"
+#include "sidecar/callsign/countrytable.h"
+#include "tools/hostsim/ctyimport.h"
+#include "common/folders.h"
+#include "common/profile.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/cluster/spotprocessing.h"
+#include "sidecar/core/stationwindows.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,6 +28,7 @@ struct ClusterBench {
     tev::ProgramFolders folders{dir.path()};
     tev::Profile profile{folders};
     tev::Station station{folders, profile};
+    tev::StationWindows ui{station};
     tev::cluster::SpotProcessor processor{station};
     QStringList lines;
     int listed = 0;
@@ -120,7 +121,7 @@ void ClusterWindowLatency(benchmark::State &state)
         const QString port = QString::fromLatin1(node.readLine()).section(u' ', 1).trimmed();
         b.profile.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", QStringLiteral("B;b;127.0.0.1:%1").arg(port));
         b.profile.write(u"PR-TNC", u"TELNET-AUTOCONNECT", u"1");
-        tev::ClusterWindow window(b.station);
+        tev::ClusterWindow window(b.ui);
         QElapsedTimer clock;
         qint64 worst = 0, last = 0;
         QTimer probe;

@@ -3,8 +3,8 @@
 // the same file in the same run, so the figures hold on any machine.
 // Goals: the first read of a file in a pass of the event loop costs at most
 // 3 stat() calls; further reads of it in the same pass at most 100 ns.
-#include "folders.h"
-#include "profile.h"
+#include "common/folders.h"
+#include "common/profile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The transceiver link on its hot path: what a poll costs the link itself,
 // against the radio's own answer on a pseudo-terminal (a simulated Kenwood),
 // and the line time of a real 9600 baud port for the same bytes.
-#include "folders.h"
-#include "profile.h"
-#include "station.h"
-#include "trxlink.h"
+#include "common/folders.h"
+#include "common/profile.h"
+#include "sidecar/station/station.h"
+#include "sidecar/trx/link/trxlink.h"
 
 #include <QCoreApplication>
 #include <QProcess>

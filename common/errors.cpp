@@ -1,6 +1,6 @@
-#include "errors.h"
+#include "common/errors.h"
 
-#include "messagebox.h"
+#include "common/messagebox.h"
 
 #include <QFileInfo>
 

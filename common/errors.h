@@ -2,7 +2,7 @@
 // The three forms of the error box that procedures show from their error
 // handler, and the handler itself: guarded() runs a procedure, turns any
 // exception into the box and returns, so the caller goes on.
-#include "utilities.h"
+#include "common/utilities.h"
 
 #include <QString>
 #include <QStringView>

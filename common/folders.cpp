@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "common/folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

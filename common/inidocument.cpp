@@ -1,7 +1,7 @@
-#include "inidocument.h"
+#include "common/inidocument.h"
 
-#include "cp1252.h"
-#include "textlines.h"
+#include "common/cp1252.h"
+#include "common/textlines.h"
 
 #include <QList>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #pragma once
 // IniDocument — the parsed form of one profile file: its bytes as read (for
 // edits) and an index of the values a read may return. Pure: no file access.
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QByteArray>
 #include <QString>

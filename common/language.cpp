@@ -1,7 +1,7 @@
-#include "language.h"
+#include "common/language.h"
 
-#include "folders.h"
-#include "profile.h"
+#include "common/folders.h"
+#include "common/profile.h"
 
 namespace tev {
 namespace {

@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "common/profile.h"
 
-#include "folders.h"
-#include "inidocument.h"
+#include "common/folders.h"
+#include "common/inidocument.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "textlines.h"
+#include "common/textlines.h"
 
-#include "cp1252.h"
+#include "common/cp1252.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "utilities.h"
+#include "common/utilities.h"
 
-#include "folders.h"
-#include "profile.h"
+#include "common/folders.h"
+#include "common/profile.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 // cwpilot: its program logic arrives in a later step; for now it only finds its
 // folder and says so, so that the host can already start it.
-#include "folders.h"
+#include "common/folders.h"
 
 #include <QCoreApplication>
 #include <cstdio>

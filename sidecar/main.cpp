@@ -1,11 +1,11 @@
 // sidecar: the station's tool windows, started by the host in its folder.
-#include "commandwindow.h"
-#include "evaluatecli.h"
-#include "folders.h"
-#include "gui.h"
-#include "profile.h"
-#include "startup.h"
-#include "station.h"
+#include "sidecar/core/commandwindow.h"
+#include "sidecar/evaluatecli.h"
+#include "common/folders.h"
+#include "common/ui/gui.h"
+#include "common/profile.h"
+#include "sidecar/startup.h"
+#include "sidecar/core/stationwindows.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -27,15 +27,15 @@ void onSignal(int)
 
 // SIGTERM and SIGINT end sidecar the way the host's end command does, so the
 // running mark and the windows' places are written.
-void endOnSignals(tev::Station &station)
+void endOnSignals(tev::StationWindows &ui)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&station] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&ui] {
         char buffer[16];
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], buffer, sizeof buffer);
-        station.Program_Ending = true;
+        ui.Program_Ending = true;
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -66,9 +66,10 @@ int main(int argc, char **argv)
     tev::Profile::followEventLoop();
 
     tev::Station station(folders, profile);
-    const auto commandWindow = tev::Main(station);
+    tev::StationWindows ui(station);   // declared after the station: gone before it
+    const auto commandWindow = tev::Main(ui);
     if (!commandWindow)
         return 1;
-    endOnSignals(station);
+    endOnSignals(ui);
     return app.exec();
 }

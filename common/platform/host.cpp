@@ -1,8 +1,8 @@
-#include "host.h"
+#include "common/platform/host.h"
 
-#include "profile.h"
-#include "utilities.h"
-#include "windowbus.h"
+#include "common/profile.h"
+#include "common/utilities.h"
+#include "common/platform/windowbus.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "ports.h"
+#include "common/platform/ports.h"
 
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QSerialPort>
 

@@ -1,4 +1,4 @@
-#include "windowbus.h"
+#include "common/platform/windowbus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
-#include "colourlist.h"
+#include "common/ui/colourlist.h"
 
-#include "palette.h"
+#include "common/ui/palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "dialogbuttons.h"
+#include "common/ui/dialogbuttons.h"
 
-#include "language.h"
+#include "common/language.h"
 
 #include <QPushButton>
 #include <QWidget>

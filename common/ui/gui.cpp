@@ -1,6 +1,6 @@
-#include "gui.h"
+#include "common/ui/gui.h"
 
-#include "messagebox.h"
+#include "common/messagebox.h"
 
 #include <QMessageBox>
 

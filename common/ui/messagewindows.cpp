@@ -1,7 +1,7 @@
-#include "messagewindows.h"
+#include "common/ui/messagewindows.h"
 
-#include "messagebox.h"
-#include "windowplace.h"
+#include "common/messagebox.h"
+#include "common/ui/windowplace.h"
 
 #include <QApplication>
 #include <QCloseEvent>

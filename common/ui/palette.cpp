@@ -1,4 +1,4 @@
-#include "palette.h"
+#include "common/ui/palette.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "wheelcapture.h"
+#include "common/ui/wheelcapture.h"
 
 #include <QWheelEvent>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "windowplace.h"
+#include "common/ui/windowplace.h"
 
-#include "profile.h"
-#include "utilities.h"
+#include "common/profile.h"
+#include "common/utilities.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "windowregistry.h"
+#include "common/ui/windowregistry.h"
 
 #include <array>
 

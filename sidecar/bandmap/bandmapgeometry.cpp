@@ -1,4 +1,4 @@
-#include "bandmapgeometry.h"
+#include "sidecar/bandmap/bandmapgeometry.h"
 
 #include <array>
 #include <cmath>

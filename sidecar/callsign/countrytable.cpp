@@ -1,9 +1,8 @@
-#include "countrytable.h"
+#include "sidecar/callsign/countrytable.h"
 
-#include "folders.h"
-#include "messagebox.h"
-#include "station.h"
-#include "textlines.h"
+#include "common/folders.h"
+#include "common/messagebox.h"
+#include "common/textlines.h"
 
 #include <QFile>
 
@@ -84,18 +83,6 @@ CountryLoad readCountryFiles(const QString &tempPath)
     }
     load.table = CountryTable(std::move(entries));
     return load;
-}
-
-void Country_Files_Load(Station &station)
-{
-    CountryLoad load = readCountryFiles(station.folders.TempPath);
-    station.countries = std::move(load.table);
-    if (!load.failure.isEmpty()) {
-        BoxRequest box;
-        box.text = load.failure;
-        box.title = load.failureTitle;
-        Message_Box(box);
-    }
 }
 
 } // namespace tev

@@ -6,7 +6,7 @@
 // Collaborations: loaded once at start-up (Country_Files_Load); read by the
 // callsign evaluation on every spot, so lookups go through hash indexes that
 // answer exactly what a scan in file order would (first line wins).
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QString>
 #include <QStringView>
@@ -54,9 +54,5 @@ struct CountryLoad {
     QString failureTitle;
 };
 CountryLoad readCountryFiles(const QString &tempPath);
-
-struct Station;
-// Loads the station's table; a failure is shown in a box.
-void Country_Files_Load(Station &station);
 
 } // namespace tev

@@ -1,6 +1,5 @@
-#include "evaluation.h"
+#include "sidecar/callsign/evaluation.h"
 
-#include "station.h"
 
 #include <array>
 #include <cmath>
@@ -184,9 +183,9 @@ void Beam_And_Distance(const EvaluationContext &context, CallsignInfo &info)
                                        : numberText(c * kDegree * 69.047) + QStringLiteral(" MI");
 }
 
-void evaluateCallsign(const CountryTable &table, const EvaluationContext &context, QStringView c, CallsignInfo &info)
+CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext &context, QStringView c)
 {
-    info = CallsignInfo();
+    CallsignInfo info;
 
     // The callsign's parts around "/", portable designators dropped.
     QStringView p[3];
@@ -254,17 +253,7 @@ void evaluateCallsign(const CountryTable &table, const EvaluationContext &contex
         info.CallArray = Call_Area_Prefix(c, info.DXCC, info.WPX, context.contestMode);
     }
     Beam_And_Distance(context, info);
-}
-
-void RufzeichenAuswerten(Station &station, QStringView callsign)
-{
-    EvaluationContext context;
-    context.latitude = station.settings.latitude;
-    context.longitude = station.settings.longitude;
-    context.kilometres = station.settings.distanceUnit == u"KM";
-    context.multiMethod = station.host.multiMethod;
-    context.contestMode = station.host.contestMode;
-    evaluateCallsign(station.countries, context, callsign, station.callsignInfo);
+    return info;
 }
 
 } // namespace tev

@@ -2,7 +2,7 @@
 // The callsign evaluation (RufzeichenAuswerten): country, continent, zones,
 // WPX prefix, call area, beam heading and distance of a callsign as heard or
 // spotted. A hot path: every spot, band map redraw and mouse move ends here.
-#include "countrytable.h"
+#include "sidecar/callsign/countrytable.h"
 
 #include <QString>
 #include <QStringView>
@@ -22,8 +22,7 @@ struct EvaluationContext {
     int contestMode = 100;
 };
 
-void evaluateCallsign(const CountryTable &table, const EvaluationContext &context, QStringView callsign,
-                      CallsignInfo &info);
+CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext &context, QStringView callsign);
 
 // The steps on their own, for the windows and for tests.
 void Special_Prefix_Rules(const CountryTable &table, QStringView callsign, CallsignInfo &info);
@@ -32,10 +31,5 @@ void Beam_And_Distance(const EvaluationContext &context, CallsignInfo &info);
 
 // Rounds half to even and writes a blank before a value that is not negative.
 QString numberText(double value);
-
-struct Station;
-// Evaluates into station.callsignInfo, with the station's position and the
-// host's current contest.
-void RufzeichenAuswerten(Station &station, QStringView callsign);
 
 } // namespace tev

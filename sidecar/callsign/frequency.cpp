@@ -1,4 +1,4 @@
-#include "frequency.h"
+#include "sidecar/callsign/frequency.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "logfile.h"
+#include "sidecar/callsign/logfile.h"
 
-#include "folders.h"
+#include "common/folders.h"
 
 namespace tev {
 

@@ -1,10 +1,9 @@
-#include "multipliers.h"
+#include "sidecar/callsign/multipliers.h"
 
-#include "folders.h"
-#include "logfile.h"
-#include "station.h"
-#include "utilities.h"
-#include "worked.h"
+#include "common/folders.h"
+#include "sidecar/callsign/logfile.h"
+#include "common/utilities.h"
+#include "sidecar/callsign/worked.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -162,21 +161,6 @@ NeededMultipliers neededMultipliers(const MultiplierContext &c, const SpotValues
     n.callArea = CallArray_Multi_Needed(c, v);
     n.wae = WAE_Multi_Needed(c, v);
     return n;
-}
-
-MultiplierContext multiplierContext(const Station &s)
-{
-    MultiplierContext c;
-    c.profile = &s.profile;
-    c.tempPath = s.folders.TempPath;
-    c.logBase = LogBase(s.host.logFile);
-    c.method = s.host.multiMethod;
-    c.contestMode = s.host.contestMode;
-    c.ownDxcc = s.settings.dxcc;
-    c.ownContinent = s.settings.continent;
-    c.lastMode = s.host.lastMode;
-    c.dxccSum = s.host.dxccSum;
-    return c;
 }
 
 } // namespace tev

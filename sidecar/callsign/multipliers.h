@@ -3,7 +3,7 @@
 // of a spotted callsign still a multiplier on this band? They read the
 // host's worked-multiplier files afresh on every call (through the profile
 // cache, which notices the host's rewrites at the next pass).
-#include "evaluation.h"
+#include "sidecar/callsign/evaluation.h"
 
 #include <QString>
 
@@ -44,8 +44,5 @@ struct NeededMultipliers {
     QString letters() const;
 };
 NeededMultipliers neededMultipliers(const MultiplierContext &context, const SpotValues &v);
-
-struct Station;
-MultiplierContext multiplierContext(const Station &station);
 
 } // namespace tev

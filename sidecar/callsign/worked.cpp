@@ -1,11 +1,10 @@
-#include "worked.h"
+#include "sidecar/callsign/worked.h"
 
-#include "textlines.h"
-#include "utilities.h"
-#include "folders.h"
-#include "logfile.h"
-#include "messagebox.h"
-#include "station.h"
+#include "common/textlines.h"
+#include "common/utilities.h"
+#include "common/folders.h"
+#include "sidecar/callsign/logfile.h"
+#include "common/messagebox.h"
 
 #include <QFile>
 
@@ -156,16 +155,6 @@ int CallList::status(QStringView pattern, QStringView band) const
     if (first < 0)
         return NotWorked;
     return containsBandMarker(m_bands[std::size_t(first)], band) ? ThisBand : OtherBand;
-}
-
-void Call_Files_Load(Station &station)
-{
-    station.workedCalls.load(station.folders.TempPath, LogBase(station.host.logFile));
-}
-
-int Call_Worked_Status(const Station &station, QStringView pattern, QStringView band)
-{
-    return station.workedCalls.status(pattern, band);
 }
 
 } // namespace tev

@@ -5,7 +5,7 @@
 // Collaborations: every spot of every band map redraw and cluster line asks
 // it, so a plain callsign is answered from a hash index; a pattern with
 // wildcards goes through the matcher.
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QString>
 #include <QStringView>
@@ -47,9 +47,5 @@ private:
     QString m_calPath;           // the file the time belongs to
     qint64 m_calTime = -2;       // modification time in ns at the last load; -1 missing
 };
-
-struct Station;
-void Call_Files_Load(Station &station);
-int Call_Worked_Status(const Station &station, QStringView pattern, QStringView band);
 
 } // namespace tev

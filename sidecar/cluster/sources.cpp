@@ -1,7 +1,7 @@
-#include "sources.h"
+#include "sidecar/cluster/sources.h"
 
-#include "cp1252.h"
-#include "textlines.h"
+#include "common/cp1252.h"
+#include "common/textlines.h"
 
 #include <QDir>
 #include <QSaveFile>

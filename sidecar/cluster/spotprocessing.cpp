@@ -1,13 +1,13 @@
-#include "spotprocessing.h"
+#include "sidecar/cluster/spotprocessing.h"
 
-#include "errors.h"
-#include "frequency.h"
-#include "multipliers.h"
-#include "profile.h"
-#include "spotfiles.h"
-#include "station.h"
-#include "utilities.h"
-#include "worked.h"
+#include "common/errors.h"
+#include "sidecar/callsign/frequency.h"
+#include "sidecar/callsign/multipliers.h"
+#include "common/profile.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/station/station.h"
+#include "common/utilities.h"
+#include "sidecar/callsign/worked.h"
 
 #include <array>
 #include <cmath>
@@ -78,8 +78,7 @@ SpotProcessor::SpotProcessor(Station &station) : m_station(station) {}
 
 bool SpotProcessor::spotterWanted(const QString &line)
 {
-    RufzeichenAuswerten(m_station, spotterCall(line));
-    const CallsignInfo &info = m_station.callsignInfo;
+    const CallsignInfo info = RufzeichenAuswerten(m_station, spotterCall(line));
     if (filters.ownDxcc && !info.DXCC.isEmpty() && info.DXCC == m_station.settings.dxcc)
         return true;
     const QString &c = info.Kontinent;
@@ -107,10 +106,10 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
         const QString band = Band_From_Frequency(textNumber(columns(line, 18, 27).trimmed()));
         if (status != 3 && !call.isEmpty() && band != u"XXX"
             && m_station.host.band.contains(contestBandName(band), Qt::CaseInsensitive)) {
-            RufzeichenAuswerten(m_station, call);
-            m_lastDxContinent = m_station.callsignInfo.Kontinent;
+            const CallsignInfo info = RufzeichenAuswerten(m_station, call);
+            m_lastDxContinent = info.Kontinent;
             const MultiplierContext context = multiplierContext(m_station);
-            const SpotValues v = SpotValues::of(call, band, m_station.callsignInfo);
+            const SpotValues v = SpotValues::of(call, band, info);
             const QString letters = neededMultipliers(context, v).letters();
             if (!letters.isEmpty()) {
                 line = QStringLiteral("\\9") + line.mid(2) + QStringLiteral(" \\0*") + letters;

@@ -1,11 +1,11 @@
-#include "commandwindow.h"
+#include "sidecar/core/commandwindow.h"
 
-#include "errors.h"
-#include "profile.h"
-#include "station.h"
-#include "utilities.h"
-#include "windowplace.h"
-#include "platform/host.h"
+#include "common/errors.h"
+#include "common/profile.h"
+#include "sidecar/core/stationwindows.h"
+#include "common/utilities.h"
+#include "common/ui/windowplace.h"
+#include "common/platform/host.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -38,15 +38,15 @@ const std::array<OpenCommand, 18> kOpenCommands{{
     {23, u"TRXSetup"},   {30, u"Tevdigi"},
 }};
 
-CommandWindow::CommandWindow(Station &station, bool secondRadio)
-    : m_station(station), m_second(secondRadio),
+CommandWindow::CommandWindow(StationWindows &ui, bool secondRadio)
+    : m_ui(ui), m_station(ui.station), m_second(secondRadio),
       m_bus(secondRadio ? QStringLiteral("DummyForm2") : QStringLiteral("DummyForm1"))
 {
     connect(&m_bus, &platform::MessageWindow::messageReceived, this,
             [this](quint32 msg, quint64 wParam, qint64) { TevLog_Messages(msg, wParam); });
     m_timer1.setInterval(secondRadio ? 537 : 535);
     connect(&m_timer1, &QTimer::timeout, this, &CommandWindow::Timer1_Timer);
-    station.windows.registerHidden(title(), [this] { return isOpen(); }, [this] { close(); });
+    ui.windows.registerHidden(title(), [this] { return isOpen(); }, [this] { close(); });
 }
 
 CommandWindow::~CommandWindow() = default;
@@ -83,26 +83,26 @@ void CommandWindow::runCommand(int code)
 {
     for (const OpenCommand &c : kOpenCommands) {
         if (c.code == code) {
-            m_station.windows.open(QStringView(c.window));
+            m_ui.windows.open(QStringView(c.window));
             return;
         }
     }
     switch (code) {
     case 3:
-        m_station.Host_Watch = true;
+        m_ui.Host_Watch = true;
         return;
     case 31:
-        m_station.windows.close(u"Tevdigi");
+        m_ui.windows.close(u"Tevdigi");
         m_station.profile.writeFile(u"tevdigi.ini", u"SETUP", u"ON", u"0");
         return;
     case 255:
-        m_station.Program_Ending = true;
+        m_ui.Program_Ending = true;
         return;
     default:
         break;
     }
     // Procedures of the subsystems (1, 2, 22, 24, 25, 26, 27, 50, 51).
-    if (const auto it = m_station.commandActions.find(code); it != m_station.commandActions.end() && it->second)
+    if (const auto it = m_ui.commandActions.find(code); it != m_ui.commandActions.end() && it->second)
         it->second();
 }
 
@@ -112,28 +112,28 @@ void CommandWindow::Window_Switch_Off()
         if (m_station.profile.readInt(QStringView(row.section), QStringView(row.key), 0) != 0)
             continue;
         for (const char16_t *window : {row.window, row.secondWindow})
-            if (window && m_station.windows.isOpen(QStringView(window)))
-                m_station.windows.close(QStringView(window));
+            if (window && m_ui.windows.isOpen(QStringView(window)))
+                m_ui.windows.close(QStringView(window));
     }
 }
 
 void CommandWindow::FensterMinimierenMaximieren()
 {
     guarded(ErrorStyle::Long, u"FensterMinimierenMaximieren", Where::form(QStringLiteral("DummyForm1")), [&] {
-        m_station.Host_Visibility = m_station.profile.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
-        if (m_station.Host_Visibility == m_seenVisibility)
+        m_ui.Host_Visibility = m_station.profile.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
+        if (m_ui.Host_Visibility == m_seenVisibility)
             return;
-        m_seenVisibility = m_station.Host_Visibility;
-        const bool minimised = m_station.Host_Visibility == 2;
+        m_seenVisibility = m_ui.Host_Visibility;
+        const bool minimised = m_ui.Host_Visibility == 2;
         QList<QWidget *> following;
         for (const char16_t *name : kFollowingWindows)
-            if (QWidget *w = m_station.windows.window(QStringView(name)))
+            if (QWidget *w = m_ui.windows.window(QStringView(name)))
                 following.append(w);
         for (QWidget *w : following)
             w->setWindowState(minimised ? (w->windowState() | Qt::WindowMinimized)
                                         : (w->windowState() & ~Qt::WindowMinimized));
-        if (m_station.mmttyVisible)
-            m_station.mmttyVisible(!minimised);
+        if (m_ui.mmttyVisible)
+            m_ui.mmttyVisible(!minimised);
         for (QWidget *w : following)
             ShowInTaskbarForm(w, !minimised);
     });
@@ -141,6 +141,7 @@ void CommandWindow::FensterMinimierenMaximieren()
 
 void CommandWindow::Timer1_Timer()
 {
+    StationWindows &ui = m_ui;
     Station &s = m_station;
     const Profile &p = s.profile;
     guarded(ErrorStyle::Long, u"Timer1_Timer", Where::form(title()), [&] {
@@ -148,16 +149,16 @@ void CommandWindow::Timer1_Timer()
         if (m_second || !start.isEmpty())
             p.write(u"TEMP", u"SIDECARPRGSTART", u"");
         if (start == u"ENDE")
-            s.Program_Ending = true;
+            ui.Program_Ending = true;
         else if (start == u"TevLPT_Register_Keys_loeschen")
             Driver_Key_Cleanup(p);
 
         p.write(u"TEMP", u"SIDECARRUN", u"1");
-        s.Link_Running = true;
+        ui.Link_Running = true;
 
         s.host.refresh(p, s.SO2R_Mode);
         if (m_second)
-            s.Host_Visibility = p.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
+            ui.Host_Visibility = p.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
 
         Window_Switch_Off();
         if (!m_second)
@@ -165,21 +166,22 @@ void CommandWindow::Timer1_Timer()
     });
 
     const qint64 handle = p.readInt(u"SETUP", u"MAIN-HWND", 0);
-    const bool hostGone = s.Host_Watch && (handle == 0 || !platform::hostProcessAlive(handle));
-    if (s.Program_Ending || hostGone)
+    const bool hostGone = ui.Host_Watch && (handle == 0 || !platform::hostProcessAlive(handle));
+    if (ui.Program_Ending || hostGone)
         shutDown();
 }
 
 void CommandWindow::shutDown()
 {
+    StationWindows &ui = m_ui;
     Station &s = m_station;
-    s.Link_Running = false;
+    ui.Link_Running = false;
     Window_Switch_Off();
-    Close_All_Windows(s.windows, s.shutdownHooks, s.Program_Ending);
+    Close_All_Windows(ui.windows, ui.shutdownHooks, ui.Program_Ending);
     s.profile.write(u"TEMP", u"SIDECARPRGSTART", u"");
     s.profile.write(u"TEMP", u"SIDECARRUN", u"0");
-    s.windows.close(u"DummyFormMMTTY");
-    s.windows.close(u"DummyFormMMTTY2");
+    ui.windows.close(u"DummyFormMMTTY");
+    ui.windows.close(u"DummyFormMMTTY2");
     close();
 }
 

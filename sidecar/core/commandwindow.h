@@ -7,7 +7,7 @@
 // switched off, following the host's minimise and restore, the host watch
 // and the shutdown. The process lives as long as this window.
 // Collaborations: Station (flags, windows, command actions); the window bus.
-#include "windowbus.h"
+#include "common/platform/windowbus.h"
 
 #include <QObject>
 #include <QTimer>
@@ -15,6 +15,7 @@
 namespace tev {
 
 struct Station;
+struct StationWindows;
 
 inline constexpr quint32 kHostCommandMessage = 2053;
 
@@ -38,7 +39,7 @@ extern const std::array<OpenCommand, 18> kOpenCommands;
 class CommandWindow final : public QObject {
     Q_OBJECT
 public:
-    CommandWindow(Station &station, bool secondRadio);
+    CommandWindow(StationWindows &ui, bool secondRadio);
     ~CommandWindow() override;
 
     QString title() const { return m_bus.title(); }
@@ -57,6 +58,8 @@ private:
     void Window_Switch_Off();
     void FensterMinimierenMaximieren();
     void shutDown();
+
+    StationWindows &m_ui;
 
     Station &m_station;
     const bool m_second;

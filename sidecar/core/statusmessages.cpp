@@ -1,27 +1,27 @@
-#include "statusmessages.h"
+#include "sidecar/core/statusmessages.h"
 
-#include "messagewindows.h"
-#include "station.h"
+#include "common/ui/messagewindows.h"
+#include "sidecar/core/stationwindows.h"
 
 namespace tev {
 
-void registerStatusWindow(Station &station)
+void registerStatusWindow(StationWindows &ui)
 {
-    station.windows.registerWindow(QStringLiteral("MS"), [&station] {
-        return new StatusWindow(station.profile, station.host.titlePrefix);
+    ui.windows.registerWindow(QStringLiteral("MS"), [&ui] {
+        return new StatusWindow(ui.station.profile, ui.station.host.titlePrefix);
     });
 }
 
-void statusShow(Station &station, const QString &text)
+void statusShow(StationWindows &ui, const QString &text)
 {
-    station.windows.open(u"MS");
-    if (auto *ms = qobject_cast<StatusWindow *>(station.windows.window(u"MS")))
+    ui.windows.open(u"MS");
+    if (auto *ms = qobject_cast<StatusWindow *>(ui.windows.window(u"MS")))
         ms->showStatus(text);
 }
 
-void statusHide(Station &station)
+void statusHide(StationWindows &ui)
 {
-    if (QWidget *ms = station.windows.window(u"MS"))
+    if (QWidget *ms = ui.windows.window(u"MS"))
         ms->hide();
 }
 

@@ -3,8 +3,11 @@
 #include <QString>
 
 namespace tev {
-struct Station;
-void statusShow(Station &station, const QString &text);
-void statusHide(Station &station);
-void registerStatusWindow(Station &station);
+
+struct StationWindows;
+
+void statusShow(StationWindows &ui, const QString &text);
+void statusHide(StationWindows &ui);
+void registerStatusWindow(StationWindows &ui);
+
 } // namespace tev

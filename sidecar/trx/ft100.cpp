@@ -1,6 +1,6 @@
 // Yaesu FT100: the status block has the frequency in bytes 2-5 in steps of
 // 1.25 Hz and the mode in the low half of byte 6; there is no RIT command.
-#include "yaesu.h"
+#include "sidecar/trx/yaesu.h"
 
 namespace tev::trx {
 namespace {

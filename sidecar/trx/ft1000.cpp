@@ -1,7 +1,7 @@
 // Yaesu FT1000, FT1000D and FT1000MP. The FT1000/FT1000D status block has
 // the frequency in bytes 2-4 (10 Hz steps); the FT1000MP's is shifted by four
 // bits across bytes 2-5 and may carry blanks for zeros.
-#include "yaesu.h"
+#include "sidecar/trx/yaesu.h"
 
 namespace tev::trx {
 namespace {

@@ -1,6 +1,6 @@
 // Yaesu FT2000: text commands like the FTDX9000 with its own digit rules and
 // mode letters.
-#include "radio.h"
+#include "sidecar/trx/radio.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // Yaesu FT817, FT847, FT857, FT897: the answer is four packed-BCD bytes of
 // frequency (10 Hz steps, most significant first) and a mode byte. The FT817
 // and FT857 may send blanks for zero bytes.
-#include "yaesu.h"
+#include "sidecar/trx/yaesu.h"
 
 namespace tev::trx {
 namespace {

@@ -1,6 +1,6 @@
 // Yaesu FT890, FT900, FT840: the status block has the frequency in bytes
 // 3-5 (10 Hz steps) and the mode in the low half of byte 8.
-#include "yaesu.h"
+#include "sidecar/trx/yaesu.h"
 
 namespace tev::trx {
 namespace {

@@ -1,6 +1,6 @@
 // Yaesu FT920: the status block has the frequency in hertz in bytes 2-5 and
 // the mode in the low half of byte 8.
-#include "yaesu.h"
+#include "sidecar/trx/yaesu.h"
 
 namespace tev::trx {
 namespace {

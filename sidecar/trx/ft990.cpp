@@ -1,7 +1,7 @@
 // Yaesu FT990: the status block has the frequency in bytes 6-8 (10 Hz
 // steps) and the mode in byte 13; the other VFO is reached by selecting VFO B,
 // setting, and selecting VFO A again.
-#include "yaesu.h"
+#include "sidecar/trx/yaesu.h"
 
 namespace tev::trx {
 namespace {

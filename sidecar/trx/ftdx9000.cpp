@@ -1,6 +1,6 @@
 // Yaesu FTDX9000: text commands; the IF answer has the frequency in hertz in
 // characters 6 to 13 and the mode in character 21.
-#include "radio.h"
+#include "sidecar/trx/radio.h"
 
 #include <array>
 

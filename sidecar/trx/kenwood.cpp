@@ -1,7 +1,7 @@
 // Kenwood: text commands ending in ';'. The IF answer carries the frequency
 // in hertz (characters 3 to 13), the mode (character 30) and the VFO in use
 // (character 31); the radio is read one poll period after it was asked.
-#include "radio.h"
+#include "sidecar/trx/radio.h"
 
 #include <array>
 

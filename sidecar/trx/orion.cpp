@@ -1,6 +1,6 @@
 // Ten-Tec Orion: text commands; the poll asks for the mode and the frequency
 // in turn, the mode first.
-#include "radio.h"
+#include "sidecar/trx/radio.h"
 
 #include <array>
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,13 @@ std::unique_ptr<RadioProtocol> makeRadio(QStringView type, QStringView icomAddre
 
 // The group name of a type ("KENWOOD" -> "Kenwood", "FT1000D" -> "FT1000"), or empty.
 QString radioGroup(QStringView type);
+
+// The receive filters of the FT1000, FT1000D, FT1000MP and FT920: their
+// types ("FT1000,FT1000D,FT1000MP,FT920," contains the type, without regard
+// to case), the parameter byte of "Filter 1" to "Filter 5", and the command.
+bool filterCapable(QStringView type);
+inline constexpr std::array<quint8, 5> kFilterCodes{4, 0, 1, 2, 3};
+QByteArray filterCommand(int choice);   // 00 00 00 code 8C, choice 0..4
 
 // The type list of the setup window, in order.
 extern const std::vector<const char *> kRadioTypes;

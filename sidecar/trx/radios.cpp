@@ -1,4 +1,4 @@
-#include "radio.h"
+#include "sidecar/trx/radio.h"
 
 #include <functional>
 
@@ -103,6 +103,16 @@ QString ifAnswerFrequency(QByteArrayView t)
 QString byteHex(quint8 b)
 {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+bool filterCapable(QStringView type)
+{
+    return !type.isEmpty() && QStringView(u"FT1000,FT1000D,FT1000MP,FT920,").contains(type, Qt::CaseInsensitive);
+}
+
+QByteArray filterCommand(int choice)
+{
+    return QByteArray(3, '\0') + char(kFilterCodes[std::size_t(choice)]) + char(0x8C);
 }
 
 } // namespace tev::trx

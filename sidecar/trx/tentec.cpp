@@ -1,6 +1,6 @@
 // Ten-Tec: text commands with the frequency as four binary bytes; "?A" asks,
 // the answer "A" + 4 bytes + CR gives the frequency in hertz.
-#include "radio.h"
+#include "sidecar/trx/radio.h"
 
 #include <array>
 

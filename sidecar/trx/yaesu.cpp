@@ -1,4 +1,4 @@
-#include "yaesu.h"
+#include "sidecar/trx/yaesu.h"
 
 namespace tev::trx::yaesu {
 

@@ -2,7 +2,7 @@
 // What the Yaesu five-byte radios share: commands of four parameter bytes
 // and an instruction byte, status blocks read by byte position, and the digit
 // rules that make a requested frequency into eight digits of 10 Hz.
-#include "radio.h"
+#include "sidecar/trx/radio.h"
 
 #include <optional>
 

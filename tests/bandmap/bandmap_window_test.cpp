@@ -1,11 +1,12 @@
 // A band map window offscreen, with real spot files, clicks and the wheel;
 // tuning goes to a simulated radio through the real link.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "bandmap.h"
-#include "spotfiles.h"
-#include "station.h"
-#include "trxlink.h"
+#include "sidecar/bandmap/ui/bandmap.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/ui/trxwindows.h"
 
 #include <QDateTime>
 #include <QMenu>
@@ -27,6 +28,7 @@ QString spotAt(const char *call, double kHz, int minutesAgo = 10)
 struct Shack {
     TempStation folder;
     Station station{folder.folders(), folder.profile()};
+    StationWindows ui{station};
     std::unique_ptr<BandMap> map;
 
     Shack(const char *mhz, const char *band, const char *mode = "CW")
@@ -42,7 +44,7 @@ struct Shack {
     }
     void open()
     {
-        map = std::make_unique<BandMap>(1, station);
+        map = std::make_unique<BandMap>(1, ui);
         map->resize(200, 500);
         map->show();
         map->FrequenzUndBalkenAusgeben();
@@ -100,8 +102,8 @@ TEST(BandMapWindow, ClicksTuneTheRadio)
     Shack s("7.025", "40");
     const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
     ProgramRun &radio = *radioRun;
-    installTransceiverLink(s.station);
-    s.station.trx->TRX_Initialisierung();
+    installTransceiverLink(s.ui);
+    s.ui.trx()->TRX_Initialisierung();
     ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0253"; }, 5000));
 
     s.spot(spotAt("OK1AB", 7025.0), "40");
@@ -127,7 +129,7 @@ TEST(BandMapWindow, ClicksTuneTheRadio)
     EXPECT_TRUE(written == u"14.0253" || written.isEmpty()) << written.toStdString();   // the link may have served it already
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SPOT", u"FREQUENCY", u""), u"14025.3");
     EXPECT_TRUE(radio.waitForOutput(QStringLiteral("state 14025300"), 3000));
-    s.station.trx->close();
+    s.ui.trx()->close();
 }
 
 TEST(BandMapWindow, PopUpItemsAndTheWheel)

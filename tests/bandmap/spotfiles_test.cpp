@@ -1,9 +1,9 @@
 // The spot files and the band map's drawing rules.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "bandmapgeometry.h"
-#include "spotdetails.h"
-#include "spotfiles.h"
+#include "sidecar/bandmap/bandmapgeometry.h"
+#include "sidecar/bandmap/ui/spotdetails.h"
+#include "sidecar/spots/spotfiles.h"
 
 #include <gtest/gtest.h>
 

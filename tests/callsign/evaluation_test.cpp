@@ -1,12 +1,12 @@
 // The callsign evaluation on a small country table of our own, so that
 // expectations never move when the real country list is updated.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "countrytable.h"
-#include "evaluation.h"
-#include "frequency.h"
-#include "messagebox.h"
-#include "station.h"
+#include "sidecar/callsign/countrytable.h"
+#include "sidecar/callsign/evaluation.h"
+#include "sidecar/callsign/frequency.h"
+#include "common/messagebox.h"
+#include "sidecar/station/station.h"
 
 #include <QFile>
 #include <QDir>
@@ -91,7 +91,7 @@ TEST(Evaluation, CountryPrefixAndCallArea)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.call);
         CallsignInfo info;
-        evaluateCallsign(table, berlin(), QString::fromLatin1(c.call), info);
+        info = evaluateCallsign(table, berlin(), QString::fromLatin1(c.call));
         EXPECT_EQ(info.DXCC, QLatin1String(c.dxcc));
         EXPECT_EQ(info.WPX, QLatin1String(c.wpx));
         EXPECT_EQ(info.CallArray, QLatin1String(c.callArray));
@@ -105,9 +105,9 @@ TEST(Evaluation, NothingStaysFromTheLastCall)
 {
     const CountryTable table(kFixture);
     CallsignInfo info;
-    evaluateCallsign(table, berlin(), u"DL1ABC", info);
+    info = evaluateCallsign(table, berlin(), u"DL1ABC");
     EXPECT_EQ(info.LaenderName, u"Germany");
-    evaluateCallsign(table, berlin(), u"QQ1ABC", info);
+    info = evaluateCallsign(table, berlin(), u"QQ1ABC");
     for (const QString *field : {&info.DXCC, &info.Kontinent, &info.CQZone, &info.ITUZone, &info.WAE,
                                  &info.LaenderName, &info.Nord, &info.West, &info.Beam, &info.Distance})
         EXPECT_TRUE(field->isEmpty());
@@ -119,15 +119,15 @@ TEST(Evaluation, WaeRemappingAndContestRules)
     EvaluationContext wae = berlin();
     wae.multiMethod = QStringLiteral("dxcc-wae,ZONE,");
     CallsignInfo info;
-    evaluateCallsign(table, wae, u"IT9ABC", info);
+    info = evaluateCallsign(table, wae, u"IT9ABC");
     EXPECT_EQ(info.DXCC, u"I");
     EXPECT_EQ(info.WAE, u"IT9");
 
     EvaluationContext c144 = berlin();
     c144.contestMode = 144;
-    evaluateCallsign(table, c144, u"OH0ABC", info);
+    info = evaluateCallsign(table, c144, u"OH0ABC");
     EXPECT_EQ(info.CallArray, u"OH0");
-    evaluateCallsign(table, berlin(), u"OH0ABC", info);
+    info = evaluateCallsign(table, berlin(), u"OH0ABC");
     EXPECT_EQ(info.CallArray, u"OH00");
 
     struct AreaCase { const char *call, *dxcc, *wpx; int contest; const char *expected; };
@@ -162,7 +162,7 @@ TEST(Evaluation, BeamAndDistance)
 
     const CountryTable table(kFixture);
     CallsignInfo info;
-    evaluateCallsign(table, berlin(), u"JA1ABC", info);   // Berlin to Japan
+    info = evaluateCallsign(table, berlin(), u"JA1ABC");   // Berlin to Japan
     ASSERT_TRUE(info.Beam.endsWith(QChar(0x00B0)));
     const double beam = info.Beam.chopped(1).toDouble();
     EXPECT_NEAR(beam, bearing(52, 13, 36, 138), 1.0);
@@ -171,12 +171,12 @@ TEST(Evaluation, BeamAndDistance)
 
     EvaluationContext miles = berlin();
     miles.kilometres = false;
-    evaluateCallsign(table, miles, u"W1ABC", info);
+    info = evaluateCallsign(table, miles, u"W1ABC");
     EXPECT_TRUE(info.Distance.endsWith(u" MI"));
     EXPECT_NEAR(info.Beam.chopped(1).toDouble(), bearing(52, 13, 37.6, -91.87), 1.0);
 
     // A coordinate that is no number: no beam, no distance, everything else there.
-    evaluateCallsign(table, berlin(), u"ZZ1ABC", info);
+    info = evaluateCallsign(table, berlin(), u"ZZ1ABC");
     EXPECT_TRUE(info.Beam.isEmpty());
     EXPECT_TRUE(info.Distance.isEmpty());
     EXPECT_EQ(info.DXCC, u"ZZ");
@@ -186,7 +186,7 @@ TEST(Evaluation, BeamAndDistance)
     EvaluationContext home;
     home.latitude = 51;
     home.longitude = -10;
-    evaluateCallsign(table, home, u"DL1ABC", info);
+    info = evaluateCallsign(table, home, u"DL1ABC");
     EXPECT_EQ(info.DXCC, u"DL");
 }
 
@@ -198,8 +198,8 @@ TEST(Evaluation, BadCallsignsDoNotHurt)
                                 QStringLiteral("DL1ABC//"), QStringLiteral("A/B/C/D/E"), QStringLiteral("\u00c4\u00d61\u4e2d"),
                                 QStringLiteral("DL1\u00c4BC/\u00e9"), QStringLiteral("K"), QStringLiteral("1"),
                                 QStringLiteral("LU/G"), QStringLiteral("KG4/")})
-        evaluateCallsign(table, berlin(), call, info);
-    evaluateCallsign(CountryTable(), berlin(), u"DL1ABC", info);   // an empty table
+        info = evaluateCallsign(table, berlin(), call);
+    info = evaluateCallsign(CountryTable(), berlin(), u"DL1ABC");   // an empty table
     EXPECT_TRUE(info.DXCC.isEmpty());
     EXPECT_EQ(info.WPX, u"DL1");
 }
@@ -254,9 +254,9 @@ TEST(CountryFiles, LoadAndFailures)
     station.settings.latitude = 52;
     station.settings.longitude = -13;
     station.settings.distanceUnit = QStringLiteral("KM");
-    RufzeichenAuswerten(station, u"DL1ABC");
-    EXPECT_EQ(station.callsignInfo.LaenderName, u"Germany");
-    EXPECT_FALSE(station.callsignInfo.Distance.isEmpty());
+    const CallsignInfo info = RufzeichenAuswerten(station, u"DL1ABC");
+    EXPECT_EQ(info.LaenderName, u"Germany");
+    EXPECT_FALSE(info.Distance.isEmpty());
 
     // A file with fewer lines: a box, and the entries read completely stay.
     writeCountryFiles(station.folders.TempPath, kFixture, 5, 3);

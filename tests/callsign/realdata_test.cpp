@@ -1,10 +1,10 @@
 // The evaluation on real data: Debian's country list (cty.dat) imported the
 // way the host stand-in does it, and Debian's master call list.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "countrytable.h"
-#include "ctyimport.h"
-#include "evaluation.h"
+#include "sidecar/callsign/countrytable.h"
+#include "tools/hostsim/ctyimport.h"
+#include "sidecar/callsign/evaluation.h"
 
 #include <QFile>
 
@@ -48,7 +48,7 @@ TEST(RealCountryList, ImportGivesTheWellKnownEntities)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.call);
         CallsignInfo info;
-        evaluateCallsign(table, here, QString::fromLatin1(c.call), info);
+        info = evaluateCallsign(table, here, QString::fromLatin1(c.call));
         EXPECT_EQ(info.DXCC, QLatin1String(c.dxcc));
         EXPECT_EQ(info.Kontinent, QLatin1String(c.continent));
         EXPECT_EQ(info.CQZone, QLatin1String(c.cq));

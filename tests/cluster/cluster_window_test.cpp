@@ -1,15 +1,16 @@
 // The cluster window with real loopback peers: clustersim, a hostile node,
 // and the road of one spot from the cluster to a click that tunes the radio.
-#include "contest_station.h"
-#include "harness.h"
+#include "tests/cluster/contest_station.h"
+#include "tests/harness/harness.h"
 
-#include "bandmap.h"
-#include "clusterwindow.h"
-#include "colourlist.h"
-#include "countrytable.h"
-#include "spotfiles.h"
-#include "station.h"
-#include "trxlink.h"
+#include "sidecar/bandmap/ui/bandmap.h"
+#include "sidecar/cluster/ui/clusterwindow.h"
+#include "common/ui/colourlist.h"
+#include "sidecar/callsign/countrytable.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/ui/trxwindows.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,12 +30,13 @@ using namespace testing_support;
 namespace {
 
 struct ClusterStation : ContestStation {
+    StationWindows ui{station};
     std::unique_ptr<ClusterWindow> window;
 
     void open(const QString &hostEntry)
     {
         folder.write(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-CLUSTER"), hostEntry);
-        window = std::make_unique<ClusterWindow>(station);
+        window = std::make_unique<ClusterWindow>(ui);
         window->show();
         window->selectTab(2);
         window->telnetButton()->click();
@@ -55,8 +57,8 @@ TEST(ClusterWindow, TheRoadOfOneSpot)
     const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
                                               {QStringLiteral("--hertz"), QStringLiteral("14020000")});
     ProgramRun &radio = *radioRun;
-    installTransceiverLink(s.station);
-    s.station.trx->TRX_Initialisierung();
+    installTransceiverLink(s.ui);
+    s.ui.trx()->TRX_Initialisierung();
     ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0200"; }, 5000));
 
     s.open(QStringLiteral("Test;clustersim;127.0.0.1:%1").arg(port));
@@ -86,7 +88,7 @@ TEST(ClusterWindow, TheRoadOfOneSpot)
     s.folder.profile().write(u"LASTSETUP", u"LASTFREQUENCY", u"14.020");
     s.folder.profile().write(u"LASTSETUP", u"LASTBAND", u"20");
     s.folder.profile().write(u"LASTSETUP", u"LASTMODE", u"CW");
-    BandMap map(1, s.station);
+    BandMap map(1, s.ui);
     map.resize(200, 500);
     map.show();
     map.FrequenzUndBalkenAusgeben();
@@ -105,7 +107,7 @@ TEST(ClusterWindow, TheRoadOfOneSpot)
     ColourList *list = s.window->list(2);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, (row - list->verticalScrollBar()->value()) * list->lineHeight() + 2));
     EXPECT_TRUE(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("SELECTED-TELNET-PRSPOT")).startsWith(u"DX de DL1XYZ"));
-    s.station.trx->close();
+    s.ui.trx()->close();
 }
 
 TEST(ClusterWindow, AHostileNodeAndALostConnection)
@@ -145,7 +147,7 @@ TEST(ClusterWindow, OpeningStateAndHostSpotCommands)
     Profile::writePath(s.folder.file(QStringLiteral("contestsetup.ini")), u"CQWWCW", u"BAND", u"70cm,02m,6m,10m,12m,15m,17m,20m,30m,40m,80m,160m");
     s.station.host.refresh(s.folder.profile(), s.station.SO2R_Mode);
     s.folder.write(QStringLiteral("PR-TNC"), QStringLiteral("DXSPOTSEND"), QStringLiteral("dx 14025.0 K1ABC"));
-    ClusterWindow window(s.station);
+    ClusterWindow window(s.ui);
     EXPECT_TRUE(window.findChild<QCheckBox *>(QStringLiteral("Alle"))->isChecked());
     for (const char *band : {"M70", "M2", "M6", "M10", "M12", "M15", "M17", "M20", "M30", "M40", "M80", "M160"})
         EXPECT_TRUE(window.findChild<QCheckBox *>(QLatin1String(band))->isChecked()) << band;
@@ -176,7 +178,7 @@ TEST(ClusterWindow, StationNetworkAndSo2rCopy)
     QFile stale(box + QStringLiteral("old.pro"));
     stale.open(QIODevice::WriteOnly);
     stale.close();
-    ClusterWindow window(s.station);
+    ClusterWindow window(s.ui);
     EXPECT_FALSE(QFile::exists(box + QStringLiteral("old.pro")));   // deleted at opening
     auto *network = window.findChild<QCheckBox *>(QStringLiteral("Network"));
     ASSERT_TRUE(network->isEnabled());

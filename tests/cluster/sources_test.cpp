@@ -1,7 +1,7 @@
 // The telnet host list, the line assembly of both links and the network files.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "sources.h"
+#include "sidecar/cluster/sources.h"
 
 #include <QDir>
 #include <QFile>

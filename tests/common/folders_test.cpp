@@ -1,6 +1,6 @@
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "folders.h"
+#include "common/folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

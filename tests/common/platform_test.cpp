@@ -1,11 +1,11 @@
 // The Linux stand-ins for Windows: window messages on the bus, the host's
 // handle, port names and the keys passed on to the host.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "host.h"
-#include "ports.h"
-#include "profile.h"
-#include "windowbus.h"
+#include "common/platform/host.h"
+#include "common/platform/ports.h"
+#include "common/profile.h"
+#include "common/platform/windowbus.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,8 @@
 // Two processes writing into one file at once lose nothing, and a reader
 // never sees half a file.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,10 +1,10 @@
 // The profile files must behave like the host's Windows profile API, and
 // better than it where several processes share them.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "folders.h"
-#include "inidocument.h"
-#include "profile.h"
+#include "common/folders.h"
+#include "common/inidocument.h"
+#include "common/profile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

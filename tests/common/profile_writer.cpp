@@ -1,6 +1,6 @@
 // profile_writer FILE SECTION PREFIX COUNT: writes COUNT keys PREFIX0.. into
 // one profile file, one write each, as a second process would.
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QCoreApplication>
 #include <QStringList>

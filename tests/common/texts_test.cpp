@@ -1,12 +1,12 @@
 // Language texts, the error box texts, waiting, file helpers, headless boxes.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "errors.h"
-#include "folders.h"
-#include "language.h"
-#include "messagebox.h"
-#include "profile.h"
-#include "utilities.h"
+#include "common/errors.h"
+#include "common/folders.h"
+#include "common/language.h"
+#include "common/messagebox.h"
+#include "common/profile.h"
+#include "common/utilities.h"
 
 #include <QElapsedTimer>
 #include <QFile>

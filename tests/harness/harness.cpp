@@ -1,7 +1,7 @@
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "folders.h"
-#include "profile.h"
+#include "common/folders.h"
+#include "common/profile.h"
 
 #include <QCoreApplication>
 #include <QDir>

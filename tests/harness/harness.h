@@ -7,8 +7,8 @@
 // - ProgramRun: one of our programs as a real process, with waiting (under a
 //   deadline, the event loop running) for a profile key to reach a value,
 //   for the process to end, and the boxes it printed.
-#include "folders.h"
-#include "profile.h"
+#include "common/folders.h"
+#include "common/profile.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,6 +1,6 @@
 // main() of every test program: a private D-Bus daemon, an offscreen Qt
 // application with headless boxes, and GoogleTest run inside its event loop.
-#include "profile.h"
+#include "common/profile.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,14 +1,14 @@
 // The command window in-process: commands, the supervision tick's steps
 // (one tick at a time, without waiting for the timer).
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "commandwindow.h"
-#include "folders.h"
-#include "messagebox.h"
-#include "utilities.h"
-#include "profile.h"
-#include "station.h"
-#include "windowbus.h"
+#include "sidecar/core/commandwindow.h"
+#include "common/folders.h"
+#include "common/messagebox.h"
+#include "common/utilities.h"
+#include "common/profile.h"
+#include "sidecar/core/stationwindows.h"
+#include "common/platform/windowbus.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -27,14 +27,15 @@ namespace {
 struct Fixture {
     TempStation folder;
     Station station{folder.folders(), folder.profile()};
-    CommandWindow window{station, false};
+    StationWindows ui{station};
+    CommandWindow window{ui, false};
     std::map<QString, int> built;
 
     Fixture()
     {
         for (const QString name : {"BandMap", "BandMap2", "CallCheck", "ZoneCheck", "MultiWin", "MultiWinSetup",
                                    "Tevdigi", "PR_Form", "eqsl"})
-            station.windows.registerWindow(name, [this, name] {
+            ui.windows.registerWindow(name, [this, name] {
                 ++built[name];
                 auto *w = new QWidget;
                 w->setObjectName(name);
@@ -57,48 +58,48 @@ TEST(Commands, OpenWindowsAndIgnoreTheRest)
     EXPECT_EQ(f.ini("TEMP", "SIDECARRUN"), u"1");   // marked running when the window opens
 
     f.post(2053, 14);
-    ASSERT_TRUE(f.station.windows.isOpen(u"BandMap"));
-    f.station.windows.window(u"BandMap")->hide();
+    ASSERT_TRUE(f.ui.windows.isOpen(u"BandMap"));
+    f.ui.windows.window(u"BandMap")->hide();
     f.post(2053, 14);   // already open: only shown again
     EXPECT_EQ(f.built["BandMap"], 1);
-    EXPECT_TRUE(f.station.windows.window(u"BandMap")->isVisible());
+    EXPECT_TRUE(f.ui.windows.window(u"BandMap")->isVisible());
 
     f.post(2054, 15);   // another message
     f.post(2053, 18);   // an unknown code
     f.post(2053, 1ull << 40);
-    EXPECT_FALSE(f.station.windows.isOpen(u"BandMap2"));
-    EXPECT_FALSE(f.station.Program_Ending);
-    EXPECT_FALSE(f.station.Host_Watch);
+    EXPECT_FALSE(f.ui.windows.isOpen(u"BandMap2"));
+    EXPECT_FALSE(f.ui.Program_Ending);
+    EXPECT_FALSE(f.ui.Host_Watch);
 
     int transceiverStarts = 0;
-    f.station.commandActions[22] = [&] { ++transceiverStarts; };
+    f.ui.commandActions[22] = [&] { ++transceiverStarts; };
     f.post(2053, 22);
     f.post(2053, 24);   // no action registered: nothing happens
     EXPECT_EQ(transceiverStarts, 1);
 
     f.post(2053, 30);
-    ASSERT_TRUE(f.station.windows.isOpen(u"Tevdigi"));
+    ASSERT_TRUE(f.ui.windows.isOpen(u"Tevdigi"));
     f.post(2053, 31);
-    EXPECT_TRUE(waitUntil([&] { return !f.station.windows.isOpen(u"Tevdigi"); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !f.ui.windows.isOpen(u"Tevdigi"); }, 2000));
     EXPECT_EQ(f.folder.profile().readFile(u"tevdigi.ini", u"SETUP", u"ON", u""), u"0");
 
     f.post(2053, 3);
-    EXPECT_TRUE(f.station.Host_Watch);
+    EXPECT_TRUE(f.ui.Host_Watch);
     f.post(2053, 255);
-    EXPECT_TRUE(f.station.Program_Ending);
+    EXPECT_TRUE(f.ui.Program_Ending);
 }
 
 TEST(Commands, AFailingCommandShowsTheBoxAndTheNextRuns)
 {
     Fixture f;
     clearRecordedBoxes();
-    f.station.commandActions[1] = [] { throw AppError(76, QStringLiteral("Path not found")); };
+    f.ui.commandActions[1] = [] { throw AppError(76, QStringLiteral("Path not found")); };
     f.post(2053, 1);
     ASSERT_EQ(recordedBoxes().size(), 1);
     EXPECT_TRUE(recordedBoxes()[0].contains(u": Err.76(Path not found) | Line:")) << recordedBoxes()[0].toStdString();
     EXPECT_TRUE(recordedBoxes()[0].endsWith(u"| Haupt | TevLog_Messages"));
     f.post(2053, 14);
-    EXPECT_TRUE(f.station.windows.isOpen(u"BandMap"));
+    EXPECT_TRUE(f.ui.windows.isOpen(u"BandMap"));
 }
 
 TEST(Supervision, StartCommandRunningMarkAndHostState)
@@ -113,8 +114,8 @@ TEST(Supervision, StartCommandRunningMarkAndHostState)
     EXPECT_EQ(f.ini("TEMP", "SIDECARPRGSTART"), u"");
     EXPECT_EQ(f.ini("TEMP", "WINDOWS"), u"0");
     EXPECT_EQ(f.ini("TEMP", "SIDECARRUN"), u"1");
-    EXPECT_TRUE(f.station.Link_Running);
-    EXPECT_FALSE(f.station.Program_Ending);
+    EXPECT_TRUE(f.ui.Link_Running);
+    EXPECT_FALSE(f.ui.Program_Ending);
     const HostState &h = f.station.host;
     EXPECT_EQ(h.lastBand, u"20");
     EXPECT_EQ(h.lastMode, u"CW");
@@ -130,7 +131,7 @@ TEST(Supervision, StartCommandRunningMarkAndHostState)
     f.folder.write(QStringLiteral("TEMP"), QStringLiteral("SIDECARPRGSTART"), QStringLiteral("anything"));
     f.window.Timer1_Timer();
     EXPECT_EQ(f.ini("TEMP", "SIDECARPRGSTART"), u"");
-    EXPECT_FALSE(f.station.Program_Ending);
+    EXPECT_FALSE(f.ui.Program_Ending);
 
     // A missing LASTFREQUENCY gives 14.02 MHz; an empty TITLESO2R a single blank.
     QFile::remove(f.folder.file(QStringLiteral("TEVLOG.INI")));
@@ -145,29 +146,29 @@ TEST(Supervision, WindowsTheHostSwitchedOffAreClosed)
 {
     Fixture f;
     for (const char16_t *name : {u"CallCheck", u"ZoneCheck", u"MultiWin", u"MultiWinSetup", u"BandMap", u"PR_Form"})
-        f.station.windows.open(name);
+        f.ui.windows.open(name);
     f.folder.write(QStringLiteral("SETUP"), QStringLiteral("CALLCHECKON"), QStringLiteral("0"));
     f.folder.write(QStringLiteral("SETUP"), QStringLiteral("ZONECHECKON"), QStringLiteral("1"));
     f.folder.write(QStringLiteral("SETUP"), QStringLiteral("AVAILABLEMULTION"), QStringLiteral("0"));
     f.folder.write(QStringLiteral("SETUP"), QStringLiteral("PRCHECKON"), QStringLiteral("1"));
     f.window.Timer1_Timer();
-    EXPECT_TRUE(waitUntil([&] { return !f.station.windows.isOpen(u"CallCheck"); }, 2000));
-    EXPECT_TRUE(waitUntil([&] { return !f.station.windows.isOpen(u"MultiWinSetup"); }, 2000));
-    EXPECT_FALSE(f.station.windows.isOpen(u"MultiWin"));
-    EXPECT_TRUE(f.station.windows.isOpen(u"ZoneCheck"));
-    EXPECT_TRUE(f.station.windows.isOpen(u"PR_Form"));
-    EXPECT_TRUE(f.station.windows.isOpen(u"BandMap"));   // band maps have no switch key
+    EXPECT_TRUE(waitUntil([&] { return !f.ui.windows.isOpen(u"CallCheck"); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !f.ui.windows.isOpen(u"MultiWinSetup"); }, 2000));
+    EXPECT_FALSE(f.ui.windows.isOpen(u"MultiWin"));
+    EXPECT_TRUE(f.ui.windows.isOpen(u"ZoneCheck"));
+    EXPECT_TRUE(f.ui.windows.isOpen(u"PR_Form"));
+    EXPECT_TRUE(f.ui.windows.isOpen(u"BandMap"));   // band maps have no switch key
 }
 
 TEST(Supervision, WindowsFollowTheHostsMinimiseAndRestore)
 {
     Fixture f;
     for (const char16_t *name : {u"BandMap", u"CallCheck"})
-        f.station.windows.open(name);
+        f.ui.windows.open(name);
     f.folder.write(QStringLiteral("SETUP"), QStringLiteral("CALLCHECKON"), QStringLiteral("1"));
     QList<bool> mmtty;
-    f.station.mmttyVisible = [&](bool visible) { mmtty << visible; };
-    QWidget *map = f.station.windows.window(u"BandMap");
+    f.ui.mmttyVisible = [&](bool visible) { mmtty << visible; };
+    QWidget *map = f.ui.windows.window(u"BandMap");
 
     f.window.Timer1_Timer();   // the first tick always acts: normal state
     EXPECT_FALSE(map->isMinimized());
@@ -177,8 +178,8 @@ TEST(Supervision, WindowsFollowTheHostsMinimiseAndRestore)
     f.window.Timer1_Timer();
     EXPECT_TRUE(map->windowState().testFlag(Qt::WindowMinimized));
     EXPECT_TRUE(map->windowFlags().testFlag(Qt::Tool));   // no taskbar button
-    EXPECT_TRUE(f.station.windows.window(u"CallCheck")->windowState().testFlag(Qt::WindowMinimized));
-    EXPECT_EQ(f.station.Host_Visibility, 2);
+    EXPECT_TRUE(f.ui.windows.window(u"CallCheck")->windowState().testFlag(Qt::WindowMinimized));
+    EXPECT_EQ(f.ui.Host_Visibility, 2);
 
     // 2 again: nothing happens, even to a window the operator restored meanwhile.
     map->setWindowState(Qt::WindowNoState);
@@ -197,16 +198,17 @@ TEST(Supervision, SecondRadioWindow)
 {
     TempStation folder;
     Station station(folder.folders(), folder.profile());
-    CommandWindow window(station, true);
+    StationWindows ui{station};
+    CommandWindow window(ui, true);
     EXPECT_EQ(window.title(), u"DummyForm2");
     ASSERT_TRUE(window.open());
     EXPECT_TRUE(platform::windowExists(u"DummyForm2"));
     folder.write(QStringLiteral("SETUP"), QStringLiteral("TEVLOGISVISIBLE"), QStringLiteral("2"));
-    station.windows.registerWindow(QStringLiteral("BandMap"), [] { return new QWidget; });
-    station.windows.open(u"BandMap");
+    ui.windows.registerWindow(QStringLiteral("BandMap"), [] { return new QWidget; });
+    ui.windows.open(u"BandMap");
     window.Timer1_Timer();
-    EXPECT_EQ(station.Host_Visibility, 2);   // read, but the second copy does not follow it
-    EXPECT_FALSE(station.windows.window(u"BandMap")->isMinimized());
+    EXPECT_EQ(ui.Host_Visibility, 2);   // read, but the second copy does not follow it
+    EXPECT_FALSE(ui.windows.window(u"BandMap")->isMinimized());
     EXPECT_EQ(folder.read(QStringLiteral("TEMP"), QStringLiteral("SIDECARPRGSTART")), u"");
 }
 

@@ -1,9 +1,9 @@
 // sidecar as the host runs it: a real process in a station folder, driven
 // through the bus and TEVLOG.INI, on the test's private bus.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "profile.h"
-#include "windowbus.h"
+#include "common/profile.h"
+#include "common/platform/windowbus.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "profile.h"
-#include "startsettings.h"
+#include "common/profile.h"
+#include "sidecar/station/startsettings.h"
 
 #include <QFile>
 

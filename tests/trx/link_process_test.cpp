@@ -1,8 +1,8 @@
 // sidecar and a simulated radio as real processes on a pseudo-terminal:
 // the host starts the link with command 22 and works through TEVLOG.INI.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "windowbus.h"
+#include "common/platform/windowbus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The transceiver link's own rules, and the link in-process against a
 // simulated radio on a real pseudo-terminal.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "station.h"
-#include "messagebox.h"
-#include "trxlink.h"
+#include "sidecar/core/stationwindows.h"
+#include "common/messagebox.h"
+#include "sidecar/trx/link/trxlink.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,7 @@ struct LinkOnSimulator {
     std::unique_ptr<ProgramRun> radioRun = startSimulatedRadio(folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
     ProgramRun &radio = *radioRun;
     Station station{folder.folders(), folder.profile()};
+    StationWindows ui{station};
     TrxLink link{station};
     FakeLines lines;
     explicit LinkOnSimulator(const char *rts = "NONE", const char *dtr = "NONE")
@@ -140,6 +141,7 @@ TEST(TrxLink, TheSamsTunerFollowsTheRadio)
     folder.write(QStringLiteral("SAMS"), QStringLiteral("PORT"), folder.file(QStringLiteral("tuner")));
     folder.write(QStringLiteral("SAMS"), QStringLiteral("SAMS"), QStringLiteral("1"));
     Station station(folder.folders(), folder.profile());
+    StationWindows ui{station};
     TrxLink link(station);
     link.TRX_Initialisierung();
     EXPECT_TRUE(tuner.waitForOutput(QStringLiteral("got fefe0000000053021400fd"), 5000)) << tuner.output().toStdString();
@@ -150,6 +152,7 @@ TEST(TrxLink, PortThatCannotOpenIsReported)
 {
     TempStation folder;
     Station station(folder.folders(), folder.profile());
+    StationWindows ui{station};
     TrxLink link(station);
     folder.write(QStringLiteral("TRX"), QStringLiteral("PORT"), folder.file(QStringLiteral("no-such-port")));
     folder.write(QStringLiteral("TRX"), QStringLiteral("TYPE"), QStringLiteral("KENWOOD"));

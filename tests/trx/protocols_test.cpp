@@ -1,9 +1,9 @@
 // Every radio family: requests to bytes, answers to frequency and mode, on
 // the worked examples and edge cases of the protocols, and garbage.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "radio.h"
-#include "utilities.h"
+#include "sidecar/trx/radio.h"
+#include "common/utilities.h"
 
 #include <QRandomGenerator>
 

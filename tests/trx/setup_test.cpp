@@ -1,11 +1,12 @@
 // The setup window's rules, Apply, the filter window and the SAMS setup.
-#include "harness.h"
+#include "tests/harness/harness.h"
 
-#include "filtercontrol.h"
-#include "samssetup.h"
-#include "station.h"
-#include "trxlink.h"
-#include "trxsetup.h"
+#include "sidecar/trx/ui/filtercontrol.h"
+#include "sidecar/trx/ui/samssetup.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/ui/trxwindows.h"
+#include "sidecar/trx/ui/trxsetup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,16 +48,17 @@ TEST(TrxSetup, EnablingRules)
         EXPECT_EQ(e.port, c.port);
         EXPECT_EQ(e.type, c.on);
     }
-    EXPECT_TRUE(filterCapable(u"ft1000d"));
-    EXPECT_FALSE(filterCapable(u""));
+    EXPECT_TRUE(trx::filterCapable(u"ft1000d"));
+    EXPECT_FALSE(trx::filterCapable(u""));
 }
 
 TEST(TrxSetup, ApplyWritesEveryKeyAndRestartsTheLink)
 {
     TempStation folder;
     Station station(folder.folders(), folder.profile());
-    installTransceiverLink(station);
-    auto *setup = new TrxSetup(station);
+    StationWindows ui{station};
+    installTransceiverLink(ui);
+    auto *setup = new TrxSetup(ui);
     auto pick = [&](const char *name, const char *value) {
         auto *box = setup->findChild<QComboBox *>(QLatin1String(name));
         ASSERT_NE(box, nullptr) << name;
@@ -82,13 +84,13 @@ TEST(TrxSetup, ApplyWritesEveryKeyAndRestartsTheLink)
     EXPECT_EQ(trx("TRXTRANSVERTER2"), u"0");
     EXPECT_EQ(trx("TRXTRANSVERTER70"), u"1");
     EXPECT_EQ(trx("TEV_TRXCONTROL"), u"0");   // the link was started again: PORT NONE
-    EXPECT_EQ(station.trx->settings().icomAddress, u"94");
+    EXPECT_EQ(ui.trx()->settings().icomAddress, u"94");
 }
 
 TEST(FilterWindow, ChoicesAndTheAutomaticFilter4)
 {
-    EXPECT_EQ(filterCommand(0).toHex(), "000000048c");
-    EXPECT_EQ(filterCommand(3).toHex(), "000000028c");
+    EXPECT_EQ(trx::filterCommand(0).toHex(), "000000048c");
+    EXPECT_EQ(trx::filterCommand(3).toHex(), "000000028c");
 
     TempStation folder;
     ProgramRun radio(QStringLiteral("radiosim"), {QStringLiteral("--family"), QStringLiteral("ft1000"), QStringLiteral("--echo"),
@@ -99,25 +101,27 @@ TEST(FilterWindow, ChoicesAndTheAutomaticFilter4)
     folder.write(QStringLiteral("TRX"), QStringLiteral("TRXFILTERSETUP"), QStringLiteral("1"));
     folder.write(QStringLiteral("TRX"), QStringLiteral("FilterControl.TOP"), QStringLiteral("-600"));
     Station station(folder.folders(), folder.profile());
-    installTransceiverLink(station);
-    station.trx->TRX_Initialisierung();
-    ASSERT_TRUE(station.windows.isOpen(u"TRXFilterControl"));
-    auto *filter = qobject_cast<FilterControl *>(station.windows.window(u"TRXFilterControl"));
+    StationWindows ui{station};
+    installTransceiverLink(ui);
+    ui.trx()->TRX_Initialisierung();
+    ASSERT_TRUE(ui.windows.isOpen(u"TRXFilterControl"));
+    auto *filter = qobject_cast<FilterControl *>(ui.windows.window(u"TRXFilterControl"));
     EXPECT_EQ(filter->y(), 0);   // a top off the screen becomes 0
     filter->choose(0);
     EXPECT_TRUE(radio.waitForOutput(QStringLiteral("000000048c"), 3000));
     EXPECT_TRUE(radio.waitForOutput(QStringLiteral("000000028c"), 6000));   // Filter 4 after two ticks
     filter->move(30, 45);
-    station.windows.close(u"TRXFilterControl");
+    ui.windows.close(u"TRXFilterControl");
     EXPECT_FALSE(folder.read(QStringLiteral("TRX"), QStringLiteral("FilterControl.LEFT")).isEmpty());
-    station.trx->close();
+    ui.trx()->close();
 }
 
 TEST(SamsSetupWindow, OkWritesThePortKeys)
 {
     TempStation folder;
     Station station(folder.folders(), folder.profile());
-    auto *sams = new SamsSetup(station);
+    StationWindows ui{station};
+    auto *sams = new SamsSetup(ui);
     sams->findChild<QComboBox *>(QStringLiteral("COMPort"))->setCurrentText(QStringLiteral("COM4"));
     sams->findChild<QComboBox *>(QStringLiteral("BaudRate"))->setCurrentText(QStringLiteral("4800"));
     sams->accept();

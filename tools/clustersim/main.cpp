@@ -9,7 +9,7 @@
 //
 // It prints "port N" once it listens. Standard input takes "spot LINE" (sent
 // to every client as it stands) and "quit".
-#include "stdinlines.h"
+#include "tools/common/stdinlines.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

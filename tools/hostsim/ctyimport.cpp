@@ -1,6 +1,6 @@
-#include "ctyimport.h"
+#include "tools/hostsim/ctyimport.h"
 
-#include "cp1252.h"
+#include "common/cp1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "countrytable.h"
+#include "sidecar/callsign/countrytable.h"
 
 namespace hostsim {
 

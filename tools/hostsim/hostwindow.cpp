@@ -1,8 +1,8 @@
-#include "hostwindow.h"
+#include "tools/hostsim/hostwindow.h"
 
-#include "folders.h"
-#include "host.h"
-#include "profile.h"
+#include "common/folders.h"
+#include "common/platform/host.h"
+#include "common/profile.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // standard output and in its log, sends host commands, and reports its own
 // minimise and restore in SETUP/TEVLOGISVISIBLE as the host does.
 // Collaborations: the station's profile; sidecar as a child process.
-#include "windowbus.h"
+#include "common/platform/windowbus.h"
 
 #include <QMainWindow>
 #include <QProcess>

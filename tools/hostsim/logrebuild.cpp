@@ -1,11 +1,11 @@
-#include "logrebuild.h"
+#include "tools/hostsim/logrebuild.h"
 
-#include "cp1252.h"
-#include "countrytable.h"
-#include "evaluation.h"
-#include "folders.h"
-#include "logfile.h"
-#include "profile.h"
+#include "common/cp1252.h"
+#include "sidecar/callsign/countrytable.h"
+#include "sidecar/callsign/evaluation.h"
+#include "common/folders.h"
+#include "sidecar/callsign/logfile.h"
+#include "common/profile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -87,8 +87,7 @@ QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
             continue;
         ++qsos;
         const QString band = tev::logField(line, tev::LogField::Band).trimmed();
-        tev::CallsignInfo info;
-        tev::evaluateCallsign(countries, context, call, info);
+        const tev::CallsignInfo info = tev::evaluateCallsign(countries, context, call);
         auto field = [&](tev::LogField f, const QString &fallback) {
             const QString v = tev::logField(line, f).trimmed();
             return v.isEmpty() ? fallback : v;

@@ -1,4 +1,4 @@
-#include "stationfolder.h"
+#include "tools/hostsim/stationfolder.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "simradio.h"
+#include "tools/radiosim/simradio.h"
 
 #include <array>
 #include <functional>

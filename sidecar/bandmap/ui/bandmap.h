@@ -1,0 +1,118 @@
+#pragma once
+// BandMap (BandMap2, BandMap3) — Responsibilities: one band's spots beside a
+// frequency scale, around the transceiver's frequency or on a band from its
+// menu; ageing, classification (new, worked, dupe, multiplier, CQ-RUN) and
+// drawing; tuning the radio by a click on a spot or the scale; the pop-up
+// items (delete, VFO 2, SO2R), the wheel zoom, the spot details.
+// Collaborations: the band spot files (spotfiles.h); the callsign evaluation,
+// the worked list and the multiplier tests; TrxLink; bandmap.ini SETUP<n>,
+// SETUP and SPOT; so2r.ini TO-SUB.
+#include "sidecar/bandmap/bandmapgeometry.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QToolButton;
+
+namespace tev {
+
+struct Station;
+struct StationWindows;
+
+class BandMap final : public QWidget {
+    Q_OBJECT
+public:
+    BandMap(int number, StationWindows &ui, QWidget *parent = nullptr);
+    ~BandMap() override;
+
+    static QString windowName(int number);   // "BandMap", "BandMap2", "BandMap3"
+
+    // The hit list of the last drawing: label tops (twips) and spot lines.
+    struct Hit {
+        int labelY;
+        QString line;
+    };
+    const std::vector<Hit> &hits() const { return m_hits; }
+    const bandmap::Geometry &geometry() const { return m_geometry; }
+    int redraws() const { return m_redraws; }
+    QWidget *canvas() const { return m_canvas; }
+    QMenu *popup() const { return m_popup; }
+    double twipsPerPixel() const;
+
+    // The steps, public for the timers' tests and the benchmark.
+    void Timer1_Timer();
+    void ZweiSek_Timer();
+    void FrequenzUndBalkenAusgeben();
+    void chooseBand(const QString &band);   // a band item
+    void chooseTrxFrequency();
+    void moveRange(int direction);          // Up (-1), Down (+1)
+    void deleteSelectedSpot();
+    void selectedToVfo2();
+    void selectedToSo2r(bool withSpot);
+
+    // Mouse on the drawing surface, in pixels of the canvas.
+    void pressAt(QPoint pixel, Qt::MouseButton button);
+    void moveAt(QPoint pixel);
+    void wheel(int notches);   // notches of one wheel message
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString section() const;                 // "SETUP<n>"
+    QString settingText(const char16_t *key, const char16_t *fallback) const;
+    void setCaption();
+    void FrequenzAnBalkenSchreiben(QPainter &p);
+    void Spots_verarbeiten(QPainter &p);
+    const Hit *hitAt(double yTwips) const;
+    void writeFocus() const;
+    void showDetails(const Hit &hit, QPoint pixel);
+
+    const int m_number;
+    StationWindows &m_ui;
+    Station &m_station;
+    QMenuBar *m_menuBar;
+    QMenu *m_popup;
+    QAction *m_trxFrequency;
+    std::vector<std::pair<QAction *, QString>> m_bandActions;
+    QAction *m_so2rSpot, *m_so2rFrequency;
+    QToolButton *m_up, *m_down;
+    QWidget *m_canvas;
+    QLabel *m_updateSignal;
+    QPointer<QWidget> m_details;
+    QString m_detailsSpot;
+
+    QTimer m_timer1;        // 350 ms: the change watch
+    QTimer m_zweiSek;       // 1010 ms: settings and own spots
+    QTimer m_hotText;       // 4000 ms: hides the spot details
+
+    bandmap::Geometry m_geometry;
+    bool m_followTrx = true;
+    QString m_band;
+    int m_width = 50;
+    bool m_redraw = true;
+    QString m_lastCentreText, m_lastBand, m_lastMode, m_lastWidths;
+    qint64 m_lastBandFileTime = -2, m_lastOwnFileTime = -2;
+    int m_lastMinute = -1, m_lastDisplaySum = -1;
+    bool m_showDupe = true, m_showMulti = true, m_showNormal = true, m_callTakeover = false, m_spotInfo = true;
+    int m_timeLimit = 60;
+    std::vector<Hit> m_hits;
+    QString m_selected;
+    QPoint m_lastMouse{-1, -1};
+    QImage m_image;         // what the window shows; redrawn only on a change
+    int m_redraws = 0;
+};
+
+// Commands 14 to 16 open the three band maps.
+void installBandMaps(StationWindows &ui);
+
+} // namespace tev

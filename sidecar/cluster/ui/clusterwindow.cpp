@@ -1,0 +1,673 @@
+#include "sidecar/cluster/ui/clusterwindow.h"
+
+#include "common/ui/colourlist.h"
+#include "common/errors.h"
+#include "common/folders.h"
+#include "common/platform/host.h"
+#include "sidecar/cluster/ui/macrosetup.h"
+#include "common/language.h"
+#include "common/messagebox.h"
+#include "common/platform/ports.h"
+#include "common/profile.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/core/statusmessages.h"
+#include "common/textlines.h"
+#include "common/utilities.h"
+#include "common/ui/windowplace.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+
+namespace tev {
+
+namespace {
+
+const char *const kBandBoxNames[12] = {"70", "2", "6", "10", "12", "15", "17", "20", "30", "40", "80", "160"};
+const char16_t *const kOriginKeys[7] = {u"SPOTFROM-OWN-DXCC", u"SPOTFROM-EU", u"SPOTFROM-NA", u"SPOTFROM-SA",
+                                         u"SPOTFROM-AS",       u"SPOTFROM-OC", u"SPOTFROM-AF"};
+const char *const kOriginCaptions[7] = {nullptr, "EU", "NA", "SA", "AS", "OC", "AF"};
+const char16_t *const kSelectedKeys[3] = {u"SELECTED-TNC-PRSPOT", u"SELECTED-TELNET-PRSPOT", u"SELECTED-NET-PRSPOT"};
+
+QString boxName(const char *band)
+{
+    return QLatin1String(band) == u"70" ? QStringLiteral("70cm") : QLatin1String(band) + QStringLiteral("m");
+}
+
+// An editable combo box whose Enter runs a handler with its text.
+QComboBox *sendBox(QWidget *parent, const char *name, std::function<void(const QString &)> onEnter)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, box, [box, onEnter] { onEnter(box->currentText()); });
+    return box;
+}
+
+} // namespace
+
+QString ClusterWindow::text(int number) const
+{
+    return Language_Text(m_station.profile, u"TEXT", QString::number(number), QStringLiteral("No Text %1").arg(number));
+}
+
+ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_processor(ui.station)
+{
+    setObjectName(QStringLiteral("PR_Form"));
+    setWindowTitle(ui.station.host.titlePrefix + QStringLiteral("DX Cluster TevLog"));
+    const Profile &p = ui.station.profile;
+    resize(590, 314);   // 8850 by 4710 twips
+
+    // The three filter rows.
+    m_filterRows = new QWidget(this);
+    auto *grid = new QGridLayout(m_filterRows);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setVerticalSpacing(0);
+    auto check = [this](const QString &caption, const char *name) {
+        auto *box = new QCheckBox(caption, m_filterRows);
+        box->setObjectName(QLatin1String(name));
+        connect(box, &QCheckBox::toggled, this, &ClusterWindow::updateFilters);
+        return box;
+    };
+    grid->addWidget(new QLabel(text(287) + u':', m_filterRows), 0, 0);
+    m_ssb = check(QStringLiteral("SSB"), "SSB");
+    m_cw = check(QStringLiteral("CW"), "CW");
+    m_all = check(text(246), "Alle");
+    grid->addWidget(m_ssb, 0, 1);
+    grid->addWidget(m_cw, 0, 2);
+    grid->addWidget(m_all, 0, 3);
+    m_network = check(text(323), "Network");
+    grid->addWidget(m_network, 1, 1, 1, 2);
+    const char *row1[6] = {"10", "15", "20", "40", "80", "160"}, *row2[6] = {"70", "2", "6", "12", "17", "30"};
+    for (int i = 0; i < 6; ++i) {
+        for (auto [row, band] : {std::pair{0, row1[i]}, std::pair{1, row2[i]}}) {
+            QCheckBox *box = check(boxName(band), qPrintable(QStringLiteral("M%1").arg(QLatin1String(band))));
+            m_bandBoxes[QLatin1String(band)] = box;
+            grid->addWidget(box, row, 4 + i);
+        }
+    }
+    grid->addWidget(new QLabel(text(341), m_filterRows), 2, 0, 1, 3);
+    for (int i = 0; i < 7; ++i) {
+        m_origins[std::size_t(i)] = check(i == 0 ? text(342) : QLatin1String(kOriginCaptions[i]),
+                                          i == 0 ? "SpotOwnDXCC" : qPrintable(QStringLiteral("SpotFrom%1").arg(QLatin1String(kOriginCaptions[i]))));
+        grid->addWidget(m_origins[std::size_t(i)], 2, 3 + i);
+    }
+
+    // The tabs: command box, send box, port button, clear button, list.
+    m_tabs = new QTabBar(this);
+    for (const char *t : {"TNC", "Telnet", "Network"})
+        m_tabs->addTab(QLatin1String(t));
+    m_pages = new QStackedWidget(this);
+    auto page = [this](ColourList *&list, QWidget *command, QComboBox *send, QPushButton *port, int source) {
+        auto *w = new QWidget(m_pages);
+        auto *v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto *row = new QHBoxLayout;
+        if (command)
+            row->addWidget(command, 30);
+        row->addWidget(send, 25);
+        if (port)
+            row->addWidget(port, 15);
+        auto *clear = new QPushButton(QStringLiteral("E"), w);
+        clear->setMaximumWidth(28);
+        row->addWidget(clear);
+        auto *compact = new QPushButton(QStringLiteral("<>"), w);
+        compact->setObjectName(QStringLiteral("AnsichtKleiner"));
+        compact->setMaximumWidth(28);
+        connect(compact, &QPushButton::clicked, this, [this] { m_filterRows->setVisible(!m_filterRows->isVisible()); });
+        row->addWidget(compact);
+        v->addLayout(row);
+        list = new ColourList(w);
+        v->addWidget(list, 1);
+        connect(clear, &QPushButton::clicked, this, [this, source, &list] {
+            if (source != cluster::Network || m_station.profile.readInt(u"NETWORK", u"ENABLED", 0) != 0)
+                list->clearList();
+            Host_To_Front(m_station.profile);
+        });
+        connect(list, &ColourList::lineClicked, this, [this, source](int, const QString &line) { lineClicked(source, line); });
+        m_pages->addWidget(w);
+    };
+    m_tncCommand = sendBox(this, "TNCCommand", [this](const QString &t) { tncCommand(t); });
+    m_tncSend = sendBox(this, "TNCSend", [this](const QString &t) {
+        if (m_tnc.isOpen()) {
+            sendTnc(t.toLatin1() + '\r');
+            echo(t, cluster::Tnc);
+        }
+        Host_To_Front(m_station.profile);
+    });
+    m_tncPort = new QPushButton(QStringLiteral("Port open"), this);
+    m_tncPort->setObjectName(QStringLiteral("TNCPort"));
+    connect(m_tncPort, &QPushButton::clicked, this, [this] { m_tnc.isOpen() ? TNC_Port_Close() : TNC_Port_Open(); });
+    m_telnetCommand = sendBox(this, "TelnetCommand", [](const QString &) {});
+    m_telnetSend = sendBox(this, "TelnetSend", [this](const QString &t) { sendTelnet(t); });
+    m_telnetPort = new QPushButton(QStringLiteral("Connect"), this);
+    m_telnetPort->setObjectName(QStringLiteral("TelnetPort"));
+    connect(m_telnetPort, &QPushButton::clicked, this, &ClusterWindow::Telnet_Connect_Toggle);
+    m_netSend = sendBox(this, "NetSend", [this](const QString &t) {
+        sendNetworkText(t);
+        Host_To_Front(m_station.profile);
+    });
+    page(m_lists[0], m_tncCommand, m_tncSend, m_tncPort, cluster::Tnc);
+    page(m_lists[1], m_telnetCommand, m_telnetSend, m_telnetPort, cluster::Telnet);
+    page(m_lists[2], nullptr, m_netSend, nullptr, cluster::Network);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { selectTab(index + 1); });
+
+    // Macro buttons.
+    auto *macros = new QHBoxLayout;
+    for (int n = 1; n <= 8; ++n) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("F%1").arg(n));
+        m_macros[std::size_t(n - 1)] = b;
+        connect(b, &QPushButton::clicked, this, [this, n] {
+            const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? m_station.settings.callsign : QString();
+            PR_Macro_Send(m_station.profile.read(u"PR-TNC", QStringLiteral("BUTTON-%1-COMMAND").arg(n), fallback));
+        });
+        macros->addWidget(b, 1);
+    }
+    auto *setup = new QPushButton(QStringLiteral("Setup"), this);
+    setup->setObjectName(QStringLiteral("FSetup"));
+    connect(setup, &QPushButton::clicked, this, [this] { m_ui.windows.open(u"PR_FSetup"); });
+    macros->addWidget(setup, 2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(m_filterRows);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(macros);
+
+    // Open: place, settings, keys for the host.
+    restoreWindowPlace(this, p, {QString(), QStringLiteral("LASTSETUP"), QStringLiteral("PRCHECK"), true, QRect(0, 0, 8000, 5000)});
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+    if (height() < 1000 / tev::twipsPerPixel(this) && screen.isValid())
+        resize(width(), screen.height() / 2);
+    m_terminalMode = p.read(u"PR-TNC", u"MODE", u"WA8DED HOSTMODE") == u"TERMINAL MODE";
+    m_tncLines.setTerminalMode(m_terminalMode);
+    m_processor.filters.dxTone = p.readInt(u"TONES", u"DXTONE", 0);
+    m_processor.filters.dxSound = p.read(u"TONES", u"DXSOUND", u"NONE");
+    setMacroCaptions();
+    p.write(u"PR-TNC", u"ACTIVEPORT", u"1");
+    for (const char16_t *key : {u"SELECTED-TNC-PRSPOT", u"SELECTED-TELNET-PRSPOT", u"LAST-TNC-MULTI", u"LAST-TELNET-MULTI"})
+        p.write(u"PR-TNC", key, u"");
+    p.write(u"PR-TNC", u"MAKEDXSPOT", u"0");
+    p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+
+    m_all->setChecked(true);
+    const QString contestBands = u' ' + ui.station.host.band + u' ';
+    for (auto &[band, box] : m_bandBoxes)
+        box->setChecked(contestBands.contains(boxName(qPrintable(band))));
+    m_cw->setChecked(ui.station.host.fkSection.endsWith(u"CW"));
+    m_ssb->setChecked(ui.station.host.fkSection.endsWith(u"SSB"));
+    for (int i = 0; i < 7; ++i)
+        m_origins[std::size_t(i)]->setChecked(p.readInt(u"PR-TNC", kOriginKeys[i], 1) != 0);
+
+    for (int i = 1; i <= 50; ++i) {
+        const QString command = p.read(u"PR-TNC", QStringLiteral("COMMAND-%1").arg(i), u"");
+        if (!command.isEmpty())
+            for (QComboBox *box : {m_tncSend, m_telnetSend, m_netSend})
+                box->addItem(command);
+        const QString talk = p.read(u"PR-TNC", QStringLiteral("TALKTNC-%1").arg(i), u"");
+        if (!talk.isEmpty())
+            m_tncCommand->addItem(talk);
+    }
+    m_tncCommand->setEditText(QStringLiteral("TNC Command"));
+    m_telnetCommand->addItem(QStringLiteral("Telnet Command"));
+    m_telnetCommand->addItems(cluster::readHostList(ui.station.folders.resolve(u"telnet.txt")));
+    m_telnetCommand->setEditText(p.read(u"PR-TNC", u"LAST-TELNET-CLUSTER", u"Telnet Command"));
+
+    // The spot tone: a WAV file of the Wav folder, played without waiting by
+    // the sound system's player when there is one; NONE, a missing file or a
+    // name that leaves the folder is silence.
+    m_processor.playTone = [this](const QString &file) {
+        if (file.isEmpty() || file == u"NONE" || !isBareFileName(file))
+            return;
+        const QString path = resolvePath(m_station.folders.WavPath + file);
+        const QString player = QStandardPaths::findExecutable(QStringLiteral("aplay"));
+        if (QFile::exists(path) && !player.isEmpty())
+            QProcess::startDetached(player, {QStringLiteral("-q"), path});
+    };
+    m_processor.listAppend = [this](int source, const QString &line) {
+        if (source >= 1 && source <= 3)
+            m_lists[std::size_t(source - 1)]->addItem(line);
+    };
+
+    // The station network at opening.
+    const bool enabled = p.readInt(u"NETWORK", u"ENABLED", 0) == 1 && p.readInt(u"NETWORK", u"SO2R-ENABLED", 0) == 0;
+    if (enabled && QDir(stationFolder()).exists()) {
+        m_network->setChecked(false);
+        echo(text(326), cluster::Network);
+        echo(text(327), cluster::Network);
+        for (const QString &f : QDir(stationFolder()).entryList({QStringLiteral("*.pro")}, QDir::Files))
+            QFile::remove(QDir(stationFolder()).filePath(f));
+    } else {
+        if (enabled)
+            echo(text(324), cluster::Network);
+        echo(text(325), cluster::Network);
+        m_networkDead = true;
+        m_network->setChecked(false);
+        m_network->setEnabled(false);
+        m_netSend->setEnabled(false);
+    }
+
+    m_so2rCopy.setInterval(1980);
+    m_networkRead.setInterval(1503);
+    m_spotSend.setInterval(1014);
+    connect(&m_so2rCopy, &QTimer::timeout, this, &ClusterWindow::copySo2rFiles);
+    connect(&m_networkRead, &QTimer::timeout, this, &ClusterWindow::NetzwerkSpotAufnehmen_Timer);
+    connect(&m_spotSend, &QTimer::timeout, this, &ClusterWindow::DXSpotSendenTimer_Timer);
+    m_so2rCopy.start();
+    if (!m_networkDead)
+        m_networkRead.start();
+    m_spotSend.start();
+
+    connect(&m_socket, &QTcpSocket::readyRead, this, &ClusterWindow::telnetData);
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        if (m_telnetPort->text() == u"Disconnect")
+            telnetClosed();
+    });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_socket.state() != QAbstractSocket::ConnectedState && m_telnetPort->text() == u"Disconnect")
+            telnetClosed();
+    });
+    connect(&m_tnc, &QSerialPort::readyRead, this, &ClusterWindow::tncData);
+    updateFilters();
+    selectTab(1);
+    // Our own convenience for a station that always uses the same node:
+    // connect to the last cluster at once, and log in with the own call.
+    if (p.readInt(u"PR-TNC", u"TELNET-AUTOCONNECT", 0) == 1) {
+        selectTab(cluster::Telnet);
+        QTimer::singleShot(0, this, &ClusterWindow::Telnet_Connect_Toggle);
+    }
+    Host_To_Front(p);
+}
+
+ClusterWindow::~ClusterWindow() = default;
+
+void ClusterWindow::setMacroCaptions()
+{
+    for (int n = 1; n <= 8; ++n) {
+        const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? m_station.settings.callsign : QString();
+        m_macros[std::size_t(n - 1)]->setText(m_station.profile.read(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), fallback));
+    }
+}
+
+void ClusterWindow::updateFilters()
+{
+    cluster::Filters &f = m_processor.filters;
+    f.all = m_all->isChecked();
+    f.cw = m_cw->isChecked();
+    f.ssb = m_ssb->isChecked();
+    for (const auto &[band, box] : m_bandBoxes) {
+        f.bands[band] = box->isChecked();
+        box->setEnabled(!f.all);
+    }
+    m_cw->setEnabled(!f.all);
+    m_ssb->setEnabled(!f.all);
+    if (m_origins[0]) {
+        f.ownDxcc = m_origins[0]->isChecked();
+        f.eu = m_origins[1]->isChecked();
+        f.na = m_origins[2]->isChecked();
+        f.sa = m_origins[3]->isChecked();
+        f.as = m_origins[4]->isChecked();
+        f.oc = m_origins[5]->isChecked();
+        f.af = m_origins[6]->isChecked();
+    }
+}
+
+void ClusterWindow::selectTab(int source)
+{
+    m_tabs->setCurrentIndex(source - 1);
+    m_pages->setCurrentIndex(source - 1);
+    m_processor.filters.selectedTab = source;
+    m_station.profile.write(u"PR-TNC", u"ACTIVEPORT", QString::number(source));
+}
+
+bool ClusterWindow::networkOn() const
+{
+    return !m_networkDead && m_station.profile.readInt(u"NETWORK", u"ENABLED", 0) == 1;
+}
+
+QString ClusterWindow::stationFolder() const
+{
+    return m_station.folders.NetworkPath + QString::number(m_station.profile.readInt(u"NETWORK", u"STATIONNUMBER", 1)) + u'/';
+}
+
+void ClusterWindow::telnetData()
+{
+    // The receive guard: data that arrives while we work is taken afterwards.
+    m_arrived = true;
+    if (m_busy)
+        return;
+    m_busy = true;
+    while (m_arrived) {
+        m_arrived = false;
+        QByteArray replies;
+        const QStringList lines = m_telnetLines.feed(m_socket.readAll(), &replies);
+        if (!replies.isEmpty())
+            m_socket.write(replies);
+        for (const QString &line : lines) {
+            if (m_station.profile.readInt(u"PR-TNC", u"TELNET-AUTOCONNECT", 0) == 1
+                && (line == u"login:" || line == u"Login:" || line == u"Please enter your call:"))
+                m_socket.write(m_station.settings.callsign.toLatin1() + "\r\n");
+            guarded(ErrorStyle::OneLine, u"Telnet_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
+                m_processor.PR_Line_Process(line, -1, cluster::Telnet);
+                PR_Spot_an_Netzwerk_Master_senden(line);
+            });
+        }
+    }
+    m_busy = false;
+}
+
+void ClusterWindow::tncData()
+{
+    for (const QString &line : m_tncLines.feed(m_tnc.readAll())) {
+        guarded(ErrorStyle::OneLine, u"TNC_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
+            m_processor.PR_Line_Process(line, -1, cluster::Tnc);
+            PR_Spot_an_Netzwerk_Master_senden(line);
+        });
+    }
+}
+
+void ClusterWindow::Telnet_Connect_Toggle()
+{
+    const Profile &p = m_station.profile;
+    if (m_telnetPort->text() == u"Connect") {
+        guarded(ErrorStyle::OneLine, u"Telnet_Connect_Toggle", Where::form(QStringLiteral("PR_Form")), [&] {
+            const QString entry = m_telnetCommand->currentText();
+            p.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", entry);
+            const auto host = cluster::parseHostEntry(entry);
+            if (!host || m_socket.state() != QAbstractSocket::UnconnectedState)
+                return;
+            m_socket.connectToHost(host->host, host->port);
+            echo(QStringLiteral("Connect: %1|%2|%3|%4").arg(host->name, host->second, host->host).arg(host->port), cluster::Telnet);
+            m_telnetPort->setText(QStringLiteral("Disconnect"));
+            m_telnetCommand->setEnabled(false);
+        });
+    } else {
+        echo(u' ' + text(343) + u' ', cluster::Telnet);
+        if (m_socket.state() == QAbstractSocket::ConnectedState) {
+            m_socket.write("QUIT\r\n");
+            m_socket.write(m_telnetSend->currentText().toLatin1() + "\r\n");
+        }
+        Wait_Ms(5000);
+        m_socket.abort();
+        telnetClosed();
+    }
+    Host_To_Front(p);
+}
+
+void ClusterWindow::telnetClosed()
+{
+    echo(text(329), cluster::Telnet);
+    m_telnetPort->setText(QStringLiteral("Connect"));
+    m_telnetCommand->setEnabled(true);
+}
+
+void ClusterWindow::sendTelnet(const QString &t)
+{
+    if (m_socket.state() == QAbstractSocket::UnconnectedState)
+        return;
+    echo(t, cluster::Telnet);
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        m_socket.write(t.toLatin1() + "\r\n");
+    else
+        echo(text(322), cluster::Telnet);
+    if (t.toUpper() == u"QUIT") {
+        m_socket.abort();
+        telnetClosed();
+    }
+    Host_To_Front(m_station.profile);
+}
+
+void ClusterWindow::tncCommand(const QString &t)
+{
+    if (m_tnc.isOpen()) {
+        if (m_terminalMode) {
+            sendTnc("\x03");
+            Wait_Ms(300);
+            sendTnc(t.toLatin1() + '\r');
+        } else {
+            sendTnc('\x1B' + t.toLatin1() + '\r');
+        }
+        echo(t, cluster::Tnc);
+    }
+    Host_To_Front(m_station.profile);
+}
+
+void ClusterWindow::PR_Macro_Send(const QString &t)
+{
+    guarded(ErrorStyle::OneLine, u"PR_Macro_Send", Where::form(QStringLiteral("PR_Form")), [&] {
+        switch (m_tabs->currentIndex() + 1) {
+        case cluster::Tnc:
+            if (m_tnc.isOpen()) {
+                sendTnc(t.toLatin1() + '\r');
+                echo(t, cluster::Tnc);
+            }
+            break;
+        case cluster::Telnet:
+            sendTelnet(t);
+            break;
+        default:
+            sendNetworkText(t);
+        }
+    });
+    Host_To_Front(m_station.profile);
+}
+
+void ClusterWindow::sendNetworkText(const QString &t)
+{
+    if (networkOn() && m_network->isChecked()
+        && cluster::writeNetworkFile(stationFolder(), QStringLiteral("Text_%1.pra").arg(++m_textCounter),
+                                     {t, QString::number(m_station.profile.readInt(u"NETWORK", u"STATIONNUMBER", 1)),
+                                      QStringLiteral("XXX")}))
+        echo(t, cluster::Network);
+}
+
+void ClusterWindow::PR_Spot_an_Netzwerk_Master_senden(const QString &line)
+{
+    if (!m_network->isChecked() || !networkOn())
+        return;
+    cluster::writeNetworkFile(stationFolder(), QStringLiteral("DXSpot_%1.pri").arg(++m_spotCounter),
+                              {line, QStringLiteral("XXX"), QStringLiteral("XXX")});
+}
+
+void ClusterWindow::NetzwerkSpotAufnehmen_Timer()
+{
+    m_networkRead.stop();
+    const bool ok = guarded(ErrorStyle::OneLine, u"NetzwerkSpotAufnehmen_Timer", Where::form(QStringLiteral("PR_Form")), [&] {
+        const QDir folder(stationFolder());
+        const QStringList files = folder.entryList({QStringLiteral("*.pro")}, QDir::Files);
+        if (networkOn() && !m_network->isChecked()) {   // the box is off: discard them unread
+            for (const QString &f : files) {
+                Wait_Ms(100);
+                QFile::remove(folder.filePath(f));
+            }
+            return;
+        }
+        if (!networkOn() || !m_network->isChecked())
+            return;
+        for (const QString &f : files) {
+            Wait_Ms(20);
+            const auto lines = readTextLines(folder.filePath(f));
+            if (lines && !lines->isEmpty())
+                m_processor.PR_Line_Process(lines->first(), -1, cluster::Network);
+            QFile::remove(folder.filePath(f));
+        }
+    });
+    if (ok)
+        m_networkRead.start();
+}
+
+void ClusterWindow::DXSpotSendenTimer_Timer()
+{
+    guarded(ErrorStyle::OneLine, u"DXSpotSendenTimer_Timer", Where::form(QStringLiteral("PR_Form")), [&] {
+        const Profile &p = m_station.profile;
+        QString command = p.read(u"PR-TNC", u"DXSPOTSEND", u"");
+        const bool net = networkOn() && m_network->isChecked();
+        if (command.isEmpty() && net) {
+            const QDir folder(stationFolder());
+            for (const QString &f : folder.entryList({QStringLiteral("*.prs")}, QDir::Files)) {
+                Wait_Ms(30);
+                if (const auto lines = readTextLines(folder.filePath(f)); lines && !lines->isEmpty())
+                    command = lines->first();
+                QFile::remove(folder.filePath(f));
+            }
+        }
+        if (command.isEmpty())
+            return;
+        if (m_tnc.isOpen()) {
+            sendTnc(command.toLatin1() + '\r');
+            echo(command, cluster::Tnc);
+            p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+        }
+        if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+            echo(command, cluster::Telnet);
+            if (m_socket.state() == QAbstractSocket::ConnectedState)
+                m_socket.write(command.toLatin1() + "\r\n");
+            else
+                echo(text(322), cluster::Telnet);
+            p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+        }
+        if (!p.read(u"PR-TNC", u"DXSPOTSEND", u"").isEmpty() && net) {
+            if (cluster::writeNetworkFile(stationFolder(), QStringLiteral("DXAnnounce_%1.pra").arg(++m_announceCounter),
+                                          {command, QString::number(p.readInt(u"NETWORK", u"STATIONNUMBER", 1)), QStringLiteral("XXX")}))
+                echo(command, cluster::Network);
+            p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+        }
+    });
+}
+
+void ClusterWindow::TNC_Port_Open()
+{
+    const Profile &p = m_station.profile;
+    statusShow(m_ui, QStringLiteral("Paket Radio Initialisation"));
+    const PortSettings line = readPortSettings(p, u"PR-TNC");
+    if (line.port != u"NONE") {
+        const QString settings = QStringLiteral("%1,%2,%3,%4").arg(line.baud).arg(line.parity).arg(line.dataBits).arg(line.stopBits);
+        if (!platform::openSerialPort(m_tnc, p, line)) {
+            BoxRequest box;
+            box.text = text(328);
+            Message_Box(box);
+        } else {
+            m_tnc.setRequestToSend(true);
+            m_tnc.setDataTerminalReady(false);
+            m_tncPort->setText(QStringLiteral("Port close"));
+            m_terminalMode = p.read(u"PR-TNC", u"MODE", u"WA8DED HOSTMODE") == u"TERMINAL MODE";
+            m_tncLines.setTerminalMode(m_terminalMode);
+            if (m_terminalMode)
+                sendTnc("\x03\x03\x03\r\x03\x03\x03\r\r\rNEWMODE ON\r");
+            else
+                sendTnc("\x1B\r\x1B" "E 1\r\x1BJHOST 0\r\x1B" "A 1\r\x1BY 2\r\x1BS 1\r\x1B\r\x1B\r");
+            echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(line.port)).arg(settings), cluster::Tnc);
+            for (int i = 1; i <= 30; ++i) {
+                const QString command = p.read(u"PR-TNC", QStringLiteral("INI-%1").arg(i), u"");
+                statusShow(m_ui, command);
+                if (!command.isEmpty()) {
+                    sendTnc(m_terminalMode ? command.toLatin1() + '\r' : '\x1B' + command.toLatin1() + '\r');
+                    Wait_Ms(300);
+                }
+            }
+        }
+    }
+    statusHide(m_ui);
+}
+
+void ClusterWindow::TNC_Port_Close()
+{
+    const Profile &p = m_station.profile;
+    statusShow(m_ui, QStringLiteral("Packet Radio DE-Initialisation"));
+    if (m_tnc.isOpen()) {
+        for (int i = 1; i <= 30; ++i) {
+            const QString command = p.read(u"PR-TNC", QStringLiteral("DEINI-%1").arg(i), u"");
+            statusShow(m_ui, command);
+            if (command.isEmpty())
+                continue;
+            if (m_terminalMode) {
+                sendTnc("\x03\x03\x03\r");
+                Wait_Ms(300);
+                sendTnc(command.toLatin1() + '\r');
+            } else {
+                sendTnc('\x1B' + command.toLatin1() + '\r');
+                Wait_Ms(300);
+            }
+        }
+        m_tnc.close();
+        m_tncPort->setText(QStringLiteral("Port open"));
+    }
+    m_ui.windows.close(u"MS");
+}
+
+void ClusterWindow::lineClicked(int source, const QString &line)
+{
+    guarded(ErrorStyle::OneLine, u"List_MouseDown", Where::form(QStringLiteral("PR_Form")), [&] {
+        const QString plain = line.startsWith(u'\\') ? line.mid(2) : line;
+        const char16_t *key = kSelectedKeys[source - 1];
+        m_station.profile.write(u"PR-TNC", key, plain);
+        if (cluster::isShowDxLine(plain))
+            m_station.profile.write(u"PR-TNC", key, cluster::showDxAsDxDe(plain));
+    });
+    Host_To_Front(m_station.profile);
+}
+
+void ClusterWindow::copySo2rFiles()
+{
+    const Profile &p = m_station.profile;
+    if (p.readInt(u"NETWORK", u"SO2R-ENABLED", 0) == 0 || p.readInt(u"NETWORK", u"SO2R", 0) == 1)
+        return;
+    for (const char *band : spots::kBands) {
+        const QString from = m_station.folders.resolve(spots::bandFile(QString::fromLatin1(band)));
+        const qint64 time = fileModificationTime(from);
+        if (time < 0 || m_so2rTimes[QLatin1String(band)] == time)
+            continue;
+        m_so2rTimes[QLatin1String(band)] = time;
+        const QString to = m_station.folders.SO2RPath + QStringLiteral("Temp/") + QFileInfo(from).fileName();
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            return;   // errors end the tick
+    }
+}
+
+void ClusterWindow::closeEvent(QCloseEvent *event)
+{
+    const Profile &p = m_station.profile;
+    saveWindowPlace(this, p, {QString(), QStringLiteral("LASTSETUP"), QStringLiteral("PRCHECK"), true, QRect(0, 0, 8000, 5000)});
+    p.write(u"SETUP", u"PRCHECKON", u"0");
+    for (int i = 0; i < 7; ++i)
+        p.write(u"PR-TNC", kOriginKeys[i], m_origins[std::size_t(i)]->isChecked() ? u"1" : u"0");
+    TNC_Port_Close();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.abort();
+    event->accept();
+}
+
+void installClusterWindow(StationWindows &ui)
+{
+    ui.windows.registerWindow(QStringLiteral("PR_Form"), [&ui] { return new ClusterWindow(ui); });
+    ui.windows.registerWindow(QStringLiteral("PR_FSetup"), [&ui] {
+        auto *setup = new MacroSetup(ui);
+        if (auto *cluster = qobject_cast<ClusterWindow *>(ui.windows.window(u"PR_Form")))
+            QObject::connect(setup, &MacroSetup::saved, cluster, &ClusterWindow::setMacroCaptions);
+        return setup;
+    });
+}
+
+} // namespace tev

@@ -1,0 +1,12 @@
+#include "sidecar/core/stationwindows.h"
+
+#include "sidecar/trx/link/trxlink.h"
+
+namespace tev {
+
+StationWindows::StationWindows(Station &station) : station(station) {}
+
+// The link is closed and deleted before the station goes.
+StationWindows::~StationWindows() = default;
+
+} // namespace tev

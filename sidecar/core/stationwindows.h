@@ -1,0 +1,45 @@
+#pragma once
+// StationWindows — Responsibilities: what only the windows and the
+// composition root share, beside the station's logic context: the tool
+// windows by name, the shutdown hooks, the procedures hung on host commands,
+// the process flags of the supervision, and the transceiver link, which it
+// owns so that the link never outlives the station it reads.
+// Collaborations: built by main after the Station it refers to (and so
+// destroyed before it); every window gets it by reference.
+#include "common/ui/windowregistry.h"
+#include "sidecar/station/station.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace tev {
+
+class TrxLink;
+
+struct StationWindows {
+    explicit StationWindows(Station &station);
+    ~StationWindows();
+    StationWindows(const StationWindows &) = delete;
+    StationWindows &operator=(const StationWindows &) = delete;
+
+    Station &station;
+
+    WindowRegistry windows;
+    ShutdownHooks shutdownHooks;
+    // Host commands that run a procedure rather than open a window, by code.
+    std::map<int, std::function<void()>> commandActions;
+    // Shows (true) or hides the MMTTY program's window with the host.
+    std::function<void(bool)> mmttyVisible;
+
+    // The transceiver link (TRXForm), once installed; owned here.
+    std::unique_ptr<TrxLink> link;
+    TrxLink *trx() const { return link.get(); }
+
+    bool Link_Running = false;
+    bool Program_Ending = false;
+    bool Host_Watch = false;
+    int Host_Visibility = 1;
+};
+
+} // namespace tev

@@ -1,0 +1,39 @@
+#pragma once
+// Start_Settings — the station settings sidecar reads once when it starts
+// and keeps for its whole life (everything else is read at the moment of use).
+#include "common/platform/ports.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace tev {
+
+class Profile;
+
+struct StartSettings {
+    QString callsign, dxcc, firstName, name, street, zipCode, city, usState, zone, country, email, homepage,
+        continent, language, help;
+    QString distanceUnit;
+    int longitude = -12, latitude = 49;
+    int networkEnabled = 0, stationNumber = 1, networkMaster = 1;
+    QString masterPath;
+    PortSettings trxPort;
+    QString trxType, icomAddress, trxRts, trxDtr, handshake;
+    int trxEnabled = 0, transverter2 = 0, transverter70 = 0, ptcTrxBaud = 4800, trxModeRead = 0, pollRate = 3;
+    PortSettings samsPort;
+    int sams = 0;
+    QString hostVersion;
+    int contestMode = 100;
+};
+
+StartSettings Start_Settings(const Profile &profile);
+
+// "MYCALL", replaced by CALL when CALLACTIVE is "1", by CALL2 when
+// CALL2ACTIVE is "1"; shorter than three characters gives "QQ4XEV/MM".
+QString startCallsign(QStringView callActive, QStringView call, QStringView call2Active, QStringView call2);
+// Whole values only: "W" to "K", "KL7" to "KL", "HB9" to "HB".
+QString startDxcc(QStringView dxcc);
+// Drops every "H"/"h"; one character left gets a "0" in front; of more, the first two stay.
+QString startIcomAddress(QStringView address);
+
+} // namespace tev

@@ -1,0 +1,126 @@
+#pragma once
+// TrxLink (the hidden window TRXForm, "TRX Control Tev-Software") —
+// Responsibilities: the serial port to the transceiver (MSComm1) and to the
+// SAMS tuner (SAMSCom); polling the radio and publishing its frequency, band
+// and mode in TEVLOG.INI; the host's and the band maps' frequency, mode, PTT
+// and RIT requests; loss detection with TRXDialog; the CW-ACTIV pause.
+// Collaborations: Station (profile, host state); the radio family's protocol
+// (radio.h); SerialLines for RTS/DTR, which a test can replace. It opens no
+// window: loss, status and the filter window are signals the windows act on.
+#include "common/platform/ports.h"
+#include "sidecar/trx/radio.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace tev {
+
+struct Station;
+
+// The modem lines of the transceiver port (a pty has none; tests fake them).
+class SerialLines {
+public:
+    virtual ~SerialLines() = default;
+    virtual void setRts(bool on) = 0;
+    virtual void setDtr(bool on) = 0;
+};
+
+// The TRX settings of TEVLOG.INI that the link works with.
+struct TrxSettings {
+    PortSettings line, samsLine;   // sections TRX and SAMS
+    QString type, handshake, rts, dtr, icomAddress;
+    int pollRate = 3, transverter2 = 0, transverter70 = 0, filterSetup = 0, sams = 0;
+    static TrxSettings read(const class Profile &profile);
+};
+
+// Band of a reported frequency for TEV_TRXCONTROL_BAND, or empty outside the bands.
+QString trxBand(QStringView reportedFrequency);
+// Sideband by band (TRX_Mode_berechnen): "USB", "LSB" or empty.
+QString TRX_Mode_berechnen(QStringView band);
+// The reported frequency after the transverter mapping.
+QString transverterMapped(const QString &frequency, int transverter2, int transverter70);
+// The SAMS tuner's frame for a reported frequency, or empty.
+QByteArray samsFrame(QStringView frequency);
+// Read timer period for POLLRATE: 350 ms steps, 350 to 5000 ms.
+int pollPeriod(int pollRate);
+
+class TrxLink final : public QObject {
+    Q_OBJECT
+public:
+    explicit TrxLink(Station &station);
+    ~TrxLink() override;
+
+    void TRX_Initialisierung();
+    void TRX_Requests_Execute(const QString &frequency, int vfo);
+    void TRX_PTT_Setzen();
+    void TRX_RIT_ruecksetzen();
+    // The closing writes of TRXForm.
+    void close();
+
+    void setLines(SerialLines *lines) { m_lines = lines; }
+    bool linkOk() const { return m_linkOk; }
+    bool portOpen() const { return m_port.isOpen(); }
+    int pollsWithoutAnswer() const { return m_pollWithoutAnswer; }
+    const TrxSettings &settings() const { return m_settings; }
+
+    // Send to the transceiver port (the filter window's commands).
+    void send(const QByteArray &bytes);
+    // What arrived from the radio since the last poll: read and published.
+    void received(const QByteArray &text);
+
+Q_SIGNALS:
+    void frequencyPublished(const QString &frequency);
+    // The radio stopped answering (TEV_TRXCONTROL is "0" now), and answers again.
+    void lost();
+    void restored();
+    // A moment's work in progress ("TRX Initialisation"); empty when done.
+    void statusChanged(const QString &text);
+    // Whether the filter window belongs with this radio, after a start.
+    void filterWindowWanted(bool wanted);
+    // The closing writes are done.
+    void closed();
+
+private:
+    void readTick();
+    void setTick();
+    void superviseTick();
+    bool openPort(bool quiet);
+    void TRX_Frequenz_Ausgeben(const QString &frequency);
+    void TRX_Mode_Ausgeben(const QString &mode);
+    void TRX_Band_Ausgeben(const QString &frequency);
+    void SAMS_Frequenz_setzen(const QString &frequency);
+    void publishReading(const trx::Reading &reading);
+    void runSteps(const trx::Steps &steps);
+    bool cwActive() const;
+    void showLostDialog();
+    void closeLostDialog();
+
+    Station &m_station;
+    TrxSettings m_settings;
+    std::unique_ptr<trx::RadioProtocol> m_radio;
+    QString m_group;
+    QSerialPort m_port;    // MSComm1
+    QSerialPort m_sams;    // SAMSCom
+    QTimer m_readTimer;    // TRXLesenTimer
+    QTimer m_setTimer;     // TRXSetzenTimer
+    QTimer m_superviseTimer;   // AbbruchTimer
+    SerialLines *m_lines = nullptr;
+    std::unique_ptr<SerialLines> m_portLines;
+
+    bool m_linkOk = false;          // TRX_Link_OK
+    int m_pollWithoutAnswer = 0;    // Poll_Without_Answer
+    int m_modeHoldCount = 100;      // Mode_Hold_Count
+    QString m_lastFrequency;        // Last_Frequency
+    int m_lastPtt = 0;              // Last_PTT
+    bool m_lostDialogShown = false; // Lost_Dialog_Shown
+    bool m_portWanted = false;      // the port should be open (configured and once opened)
+};
+
+inline constexpr int kModeHoldTicks = 2;   // Mode_Hold_Ticks
+
+} // namespace tev

@@ -1,0 +1,51 @@
+#include "sidecar/trx/ui/trxwindows.h"
+
+#include "common/messagebox.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/core/statusmessages.h"
+#include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/ui/filtercontrol.h"
+#include "sidecar/trx/ui/samssetup.h"
+#include "sidecar/trx/ui/trxdialog.h"
+#include "sidecar/trx/ui/trxsetup.h"
+
+namespace tev {
+
+void installTransceiverLink(StationWindows &ui)
+{
+    ui.link = std::make_unique<TrxLink>(ui.station);
+    TrxLink *link = ui.link.get();
+    ui.windows.registerWindow(QStringLiteral("TRXDialog"), [] { return new TrxDialog; });
+    ui.windows.registerWindow(QStringLiteral("TRXSetup"), [&ui] { return new TrxSetup(ui); });
+    ui.windows.registerWindow(QStringLiteral("SAMSSetup"), [&ui] { return new SamsSetup(ui); });
+    ui.windows.registerWindow(QStringLiteral("TRXFilterControl"), [&ui] { return new FilterControl(ui); });
+    // TRXForm is loaded with sidecar: the shutdown always runs its closing writes.
+    ui.windows.registerHidden(QStringLiteral("TRXForm"), [] { return true; }, [link] { link->close(); });
+    ui.commandActions[22] = [link] { link->TRX_Initialisierung(); };
+    ui.commandActions[24] = [link] { link->TRX_RIT_ruecksetzen(); };
+
+    QObject::connect(link, &TrxLink::lost, link, [&ui] {
+        if (headless())
+            recordHeadlessBox(QStringLiteral("TRX-TevLog"), TrxDialog::text());
+        ui.windows.open(u"TRXDialog");
+    });
+    QObject::connect(link, &TrxLink::restored, link, [&ui] { ui.windows.close(u"TRXDialog"); });
+    QObject::connect(link, &TrxLink::statusChanged, link, [&ui](const QString &text) {
+        if (text.isEmpty())
+            statusHide(ui);
+        else
+            statusShow(ui, text);
+    });
+    QObject::connect(link, &TrxLink::filterWindowWanted, link, [&ui](bool wanted) {
+        if (wanted)
+            ui.windows.open(u"TRXFilterControl");
+        else
+            ui.windows.close(u"TRXFilterControl");
+    });
+    QObject::connect(link, &TrxLink::closed, link, [&ui] {
+        ui.windows.close(u"MS");
+        ui.windows.close(u"TRXFilterControl");
+    });
+}
+
+} // namespace tev
