@@ -70,6 +70,9 @@ int main(int argc, char **argv)
     const auto commandWindow = tev::Main(ui);
     if (!commandWindow)
         return 1;
+    // No window left: the process ends once the running handler returns.
+    QObject::connect(commandWindow.get(), &tev::CommandWindow::closed, &app, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
     endOnSignals(ui);
     return app.exec();
 }

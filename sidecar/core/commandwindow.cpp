@@ -7,7 +7,6 @@
 #include "common/ui/windowplace.h"
 #include "common/platform/host.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 
 namespace tev {
@@ -67,8 +66,7 @@ void CommandWindow::close()
     m_timer1.stop();
     m_station.profile.write(u"TEMP", u"SIDECARRUN", u"0");
     m_bus.close();
-    // No window left: the process ends once the running handler returns.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    Q_EMIT closed();
 }
 
 void CommandWindow::TevLog_Messages(quint32 msg, quint64 wParam)

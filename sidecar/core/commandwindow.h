@@ -45,13 +45,17 @@ public:
     QString title() const { return m_bus.title(); }
     // Claims the title on the bus, marks sidecar running and starts Timer1.
     bool open();
-    // Marks sidecar ended, releases the title and ends the process.
+    // Marks sidecar ended and releases the title; closed() follows.
     void close();
     bool isOpen() const { return m_bus.isOpen(); }
 
     // The replaced window procedure: acts on message 2053 only.
     void TevLog_Messages(quint32 msg, quint64 wParam);
     void Timer1_Timer();
+
+Q_SIGNALS:
+    // The window is gone: the program's main ends the process on it.
+    void closed();
 
 private:
     void runCommand(int code);

@@ -3,8 +3,10 @@
 #include "common/profile.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,21 @@ std::unique_ptr<QProcess> startPrivateBus()
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
     return daemon;
 }
+
+// Windows a test left behind (a closed tool window waits for its deletion
+// until the outermost loop runs, which is after the last test) would keep
+// their timers ticking into the next test, with a station that is gone.
+class WindowSweeper final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QPointer<QWidget>> left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            left.append(w);
+        for (const QPointer<QWidget> &w : left)
+            delete w.data();
+    }
+};
 
 bool listingOnly(int argc, char **argv)
 {
@@ -53,6 +70,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tests: no private D-Bus daemon could be started (is dbus-daemon installed?)\n");
         return 1;
     }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WindowSweeper);
     int result = 1;
     QTimer::singleShot(0, [&] {
         result = RUN_ALL_TESTS();

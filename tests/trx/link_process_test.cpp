@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 using namespace testing_support;
 
 namespace {
@@ -92,45 +90,5 @@ INSTANTIATE_TEST_SUITE_P(Families, LinkWithRadio,
                          ::testing::Values(FamilyCase{"kenwood", "KENWOOD", "5E"}, FamilyCase{"icom", "ICOM", "5E"},
                                            FamilyCase{"ft1000", "FT1000D", "5E"}, FamilyCase{"ft817", "FT817", "5E"}),
                          [](const auto &info) { return std::string(info.param.family); });
-
-TEST(LinkLoss, SilentRadioAndItsReturn)
-{
-    Shack s("icom", "ICOM");
-    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
-    s.radio->send("silent\n");
-    // More than 15 polls of 350 ms, then the next supervision tick.
-    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "0", 16 * 350 + 2 * 2045 + 2000));
-    EXPECT_TRUE(waitUntil([&] { return s.sidecar->boxes().contains(QStringLiteral("TRX-TevLog: Lost Communication with Transceiver !")); }, 2000))
-        << s.sidecar->boxes().join(u'\n').toStdString();
-    s.radio->send("talk\n");
-    s.radio->send("dial 21025300\n");
-    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "1", 2 * 2045 + 2000));
-    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "21.0253", 3000));
-}
-
-TEST(LinkLoss, GarbageCountsAsAnswers)
-{
-    Shack s("kenwood", "KENWOOD");
-    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
-    s.radio->send("silent\n");
-    s.radio->send("noise\n");
-    waitUntil([] { return false; }, 16 * 350 + 2 * 2045);
-    EXPECT_EQ(s.station.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL")), u"1");
-    EXPECT_EQ(s.station.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")), u"14.0253");
-    EXPECT_TRUE(s.sidecar->running());
-}
-
-TEST(LinkLoss, ThePortComesBackWithoutARestart)
-{
-    Shack s("kenwood", "KENWOOD");
-    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
-    ::kill(pid_t(s.radio->pid()), SIGKILL);
-    ASSERT_TRUE(s.radio->waitForExit(3000));
-    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "0", 16 * 350 + 3 * 2045 + 2000));
-    s.startRadio("kenwood", "5E", "3525300");   // a new pseudo-terminal behind the same name
-    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "3.5253", 3 * 2045 + 3000));
-    EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL", "1", 2 * 2045 + 1000));
-    EXPECT_TRUE(s.sidecar->running());
-}
 
 } // namespace

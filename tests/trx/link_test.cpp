@@ -5,8 +5,11 @@
 #include "sidecar/core/stationwindows.h"
 #include "common/messagebox.h"
 #include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/ui/trxwindows.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace tev;
 using namespace testing_support;
@@ -51,38 +54,80 @@ struct FakeLines final : SerialLines {
     void setDtr(bool on) override { dtr = on; calls.append({'D', on}); }
 };
 
+// The link's timers stay off: the test runs the ticks, so sixteen polls
+// take milliseconds. The radio is a real simulator on a real pty.
+LinkTiming manualTicks()
+{
+    LinkTiming t;
+    t.timers = false;
+    t.reopenWaitMs = 10;
+    return t;
+}
+
+void pump(int ms) { waitUntil([] { return false; }, ms); }
+
 struct LinkOnSimulator {
     TempStation folder;
-    std::unique_ptr<ProgramRun> radioRun = startSimulatedRadio(folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
-    ProgramRun &radio = *radioRun;
+    std::unique_ptr<ProgramRun> radioRun;
     Station station{folder.folders(), folder.profile()};
     StationWindows ui{station};
-    TrxLink link{station};
+    TrxLink *link = nullptr;
     FakeLines lines;
-    explicit LinkOnSimulator(const char *rts = "NONE", const char *dtr = "NONE")
+
+    explicit LinkOnSimulator(const char *rts = "NONE", const char *dtr = "NONE", const char *family = "kenwood",
+                             const char *type = "KENWOOD")
     {
+        radioRun = startSimulatedRadio(folder, QString::fromLatin1(family), QString::fromLatin1(type));
         folder.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QString::fromLatin1(rts));
         folder.write(QStringLiteral("TRX"), QStringLiteral("TRXDTR"), QString::fromLatin1(dtr));
-        link.setLines(&lines);
-        link.TRX_Initialisierung();
+        installTransceiverLink(ui, manualTicks());
+        link = ui.trx();
+        link->setLines(&lines);
+        link->TRX_Initialisierung();
     }
+    ProgramRun &radio() { return *radioRun; }
     QString trx(const char *key) { return folder.read(QStringLiteral("TRX"), QString::fromLatin1(key)); }
+    // Polls until condition holds; each poll reads what answered the one before.
+    bool pollUntil(const std::function<bool()> &condition, int ms)
+    {
+        return waitUntil([&] {
+            link->readTick();
+            return condition();
+        }, ms);
+    }
+    bool publishes(const char *frequency)
+    {
+        return pollUntil([&] { return trx("TEV_TRXCONTROL_FREQUENCY") == QLatin1String(frequency); }, 3000);
+    }
+    // n polls, gap ms apart, each reading what arrived in the gap before it.
+    void polls(int n, int gap)
+    {
+        for (int i = 0; i < n; ++i) {
+            pump(gap);
+            link->readTick();
+        }
+    }
 };
 
 TEST(TrxLink, PttFollowsTheRequestOnItsLines)
 {
     LinkOnSimulator s("PTT", "ALWAYS ON");
-    ASSERT_TRUE(s.link.linkOk());
+    ASSERT_TRUE(s.link->linkOk());
     EXPECT_FALSE(s.lines.rts);
     s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_PTT"), QStringLiteral("1"));
-    EXPECT_TRUE(waitUntil([&] { return s.lines.rts; }, 1000));   // the set timer runs every 70 ms
-    EXPECT_TRUE(waitUntil([&] { return s.lines.dtr; }, 3000));   // ALWAYS ON, by the supervision
+    s.link->setTick();
+    EXPECT_TRUE(s.lines.rts);
+    EXPECT_FALSE(s.lines.dtr);
+    s.link->superviseTick();   // ALWAYS ON is the supervision's
+    EXPECT_TRUE(s.lines.dtr);
     s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_PTT"), QStringLiteral("0"));
-    EXPECT_TRUE(waitUntil([&] { return !s.lines.rts; }, 1000));
+    s.link->setTick();
+    EXPECT_FALSE(s.lines.rts);
     EXPECT_TRUE(s.lines.dtr);
     const auto before = s.lines.calls.size();
     s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_PTT"), QStringLiteral("7"));   // no change
-    waitUntil([] { return false; }, 300);
+    s.link->setTick();
+    s.link->setTick();
     for (auto i = before; i < s.lines.calls.size(); ++i)
         EXPECT_NE(s.lines.calls[i].first, 'R');
 }
@@ -90,21 +135,30 @@ TEST(TrxLink, PttFollowsTheRequestOnItsLines)
 TEST(TrxLink, ModeRequestsAreHeldForTwoTicks)
 {
     LinkOnSimulator s;
-    ASSERT_TRUE(waitUntil([&] { return s.trx("TEV_TRXCONTROL_FREQUENCY") == u"14.0253"; }, 5000));
+    ASSERT_TRUE(s.publishes("14.0253"));
     s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETMODE"), QStringLiteral("CW"));
-    ASSERT_TRUE(s.radio.waitForOutput(QStringLiteral(" CW "), 3000));
+    s.link->setTick();
+    ASSERT_TRUE(s.radio().waitForOutput(QStringLiteral(" CW "), 3000));
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_MODE"), u"CW");
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL_SETMODE"), u"");
     // Right after a mode command: discarded, not delayed.
     s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETMODE"), QStringLiteral("AM"));
-    EXPECT_TRUE(waitUntil([&] { return s.trx("TEV_TRXCONTROL_SETMODE").isEmpty(); }, 3000));
-    waitUntil([] { return false; }, 2500);
-    EXPECT_FALSE(s.radio.output().contains(u" AM "));
+    s.link->setTick();
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL_SETMODE"), u"");
+    for (int i = 0; i < 3; ++i)
+        s.link->setTick();
+    s.polls(3, 20);
+    EXPECT_FALSE(s.radio().output().contains(u" AM "));
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_MODE"), u"CW");
+    // Two ticks on, a request is served again.
+    s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETMODE"), QStringLiteral("USB"));
+    s.link->setTick();
+    EXPECT_TRUE(s.radio().waitForOutput(QStringLiteral(" USB "), 3000));
 
-    // A band map's direct request on VFO 2, and the RIT.
-    s.link.TRX_Requests_Execute(QStringLiteral("21025.3"), 2);
-    EXPECT_TRUE(s.radio.waitForOutput(QStringLiteral("21025300"), 3000));
-    s.link.close();
+    // A band map's direct request on VFO 2, and the closing writes.
+    s.link->TRX_Requests_Execute(QStringLiteral("21025.3"), 2);
+    EXPECT_TRUE(s.radio().waitForOutput(QStringLiteral("21025300"), 3000));
+    s.link->close();
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_FREQUENCY"), u"");
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_BAND"), u"");
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_MODE"), u"");
@@ -114,17 +168,93 @@ TEST(TrxLink, CwActivKeepsTheLinkStill)
 {
     LinkOnSimulator s;
     EXPECT_EQ(s.folder.read(QStringLiteral("CW-PTT"), QStringLiteral("CW-ACTIV")), u"0");   // the start clears it
-    ASSERT_TRUE(waitUntil([&] { return s.trx("TEV_TRXCONTROL_FREQUENCY") == u"14.0253"; }, 5000));
+    ASSERT_TRUE(s.publishes("14.0253"));
     s.folder.write(QStringLiteral("CW-PTT"), QStringLiteral("CW-ACTIV"), QStringLiteral("1"));
     s.folder.write(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETFREQUENCY"), QStringLiteral("14.0300"));
-    waitUntil([] { return false; }, 1500);
+    const int polls = s.link->pollsWithoutAnswer();
+    for (int i = 0; i < 20; ++i) {
+        s.link->setTick();
+        s.link->readTick();
+        s.link->superviseTick();
+    }
+    pump(50);
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_SETFREQUENCY"), u"14.0300");   // not served while the host sends CW
-    const int polls = s.link.pollsWithoutAnswer();
-    waitUntil([] { return false; }, 800);
-    EXPECT_EQ(s.link.pollsWithoutAnswer(), polls);                 // and not polled
+    EXPECT_EQ(s.link->pollsWithoutAnswer(), polls);                 // not polled
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL"), u"1");                       // and never lost
+    EXPECT_FALSE(s.radio().output().contains(u"14030000"));
     s.folder.write(QStringLiteral("CW-PTT"), QStringLiteral("CW-ACTIV"), QStringLiteral("0"));
-    EXPECT_TRUE(s.radio.waitForOutput(QStringLiteral("state 14030000"), 3000));
-    EXPECT_TRUE(waitUntil([&] { return s.trx("TEV_TRXCONTROL_SETFREQUENCY").isEmpty(); }, 2000));
+    s.link->setTick();
+    EXPECT_TRUE(s.radio().waitForOutput(QStringLiteral("state 14030000"), 3000));
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL_SETFREQUENCY"), u"");
+}
+
+TEST(LinkLoss, SilentRadioAndItsReturn)
+{
+    LinkOnSimulator s("NONE", "NONE", "icom", "ICOM");
+    ASSERT_TRUE(s.publishes("14.0253"));
+    s.link->superviseTick();
+    s.radio().send("silent\n");
+    ASSERT_TRUE(s.radio().waitForOutput(QStringLiteral("silent"), 3000));
+    clearRecordedBoxes();
+    s.polls(15, 5);
+    s.link->superviseTick();   // fifteen polls without an answer are not yet a loss
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL"), u"1");
+    EXPECT_FALSE(s.ui.windows.isOpen(u"TRXDialog"));
+    s.polls(1, 5);
+    s.link->superviseTick();
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL"), u"0");
+    EXPECT_FALSE(s.link->linkOk());
+    EXPECT_TRUE(s.ui.windows.isOpen(u"TRXDialog"));
+    EXPECT_TRUE(recordedBoxes().contains(QStringLiteral("TRX-TevLog: Lost Communication with Transceiver !")))
+        << recordedBoxes().join(u'\n').toStdString();
+    EXPECT_TRUE(s.link->portOpen());   // closed and opened again
+
+    s.radio().send("talk\n");
+    s.radio().send("dial 21025300\n");
+    ASSERT_TRUE(s.pollUntil([&] { return s.link->linkOk(); }, 3000));
+    s.link->superviseTick();
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL"), u"1");
+    EXPECT_FALSE(s.ui.windows.isOpen(u"TRXDialog"));
+    EXPECT_TRUE(s.publishes("21.0253"));
+}
+
+TEST(LinkLoss, GarbageCountsAsAnswers)
+{
+    LinkOnSimulator s;
+    ASSERT_TRUE(s.publishes("14.0253"));
+    s.radio().send("silent\n");
+    s.radio().send("noise\n");   // random bytes every 300 ms
+    ASSERT_TRUE(s.radio().waitForOutput(QStringLiteral("noise"), 3000));
+    s.polls(20, 40);              // 800 ms: the noise comes in between
+    s.link->superviseTick();
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL"), u"1");
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL_FREQUENCY"), u"14.0253");
+    EXPECT_FALSE(s.ui.windows.isOpen(u"TRXDialog"));
+}
+
+TEST(LinkLoss, ThePortComesBackWithoutARestart)
+{
+    LinkOnSimulator s;
+    ASSERT_TRUE(s.publishes("14.0253"));
+    ::kill(pid_t(s.radio().pid()), SIGKILL);
+    ASSERT_TRUE(s.radio().waitForExit(3000));
+    // The port's error closes it; the supervision reports the loss and keeps trying.
+    ASSERT_TRUE(s.pollUntil([&] { return !s.link->portOpen(); }, 3000));
+    s.link->superviseTick();
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL"), u"0");
+    EXPECT_TRUE(s.ui.windows.isOpen(u"TRXDialog"));
+    s.link->superviseTick();
+    EXPECT_FALSE(s.link->portOpen());
+
+    // A new pseudo-terminal behind the same name.
+    s.radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
+                                     {QStringLiteral("--hertz"), QStringLiteral("3525300")});
+    s.link->superviseTick();
+    EXPECT_TRUE(s.link->portOpen());
+    EXPECT_TRUE(s.publishes("3.5253"));
+    s.link->superviseTick();
+    EXPECT_EQ(s.trx("TEV_TRXCONTROL"), u"1");
+    EXPECT_FALSE(s.ui.windows.isOpen(u"TRXDialog"));
 }
 
 TEST(TrxLink, TheSamsTunerFollowsTheRadio)
@@ -142,9 +272,12 @@ TEST(TrxLink, TheSamsTunerFollowsTheRadio)
     folder.write(QStringLiteral("SAMS"), QStringLiteral("SAMS"), QStringLiteral("1"));
     Station station(folder.folders(), folder.profile());
     StationWindows ui{station};
-    TrxLink link(station);
+    TrxLink link(station, manualTicks());
     link.TRX_Initialisierung();
-    EXPECT_TRUE(tuner.waitForOutput(QStringLiteral("got fefe0000000053021400fd"), 5000)) << tuner.output().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        link.readTick();
+        return tuner.output().contains(u"got fefe0000000053021400fd");
+    }, 5000)) << tuner.output().toStdString();
     link.close();
 }
 

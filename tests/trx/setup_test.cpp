@@ -109,7 +109,9 @@ TEST(FilterWindow, ChoicesAndTheAutomaticFilter4)
     EXPECT_EQ(filter->y(), 0);   // a top off the screen becomes 0
     filter->choose(0);
     EXPECT_TRUE(radio.waitForOutput(QStringLiteral("000000048c"), 3000));
-    EXPECT_TRUE(radio.waitForOutput(QStringLiteral("000000028c"), 6000));   // Filter 4 after two ticks
+    filter->tick();
+    filter->tick();
+    EXPECT_TRUE(radio.waitForOutput(QStringLiteral("000000028c"), 3000));   // Filter 4 after two ticks
     filter->move(30, 45);
     ui.windows.close(u"TRXFilterControl");
     EXPECT_FALSE(folder.read(QStringLiteral("TRX"), QStringLiteral("FilterControl.LEFT")).isEmpty());

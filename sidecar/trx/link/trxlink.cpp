@@ -150,12 +150,13 @@ QByteArray samsFrame(QStringView frequency)
 
 int pollPeriod(int pollRate) { return std::clamp(pollRate * 350, 350, 5000); }
 
-TrxLink::TrxLink(Station &station) : m_station(station), m_portLines(std::make_unique<PortLines>(m_port))
+TrxLink::TrxLink(Station &station, LinkTiming timing)
+    : m_station(station), m_timing(timing), m_portLines(std::make_unique<PortLines>(m_port))
 {
     m_lines = m_portLines.get();
-    m_readTimer.setInterval(1015);
-    m_setTimer.setInterval(53);
-    m_superviseTimer.setInterval(2045);
+    m_readTimer.setInterval(timing.firstReadMs);
+    m_setTimer.setInterval(timing.firstSetMs);
+    m_superviseTimer.setInterval(timing.superviseMs);
     connect(&m_readTimer, &QTimer::timeout, this, &TrxLink::readTick);
     connect(&m_setTimer, &QTimer::timeout, this, &TrxLink::setTick);
     connect(&m_superviseTimer, &QTimer::timeout, this, &TrxLink::superviseTick);
@@ -227,9 +228,11 @@ void TrxLink::TRX_Initialisierung()
             Q_EMIT filterWindowWanted(m_settings.filterSetup == 1 && trx::filterCapable(m_settings.type));
         }
         Q_EMIT statusChanged(QString());
-        m_readTimer.start(1015);
-        m_setTimer.start(53);
-        m_superviseTimer.start();
+        if (m_timing.timers) {
+            m_readTimer.start(m_timing.firstReadMs);
+            m_setTimer.start(m_timing.firstSetMs);
+            m_superviseTimer.start();
+        }
     });
 }
 
@@ -429,7 +432,7 @@ void TrxLink::superviseTick()
         p.write(u"TRX", u"TEV_TRXCONTROL", u"0");
         showLostDialog();
         m_port.close();
-        Wait_Ms(500);
+        Wait_Ms(m_timing.reopenWaitMs);
         openPort(true);
     } else if (m_portWanted && !m_port.isOpen()) {
         // The port itself went away: keep trying until it is back.

@@ -49,10 +49,20 @@ QByteArray samsFrame(QStringView frequency);
 // Read timer period for POLLRATE: 350 ms steps, 350 to 5000 ms.
 int pollPeriod(int pollRate);
 
+// The link's periods. Tests turn the timers off and run the ticks
+// themselves, so a loss of fifteen polls takes milliseconds, not seconds.
+struct LinkTiming {
+    int firstReadMs = 1015;     // TRXLesenTimer's first period; then POLLRATE x 350 ms
+    int firstSetMs = 53;        // TRXSetzenTimer's first period; then 70 or 703 ms
+    int superviseMs = 2045;     // AbbruchTimer
+    int reopenWaitMs = 500;     // between closing and reopening a lost port
+    bool timers = true;         // false: nothing ticks unless called
+};
+
 class TrxLink final : public QObject {
     Q_OBJECT
 public:
-    explicit TrxLink(Station &station);
+    explicit TrxLink(Station &station, LinkTiming timing = {});
     ~TrxLink() override;
 
     void TRX_Initialisierung();
@@ -73,6 +83,12 @@ public:
     // What arrived from the radio since the last poll: read and published.
     void received(const QByteArray &text);
 
+    // The three timers' work: read and poll; PTT and the requests; the
+    // supervision (settings, loss, a port that went away).
+    void readTick();
+    void setTick();
+    void superviseTick();
+
 Q_SIGNALS:
     void frequencyPublished(const QString &frequency);
     // The radio stopped answering (TEV_TRXCONTROL is "0" now), and answers again.
@@ -86,9 +102,6 @@ Q_SIGNALS:
     void closed();
 
 private:
-    void readTick();
-    void setTick();
-    void superviseTick();
     bool openPort(bool quiet);
     void TRX_Frequenz_Ausgeben(const QString &frequency);
     void TRX_Mode_Ausgeben(const QString &mode);
@@ -101,6 +114,7 @@ private:
     void closeLostDialog();
 
     Station &m_station;
+    const LinkTiming m_timing;
     TrxSettings m_settings;
     std::unique_ptr<trx::RadioProtocol> m_radio;
     QString m_group;

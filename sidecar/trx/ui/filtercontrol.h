@@ -22,12 +22,13 @@ class FilterControl final : public QWidget {
 public:
     explicit FilterControl(StationWindows &ui, QWidget *parent = nullptr);
     void choose(int choice);   // 0..4
+    // The 2000 ms timer's work: the frame follows the port; "Filter 4" on the second.
+    void tick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void tick();
     StationWindows &m_ui;
     Station &m_station;
     QGroupBox *m_frame;

@@ -11,9 +11,9 @@
 
 namespace tev {
 
-void installTransceiverLink(StationWindows &ui)
+void installTransceiverLink(StationWindows &ui, LinkTiming timing)
 {
-    ui.link = std::make_unique<TrxLink>(ui.station);
+    ui.link = std::make_unique<TrxLink>(ui.station, timing);
     TrxLink *link = ui.link.get();
     ui.windows.registerWindow(QStringLiteral("TRXDialog"), [] { return new TrxDialog; });
     ui.windows.registerWindow(QStringLiteral("TRXSetup"), [&ui] { return new TrxSetup(ui); });
