@@ -2,6 +2,7 @@
 
 #include "common/folders.h"
 #include "common/inidocument.h"
+#include "common/logging.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -71,9 +73,15 @@ class FolderLock {
 public:
     explicit FolderLock(const QByteArray &folder) : m_fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (m_fd >= 0)
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        if (m_fd < 0) {
+            qCWarning(lcProfile, "no lock on %s: %s", folder.constData(), std::strerror(errno));
+            return;
+        }
+        int result;
+        while ((result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0)
+            qCWarning(lcProfile, "no lock on %s: %s", folder.constData(), std::strerror(errno));
     }
     ~FolderLock()
     {
@@ -273,13 +281,17 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits)
     const QByteArray temp = m_folder + "/.~" + QFile::encodeName(QFileInfo(QFile::decodeName(m_resolved)).fileName())
         + '.' + QByteArray::number(::getpid()) + ".tmp";
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
         return;
+    }
     if (m_exists)
         ::fchmod(fd, m_mode);   // the replacement keeps the file's access rights
-    const bool ok = writeFully(fd, bytes);
-    ::close(fd);
+    bool ok = writeFully(fd, bytes);
+    if (::close(fd) != 0)   // a full disk may show only here
+        ok = false;
     if (!ok || ::rename(temp.constData(), m_resolved.constData()) != 0) {
+        qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
         ::unlink(temp.constData());
         return;
     }

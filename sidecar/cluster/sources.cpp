@@ -1,6 +1,7 @@
 #include "sidecar/cluster/sources.h"
 
 #include "common/cp1252.h"
+#include "common/logging.h"
 #include "common/textlines.h"
 
 #include <QDir>
@@ -139,13 +140,18 @@ QStringList TncAssembler::feed(QByteArrayView data)
 
 bool writeNetworkFile(const QString &folder, const QString &name, const QStringList &lines)
 {
-    if (!QDir(folder).exists())
+    if (!QDir(folder).exists()) {
+        qCDebug(lcCluster) << "no network folder" << folder << "for" << name;
         return false;
+    }
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += cp1252Encode(l) + "\r\n";
     QSaveFile file(QDir(folder).filePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    qCWarning(lcCluster) << "network file" << file.fileName() << "not written:" << file.errorString();
+    return false;
 }
 
 } // namespace tev::cluster

@@ -183,6 +183,25 @@ TEST(ProfileWrite, RoundTripThroughTheFile)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/t.ini"))));
 }
 
+// A write that cannot reach the disk is not silent: it leaves a warning in
+// the profile's category, which is on by default.
+TEST(ProfileWrite, AFailedWriteIsLogged)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type == QtWarningMsg && context.category == QLatin1String("tev.profile"))
+            warnings << text;
+    });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no-such-folder/t.ini"));
+    Profile::writePath(path, u"S", u"K", u"v");
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.last().contains(u"t.ini not written")) << warnings.join(u'\n').toStdString();
+}
+
 TEST(ProfileCache, OtherWritersAreSeenAtTheNextPass)
 {
     QTemporaryDir dir;

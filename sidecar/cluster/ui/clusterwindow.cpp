@@ -2,6 +2,7 @@
 
 #include "common/ui/colourlist.h"
 #include "common/errors.h"
+#include "common/logging.h"
 #include "common/folders.h"
 #include "common/platform/host.h"
 #include "sidecar/cluster/ui/macrosetup.h"
@@ -641,8 +642,10 @@ void ClusterWindow::copySo2rFiles()
         m_so2rTimes[QLatin1String(band)] = time;
         const QString to = m_station.folders.SO2RPath + QStringLiteral("Temp/") + QFileInfo(from).fileName();
         QFile::remove(to);
-        if (!QFile::copy(from, to))
+        if (!QFile::copy(from, to)) {
+            qCWarning(lcCluster) << "band file" << from << "not copied to the second radio's" << to;
             return;   // errors end the tick
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "sidecar/trx/link/trxlink.h"
 
 #include "common/errors.h"
+#include "common/logging.h"
 #include "sidecar/callsign/frequency.h"
 #include "common/messagebox.h"
 #include "common/platform/ports.h"
@@ -163,8 +164,10 @@ TrxLink::TrxLink(Station &station, LinkTiming timing)
     // A port that vanishes (the adapter pulled, the simulator gone) is closed;
     // the supervision opens it again.
     connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError && m_port.isOpen())
+        if (e == QSerialPort::ResourceError && m_port.isOpen()) {
+            qCWarning(lcTrx) << "the port" << m_port.portName() << "went away:" << m_port.errorString();
             QMetaObject::invokeMethod(this, [this] { m_port.close(); }, Qt::QueuedConnection);
+        }
     });
 }
 
@@ -428,6 +431,7 @@ void TrxLink::superviseTick()
     m_readTimer.setInterval(pollPeriod(p.readInt(u"TRX", u"POLLRATE", 3)));
 
     if (m_pollWithoutAnswer > kLossPolls && m_linkOk) {
+        qCWarning(lcTrx) << "no answer to" << m_pollWithoutAnswer << "polls: the radio is lost";
         m_linkOk = false;
         p.write(u"TRX", u"TEV_TRXCONTROL", u"0");
         showLostDialog();
@@ -441,12 +445,17 @@ void TrxLink::superviseTick()
             p.write(u"TRX", u"TEV_TRXCONTROL", u"0");
             showLostDialog();
         }
-        openPort(true);
+        if (openPort(true))
+            qCWarning(lcTrx) << "the port" << m_settings.line.port << "is open again";
+        else
+            qCDebug(lcTrx) << "the port" << m_settings.line.port << "cannot be opened yet";
     }
     if (m_linkOk) {
         p.write(u"TRX", u"TEV_TRXCONTROL", u"1");
-        if (m_lostDialogShown)
+        if (m_lostDialogShown) {
+            qCWarning(lcTrx) << "the radio answers again";
             closeLostDialog();
+        }
     }
 }
 
