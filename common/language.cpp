@@ -1,5 +1,6 @@
 #include "common/language.h"
 
+#include "common/keys/general.h"
 #include "common/folders.h"
 #include "common/profile.h"
 
@@ -10,7 +11,7 @@ QString g_languageFile = QStringLiteral("english3.lan");
 
 QString Language_Text(const Profile &profile, QStringView section, QStringView key, QStringView fallback)
 {
-    g_languageFile = profile.read(u"GENERAL", u"LANGUAGE", u"english3.lan");
+    g_languageFile = profile.read(keys::general::LANGUAGE);
     // The name comes from a file the operator edits: it must stay inside the
     // language folder.
     if (!isBareFileName(g_languageFile))

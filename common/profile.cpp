@@ -494,6 +494,9 @@ const Profile &processProfile()
     return *g_processProfile;
 }
 
+QString Ini_Read(const TextKey &key) { return processProfile().read(key); }
+int Ini_Read(const NumberKey &key) { return processProfile().read(key); }
+void Ini_Write(const TextKey &key, QStringView value) { processProfile().write(key, value); }
 int Ini_Read_Int(QStringView section, QStringView key, int fallback)
 {
     return processProfile().readInt(section, key, fallback);

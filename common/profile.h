@@ -30,6 +30,8 @@
 // before the loop waits again (a burst of spots costs one write, not one per
 // spot); under the lock they are applied to the file as it is then, so no
 // other writer's keys are lost.
+#include "common/keys/key.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -83,6 +85,30 @@ public:
     int readInt(QStringView section, QStringView key, int fallback) const;
     void write(QStringView section, QStringView key, QStringView value) const;
 
+    // Typed keys (common/keys/), each in its own file.
+    QString read(const TextKey &k) const { return readIn(k.file, k.section, k.name, k.fallback); }
+    int read(const NumberKey &k) const { return readIntIn(k.file, k.section, k.name, k.fallback); }
+    QString read(QStringView section, const TextField &f) const { return readIn(f.file, section, f.name, f.fallback); }
+    int read(QStringView section, const NumberField &f) const { return readIntIn(f.file, section, f.name, f.fallback); }
+    QString read(const TextSeries &s, int n) const { return readIn(s.file, s.section, s.name(n), s.fallback); }
+    int read(const NumberSeries &s, int n) const { return readIntIn(s.file, s.section, s.name(n), s.fallback); }
+    // A number key's text as the file holds it (a setup window shows it so).
+    QString readText(const NumberKey &k) const { return readIn(k.file, k.section, k.name, QString::number(k.fallback)); }
+    QString readText(QStringView section, const NumberField &f) const
+    {
+        return readIn(f.file, section, f.name, QString::number(f.fallback));
+    }
+    template <typename T> void write(const Key<T> &k, QStringView value) const { writeIn(k.file, k.section, k.name, value); }
+    template <typename T> void write(QStringView section, const Field<T> &f, QStringView value) const
+    {
+        writeIn(f.file, section, f.name, value);
+    }
+    template <typename T> void write(const Series<T> &s, int n, QStringView value) const
+    {
+        writeIn(s.file, s.section, s.name(n), value);
+    }
+    void write(const NumberKey &k, int value) const { write(k, QString::number(value)); }
+
     // A file named relative to the program folder ("Temp\multiwindow.ini").
     QString readFile(QStringView file, QStringView section, QStringView key, QStringView fallback) const;
     int readIntFile(QStringView file, QStringView section, QStringView key, int fallback) const;
@@ -107,6 +133,18 @@ public:
     static std::uint64_t statCalls();
 
 private:
+    QString readIn(const char16_t *file, QStringView section, QStringView key, QStringView fallback) const
+    {
+        return file ? readFile(file, section, key, fallback) : read(section, key, fallback);
+    }
+    int readIntIn(const char16_t *file, QStringView section, QStringView key, int fallback) const
+    {
+        return file ? readIntFile(file, section, key, fallback) : readInt(section, key, fallback);
+    }
+    void writeIn(const char16_t *file, QStringView section, QStringView key, QStringView value) const
+    {
+        file ? writeFile(file, section, key, value) : write(section, key, value);
+    }
     ProfileFile &fileFor(QStringView name) const;
     const ProgramFolders &m_folders;
     mutable std::unordered_map<QString, ProfileFile *, ExactHash, ExactEqual> m_byName;
@@ -124,6 +162,9 @@ int profileInt(QStringView value);
 void setProcessProfile(const Profile *profile);
 const Profile &processProfile();
 
+QString Ini_Read(const TextKey &key);
+int Ini_Read(const NumberKey &key);
+void Ini_Write(const TextKey &key, QStringView value);
 int Ini_Read_Int(QStringView section, QStringView key, int fallback);
 QString Ini_Read(QStringView section, QStringView key, QStringView fallback);
 QString Ini_Read_File(QStringView file, QStringView section, QStringView key, QStringView fallback);
@@ -131,12 +172,5 @@ QString Ini_Read_Path(QStringView path, QStringView section, QStringView key, QS
 void Ini_Write(QStringView section, QStringView key, QStringView value);
 void Ini_Write_File(QStringView file, QStringView section, QStringView key, QStringView value);
 void Ini_Write_Path(QStringView path, QStringView section, QStringView key, QStringView value);
-
-// Typed keys, read at the moment of use.
-template <typename T> struct Key {
-    const char16_t *section;
-    const char16_t *name;
-    T fallback;
-};
 
 } // namespace tev

@@ -1,5 +1,6 @@
 #include "common/utilities.h"
 
+#include "common/keys/temp.h"
 #include "common/folders.h"
 #include "common/profile.h"
 
@@ -40,7 +41,7 @@ long Registry_Delete_Key(QStringView, QStringView) { return 0; }
 void Driver_Key_Cleanup(const Profile &profile)
 {
     const int code = Windows_Version_Code();
-    profile.write(u"TEMP", u"WINDOWS", QString::number(code));
+    profile.write(keys::temp::WINDOWS, QString::number(code));
     if (code < 5)
         Registry_Delete_Key(u"HKEY_LOCAL_MACHINE", u"System\\CurrentControlSet\\Services\\TevLPT");
 }

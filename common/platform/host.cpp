@@ -1,5 +1,6 @@
 #include "common/platform/host.h"
 
+#include "common/keys/setup.h"
 #include "common/profile.h"
 #include "common/utilities.h"
 #include "common/platform/windowbus.h"
@@ -94,7 +95,7 @@ int modifierStateFor(Qt::KeyboardModifiers m)
 
 void Host_To_Front(const Profile &profile)
 {
-    if (profile.readInt(u"SETUP", u"MAIN-HWND", 0) != 0)
+    if (profile.read(keys::setup::MAIN_HWND) != 0)
         platform::postMessageUnchecked(platform::kHostWindowTitle, platform::WM_ACTIVATE, 1, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "common/platform/ports.h"
 
+#include "common/keys/port.h"
 #include "common/profile.h"
 
 #include <QSerialPort>
@@ -9,11 +10,11 @@ namespace tev {
 PortSettings readPortSettings(const Profile &p, QStringView section)
 {
     PortSettings s;
-    s.port = p.read(section, u"PORT", u"NONE");
-    s.baud = p.readInt(section, u"BAUD", 9600);
-    s.dataBits = p.readInt(section, u"DATENBITS", 8);
-    s.parity = p.read(section, u"PARITY", u"N");
-    s.stopBits = p.readInt(section, u"STOPBITS", 1);
+    s.port = p.read(section, keys::port::PORT);
+    s.baud = p.read(section, keys::port::BAUD);
+    s.dataBits = p.read(section, keys::port::DATENBITS);
+    s.parity = p.read(section, keys::port::PARITY);
+    s.stopBits = p.read(section, keys::port::STOPBITS);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "sidecar/cluster/spotprocessing.h"
 
+#include "common/keys/lastsetup.h"
+#include "common/keys/prtnc.h"
 #include "common/errors.h"
 #include "sidecar/callsign/frequency.h"
 #include "sidecar/callsign/multipliers.h"
@@ -115,10 +117,10 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
                 line = QStringLiteral("\\9") + line.mid(2) + QStringLiteral(" \\0*") + letters;
                 if (PR_Contest_Spot_Check())
                     PRSpotMulti_in_MultiFile_schreiben(line);
-                static constexpr std::array<const char16_t *, 4> kLastKeys{nullptr, u"LAST-TNC-MULTI", u"LAST-TELNET-MULTI",
-                                                                           u"LAST-NET-MULTI"};
+                static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
+                                                                  keys::prtnc::LAST_NET_MULTI};
                 if (source >= 1 && source <= 3)
-                    m_station.profile.write(u"PR-TNC", kLastKeys[std::size_t(source)], line.mid(2));
+                    m_station.profile.write(kLastKeys[std::size_t(source - 1)], line.mid(2));
             } else if (PR_Contest_Spot_Check()) {
                 PRSpotMulti_in_MultiFile_schreiben(line);
             }
@@ -169,7 +171,7 @@ void SpotProcessor::store(const QString &stored)
 void SpotProcessor::PR_Spot_Bandmap_Write(const QString &line)
 {
     guarded(ErrorStyle::OneLine, u"PR_Spot_Bandmap_Write", clusterWindow(), [&] {
-        store(line.leftJustified(70, u' ', true) + utcStamp(m_station.profile.read(u"LASTSETUP", u"ACTUAL-UTC", u""))
+        store(line.leftJustified(70, u' ', true) + utcStamp(m_station.profile.read(keys::lastsetup::ACTUAL_UTC))
               + u'Z');
     });
 }
@@ -185,7 +187,7 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
     guarded(ErrorStyle::OneLine, u"PRSpotMulti_in_MultiFile_schreiben", clusterWindow(), [&] {
         const Profile &p = m_station.profile;
         const QString stored = line.leftJustified(70, u' ', true)
-            + utcStamp(p.read(u"LASTSETUP", u"ACTUAL-UTC", u"")) + u'Z';
+            + utcStamp(p.read(keys::lastsetup::ACTUAL_UTC)) + u'Z';
         const QString frequency = columns(stored, 18, 27).trimmed().toString();
         const QString call = columns(stored, 29, 40).trimmed().toString();
         if (Band_From_Frequency(textNumber(frequency)) == u"XXX")

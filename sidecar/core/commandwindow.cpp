@@ -1,5 +1,9 @@
 #include "sidecar/core/commandwindow.h"
 
+#include "common/keys/onlinelogging.h"
+#include "common/keys/setup.h"
+#include "common/keys/temp.h"
+#include "common/keys/tevdigi.h"
 #include "common/errors.h"
 #include "common/profile.h"
 #include "sidecar/core/stationwindows.h"
@@ -12,16 +16,16 @@
 namespace tev {
 
 const std::array<SwitchKey, 10> kWindowSwitchKeys{{
-    {u"SETUP", u"CALLARRAYCHECKON", u"CallArrayCheck", nullptr},
-    {u"SETUP", u"CALLCHECKON", u"CallCheck", nullptr},
-    {u"SETUP", u"DXCCCHECKON", u"DXCCCheck", nullptr},
-    {u"ONLINELOGGING", u"WINDOWON", u"eqsl", nullptr},
-    {u"SETUP", u"MULTILISTCHECKON", u"MultiListCheck", nullptr},
-    {u"SETUP", u"NETTALKON", u"NetTalk", nullptr},
-    {u"SETUP", u"STATECHECKON", u"StateCheck", nullptr},
-    {u"SETUP", u"ZONECHECKON", u"ZoneCheck", nullptr},
-    {u"SETUP", u"PRCHECKON", u"PR_Form", nullptr},
-    {u"SETUP", u"AVAILABLEMULTION", u"MultiWin", u"MultiWinSetup"},
+    {keys::setup::CALLARRAYCHECKON, u"CallArrayCheck", nullptr},
+    {keys::setup::CALLCHECKON, u"CallCheck", nullptr},
+    {keys::setup::DXCCCHECKON, u"DXCCCheck", nullptr},
+    {keys::onlinelogging::WINDOWON, u"eqsl", nullptr},
+    {keys::setup::MULTILISTCHECKON, u"MultiListCheck", nullptr},
+    {keys::setup::NETTALKON, u"NetTalk", nullptr},
+    {keys::setup::STATECHECKON, u"StateCheck", nullptr},
+    {keys::setup::ZONECHECKON, u"ZoneCheck", nullptr},
+    {keys::setup::PRCHECKON, u"PR_Form", nullptr},
+    {keys::setup::AVAILABLEMULTION, u"MultiWin", u"MultiWinSetup"},
 }};
 
 const std::array<const char16_t *, 15> kFollowingWindows{
@@ -54,7 +58,7 @@ bool CommandWindow::open()
 {
     if (!m_bus.open())
         return false;
-    m_station.profile.write(u"TEMP", u"SIDECARRUN", u"1");
+    m_station.profile.write(keys::temp::SIDECARRUN, u"1");
     m_timer1.start();
     return true;
 }
@@ -64,7 +68,7 @@ void CommandWindow::close()
     if (!m_bus.isOpen())
         return;
     m_timer1.stop();
-    m_station.profile.write(u"TEMP", u"SIDECARRUN", u"0");
+    m_station.profile.write(keys::temp::SIDECARRUN, u"0");
     m_bus.close();
     Q_EMIT closed();
 }
@@ -91,7 +95,7 @@ void CommandWindow::runCommand(int code)
         return;
     case 31:
         m_ui.windows.close(u"Tevdigi");
-        m_station.profile.writeFile(u"tevdigi.ini", u"SETUP", u"ON", u"0");
+        m_station.profile.write(keys::tevdigi::ON, u"0");
         return;
     case 255:
         m_ui.Program_Ending = true;
@@ -107,7 +111,7 @@ void CommandWindow::runCommand(int code)
 void CommandWindow::Window_Switch_Off()
 {
     for (const SwitchKey &row : kWindowSwitchKeys) {
-        if (m_station.profile.readInt(QStringView(row.section), QStringView(row.key), 0) != 0)
+        if (m_station.profile.read(row.key) != 0)
             continue;
         for (const char16_t *window : {row.window, row.secondWindow})
             if (window && m_ui.windows.isOpen(QStringView(window)))
@@ -118,7 +122,7 @@ void CommandWindow::Window_Switch_Off()
 void CommandWindow::FensterMinimierenMaximieren()
 {
     guarded(ErrorStyle::Long, u"FensterMinimierenMaximieren", Where::form(QStringLiteral("DummyForm1")), [&] {
-        m_ui.Host_Visibility = m_station.profile.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
+        m_ui.Host_Visibility = m_station.profile.read(keys::setup::TEVLOGISVISIBLE);
         if (m_ui.Host_Visibility == m_seenVisibility)
             return;
         m_seenVisibility = m_ui.Host_Visibility;
@@ -143,27 +147,27 @@ void CommandWindow::Timer1_Timer()
     Station &s = m_station;
     const Profile &p = s.profile;
     guarded(ErrorStyle::Long, u"Timer1_Timer", Where::form(title()), [&] {
-        const QString start = p.read(u"TEMP", u"SIDECARPRGSTART", u"");
+        const QString start = p.read(keys::temp::SIDECARPRGSTART);
         if (m_second || !start.isEmpty())
-            p.write(u"TEMP", u"SIDECARPRGSTART", u"");
+            p.write(keys::temp::SIDECARPRGSTART, u"");
         if (start == u"ENDE")
             ui.Program_Ending = true;
         else if (start == u"TevLPT_Register_Keys_loeschen")
             Driver_Key_Cleanup(p);
 
-        p.write(u"TEMP", u"SIDECARRUN", u"1");
+        p.write(keys::temp::SIDECARRUN, u"1");
         ui.Link_Running = true;
 
         s.host.refresh(p, s.SO2R_Mode);
         if (m_second)
-            ui.Host_Visibility = p.readInt(u"SETUP", u"TEVLOGISVISIBLE", 1);
+            ui.Host_Visibility = p.read(keys::setup::TEVLOGISVISIBLE);
 
         Window_Switch_Off();
         if (!m_second)
             FensterMinimierenMaximieren();
     });
 
-    const qint64 handle = p.readInt(u"SETUP", u"MAIN-HWND", 0);
+    const qint64 handle = p.read(keys::setup::MAIN_HWND);
     const bool hostGone = ui.Host_Watch && (handle == 0 || !platform::hostProcessAlive(handle));
     if (ui.Program_Ending || hostGone)
         shutDown();
@@ -176,8 +180,8 @@ void CommandWindow::shutDown()
     ui.Link_Running = false;
     Window_Switch_Off();
     Close_All_Windows(ui.windows, ui.shutdownHooks, ui.Program_Ending);
-    s.profile.write(u"TEMP", u"SIDECARPRGSTART", u"");
-    s.profile.write(u"TEMP", u"SIDECARRUN", u"0");
+    s.profile.write(keys::temp::SIDECARPRGSTART, u"");
+    s.profile.write(keys::temp::SIDECARRUN, u"0");
     ui.windows.close(u"DummyFormMMTTY");
     ui.windows.close(u"DummyFormMMTTY2");
     close();

@@ -7,6 +7,7 @@
 // switched off, following the host's minimise and restore, the host watch
 // and the shutdown. The process lives as long as this window.
 // Collaborations: Station (flags, windows, command actions); the window bus.
+#include "common/keys/key.h"
 #include "common/platform/windowbus.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ inline constexpr quint32 kHostCommandMessage = 2053;
 
 // The window switch keys: the host sets them to 0 to close the windows.
 struct SwitchKey {
-    const char16_t *section, *key;
+    NumberKey key;
     const char16_t *window, *secondWindow;
 };
 extern const std::array<SwitchKey, 10> kWindowSwitchKeys;

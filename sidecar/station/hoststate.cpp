@@ -1,5 +1,9 @@
 #include "sidecar/station/hoststate.h"
 
+#include "common/keys/contestsetup.h"
+#include "common/keys/lastsetup.h"
+#include "common/keys/network.h"
+#include "common/keys/temp.h"
 #include "common/profile.h"
 #include "common/utilities.h"
 
@@ -7,20 +11,20 @@ namespace tev {
 
 void HostState::refresh(const Profile &p, bool &so2rMode)
 {
-    lastBand = p.read(u"LASTSETUP", u"LASTBAND", u"");
-    lastMode = p.read(u"LASTSETUP", u"LASTMODE", u"");
-    lastFrequency = textNumber(p.read(u"LASTSETUP", u"LASTFREQUENCY", u"14.020"));
-    logFile = p.read(u"LASTSETUP", u"LOGFILE", u"");
-    fkSection = p.read(u"LASTSETUP", u"FKSECTION", u"XXX");
-    multiMethod = p.readFile(u"contestsetup.ini", fkSection, u"MULTIMETHOD", u"");
-    ex = p.readFile(u"contestsetup.ini", fkSection, u"EX", u"");
-    band = p.readFile(u"contestsetup.ini", fkSection, u"BAND", u"");
-    actualUtc = p.read(u"LASTSETUP", u"ACTUAL-UTC", u"");
-    dxccSum = p.readFile(u"contestsetup.ini", fkSection, u"DXCCSUM", u"");
-    rxCall = p.read(u"TEMP", u"RXCALL", u"");
-    contestMode = p.readInt(u"TEMP", u"CONTESTMODE", 100);
-    so2rMode = p.readInt(u"NETWORK", u"SO2R", 0) != 0;
-    titlePrefix = p.read(u"TEMP", u"TITLESO2R", u"") + u' ';
+    lastBand = p.read(keys::lastsetup::LASTBAND);
+    lastMode = p.read(keys::lastsetup::LASTMODE);
+    lastFrequency = textNumber(p.read(keys::lastsetup::LASTFREQUENCY));
+    logFile = p.read(keys::lastsetup::LOGFILE);
+    fkSection = p.read(keys::lastsetup::FKSECTION);
+    multiMethod = p.read(fkSection, keys::contestsetup::MULTIMETHOD);
+    ex = p.read(fkSection, keys::contestsetup::EX);
+    band = p.read(fkSection, keys::contestsetup::BAND);
+    actualUtc = p.read(keys::lastsetup::ACTUAL_UTC);
+    dxccSum = p.read(fkSection, keys::contestsetup::DXCCSUM);
+    rxCall = p.read(keys::temp::RXCALL);
+    contestMode = p.read(keys::temp::CONTESTMODE);
+    so2rMode = p.read(keys::network::SO2R) != 0;
+    titlePrefix = p.read(keys::temp::TITLESO2R) + u' ';
 }
 
 } // namespace tev

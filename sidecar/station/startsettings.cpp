@@ -1,5 +1,11 @@
 #include "sidecar/station/startsettings.h"
 
+#include "common/keys/general.h"
+#include "common/keys/network.h"
+#include "common/keys/sams.h"
+#include "common/keys/setup.h"
+#include "common/keys/temp.h"
+#include "common/keys/trx.h"
 #include "common/folders.h"
 #include "common/profile.h"
 
@@ -39,48 +45,48 @@ QString startIcomAddress(QStringView address)
 StartSettings Start_Settings(const Profile &p)
 {
     StartSettings s;
-    const QString callActive = p.read(u"GENERAL", u"CALLACTIVE", u"1");
-    const QString call = p.read(u"GENERAL", u"CALL", u"MYCALL");
-    const QString call2Active = p.read(u"GENERAL", u"CALL2ACTIVE", u"0");
-    const QString call2 = p.read(u"GENERAL", u"CALL2", u"MYCALL2");
+    const QString callActive = p.read(keys::general::CALLACTIVE);
+    const QString call = p.read(keys::general::CALL);
+    const QString call2Active = p.read(keys::general::CALL2ACTIVE);
+    const QString call2 = p.read(keys::general::CALL2);
     s.callsign = startCallsign(callActive, call, call2Active, call2);
-    s.dxcc = startDxcc(p.read(u"GENERAL", u"DXCC", u"MYDXCC"));
-    s.firstName = p.read(u"GENERAL", u"FIRSTNAME", u"MYFIRSTNAME");
-    s.name = p.read(u"GENERAL", u"NAME", u"MYNAME");
-    s.street = p.read(u"GENERAL", u"STREET", u"MYSTREET");
-    s.zipCode = p.read(u"GENERAL", u"ZIPCODE", u"MYZIPCODE");
-    s.city = p.read(u"GENERAL", u"CITY", u"MYCITY");
-    s.usState = p.read(u"GENERAL", u"US_STATE", u"MY_US_STATE");
-    s.zone = p.read(u"GENERAL", u"ZONE", u"MY_ZONE");
-    s.country = p.read(u"GENERAL", u"COUNTRY", u"MY_COUNTRY");
-    s.email = p.read(u"GENERAL", u"EMAIL", u"MY_EMAIL");
-    s.homepage = p.read(u"GENERAL", u"HOMEPAGE", u"MY_HOMEPAGE");
-    s.continent = p.read(u"GENERAL", u"CONTINENT", u"MY_CONTINENT");
-    s.language = p.read(u"GENERAL", u"LANGUAGE", u"english3.lan");
-    s.help = p.read(u"GENERAL", u"HELP", u"english");
-    s.distanceUnit = p.read(u"SETUP", u"DISTANCE", u"KM");
-    s.longitude = p.readInt(u"SETUP", u"LONGITUDE", -12);
-    s.latitude = p.readInt(u"SETUP", u"LATITUDE", 49);
-    s.networkEnabled = p.readInt(u"NETWORK", u"ENABLED", 0);
-    s.stationNumber = p.readInt(u"NETWORK", u"STATIONNUMBER", 1);
-    s.networkMaster = p.readInt(u"NETWORK", u"MASTER", 1);
-    s.masterPath = p.read(u"NETWORK", u"MASTER-PATH", p.folders().ProgramPath);
-    s.trxPort = readPortSettings(p, u"TRX");
-    s.trxType = p.read(u"TRX", u"TYPE", u"NONE");
-    s.trxEnabled = p.readInt(u"TRX", u"TRXENABLED", 0);
-    s.transverter2 = p.readInt(u"TRX", u"TRXTRANSVERTER2", 0);
-    s.transverter70 = p.readInt(u"TRX", u"TRXTRANSVERTER70", 0);
-    s.icomAddress = startIcomAddress(p.read(u"TRX", u"ICOMADDRESS", u"0"));
-    s.ptcTrxBaud = p.readInt(u"TRX", u"PTC-TRX-BAUD", 4800);
-    s.trxModeRead = p.readInt(u"TRX", u"TRXMODEREAD", 0);
-    s.pollRate = p.readInt(u"TRX", u"POLLRATE", 3);
-    s.trxRts = p.read(u"TRX", u"TRXRTS", u"NONE");
-    s.trxDtr = p.read(u"TRX", u"TRXDTR", u"NONE");
-    s.handshake = p.read(u"TRX", u"HANDSHAKE", u"OFF");
-    s.samsPort = readPortSettings(p, u"SAMS");
-    s.sams = p.readInt(u"SAMS", u"SAMS", 0);
-    s.hostVersion = p.read(u"TEMP", u"VERSION", u"Wrong Version !!!");
-    s.contestMode = p.readInt(u"TEMP", u"CONTESTMODE", 100);
+    s.dxcc = startDxcc(p.read(keys::general::DXCC));
+    s.firstName = p.read(keys::general::FIRSTNAME);
+    s.name = p.read(keys::general::NAME);
+    s.street = p.read(keys::general::STREET);
+    s.zipCode = p.read(keys::general::ZIPCODE);
+    s.city = p.read(keys::general::CITY);
+    s.usState = p.read(keys::general::US_STATE);
+    s.zone = p.read(keys::general::ZONE);
+    s.country = p.read(keys::general::COUNTRY);
+    s.email = p.read(keys::general::EMAIL);
+    s.homepage = p.read(keys::general::HOMEPAGE);
+    s.continent = p.read(keys::general::CONTINENT);
+    s.language = p.read(keys::general::LANGUAGE);
+    s.help = p.read(keys::general::HELP);
+    s.distanceUnit = p.read(keys::setup::DISTANCE);
+    s.longitude = p.read(keys::setup::LONGITUDE);
+    s.latitude = p.read(keys::setup::LATITUDE);
+    s.networkEnabled = p.read(keys::network::ENABLED);
+    s.stationNumber = p.read(keys::network::STATIONNUMBER);
+    s.networkMaster = p.read(keys::network::MASTER);
+    s.masterPath = p.read(keys::network::MASTER_PATH.section, keys::network::MASTER_PATH.name, p.folders().ProgramPath);
+    s.trxPort = readPortSettings(p, keys::trx::SECTION);
+    s.trxType = p.read(keys::trx::TYPE);
+    s.trxEnabled = p.read(keys::trx::TRXENABLED);
+    s.transverter2 = p.read(keys::trx::TRXTRANSVERTER2);
+    s.transverter70 = p.read(keys::trx::TRXTRANSVERTER70);
+    s.icomAddress = startIcomAddress(p.read(keys::trx::ICOMADDRESS));
+    s.ptcTrxBaud = p.read(keys::trx::PTC_TRX_BAUD);
+    s.trxModeRead = p.read(keys::trx::TRXMODEREAD);
+    s.pollRate = p.read(keys::trx::POLLRATE);
+    s.trxRts = p.read(keys::trx::TRXRTS);
+    s.trxDtr = p.read(keys::trx::TRXDTR);
+    s.handshake = p.read(keys::trx::HANDSHAKE);
+    s.samsPort = readPortSettings(p, keys::sams::SECTION);
+    s.sams = p.read(keys::sams::SAMS);
+    s.hostVersion = p.read(keys::temp::VERSION);
+    s.contestMode = p.read(keys::temp::CONTESTMODE);
     return s;
 }
 

@@ -1,5 +1,9 @@
 #include "tools/hostsim/hostwindow.h"
 
+#include "common/keys/lastsetup.h"
+#include "common/keys/setup.h"
+#include "common/keys/temp.h"
+#include "common/keys/trx.h"
 #include "common/folders.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
@@ -61,7 +65,7 @@ HostWindow::HostWindow(const tev::Profile &profile, QString folder, QString side
     connect(&m_stateTimer, &QTimer::timeout, this, &HostWindow::showState);
     m_stateTimer.start(500);
     auto tick = [this] {
-        m_profile.write(u"LASTSETUP", u"ACTUAL-UTC", QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")));
+        m_profile.write(tev::keys::lastsetup::ACTUAL_UTC, QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm")));
     };
     connect(&m_clock, &QTimer::timeout, this, tick);
     m_clock.start(5000);
@@ -83,8 +87,8 @@ bool HostWindow::start()
 {
     if (!m_bus.open())
         return false;
-    m_profile.write(u"SETUP", u"MAIN-HWND", QString::number(::getpid()));
-    m_profile.write(u"SETUP", u"TEVLOGISVISIBLE", u"1");
+    m_profile.write(tev::keys::setup::MAIN_HWND, QString::number(::getpid()));
+    m_profile.write(tev::keys::setup::TEVLOGISVISIBLE, u"1");
     note(QStringLiteral("host window TevLog open, MAIN-HWND %1").arg(::getpid()));
     if (!m_sidecarProgram.isEmpty()) {
         m_sidecar.start(m_sidecarProgram, {QStringLiteral("--folder"), m_folder});
@@ -95,20 +99,20 @@ bool HostWindow::start()
 
 void HostWindow::showState()
 {
-    const QString run = m_profile.read(u"TEMP", u"SIDECARRUN", u"");
+    const QString run = m_profile.read(tev::keys::temp::SIDECARRUN);
     const bool window = tev::platform::windowExists(u"DummyForm1") || tev::platform::windowExists(u"DummyForm2");
-    const QString trx = m_profile.read(u"TRX", u"TEV_TRXCONTROL", u"0");
+    const QString trx = m_profile.read(tev::keys::trx::TEV_TRXCONTROL);
     m_state->setText(QStringLiteral("sidecar: %1    TEMP/SIDECARRUN=%2    command window on the bus: %3\n"
                                     "host: LASTBAND=%4  LASTMODE=%5  CONTESTMODE=%6\n"
                                     "radio: %7    %8 MHz    band %9")
                          .arg(run == u"1" ? QStringLiteral("running") : QStringLiteral("not running"), run,
                               window ? QStringLiteral("yes") : QStringLiteral("no"),
-                              m_profile.read(u"LASTSETUP", u"LASTBAND", u""), m_profile.read(u"LASTSETUP", u"LASTMODE", u""),
-                              m_profile.read(u"TEMP", u"CONTESTMODE", u""),
+                              m_profile.read(tev::keys::lastsetup::LASTBAND), m_profile.read(tev::keys::lastsetup::LASTMODE),
+                              m_profile.read(tev::keys::temp::CONTESTMODE.section, tev::keys::temp::CONTESTMODE.name, u""),
                               trx == u"1" ? QStringLiteral("link up") : QStringLiteral("no link"),
-                              m_profile.read(u"TRX", u"TEV_TRXCONTROL_FREQUENCY", u"-"),
-                              m_profile.read(u"TRX", u"TEV_TRXCONTROL_BAND", u"-"))
-                     + QStringLiteral("    mode %1").arg(m_profile.read(u"TRX", u"TEV_TRXCONTROL_MODE", u"-")));
+                              m_profile.read(tev::keys::trx::TEV_TRXCONTROL_FREQUENCY.orElse(u"-")),
+                              m_profile.read(tev::keys::trx::TEV_TRXCONTROL_BAND.orElse(u"-")))
+                     + QStringLiteral("    mode %1").arg(m_profile.read(tev::keys::trx::TEV_TRXCONTROL_MODE.orElse(u"-"))));
 }
 
 void HostWindow::note(const QString &line)
@@ -144,7 +148,7 @@ void HostWindow::sendCommand()
 void HostWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange)
-        m_profile.write(u"SETUP", u"TEVLOGISVISIBLE", isMinimized() ? u"2" : u"3");
+        m_profile.write(tev::keys::setup::TEVLOGISVISIBLE, isMinimized() ? u"2" : u"3");
     QMainWindow::changeEvent(event);
 }
 
@@ -163,7 +167,7 @@ void HostWindow::stopSidecar()
 void HostWindow::closeEvent(QCloseEvent *event)
 {
     stopSidecar();
-    m_profile.write(u"SETUP", u"MAIN-HWND", u"0");
+    m_profile.write(tev::keys::setup::MAIN_HWND, u"0");
     m_bus.close();
     event->accept();
     QCoreApplication::quit();

@@ -1,5 +1,7 @@
 #include "tools/hostsim/logrebuild.h"
 
+#include "common/keys/lastsetup.h"
+#include "common/keys/temp.h"
 #include "common/cp1252.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/evaluation.h"
@@ -65,7 +67,7 @@ QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
 {
     const tev::ProgramFolders folders(stationFolder);
     const tev::Profile profile(folders);
-    const QString logBase = tev::LogBase(profile.read(u"LASTSETUP", u"LOGFILE", u""));
+    const QString logBase = tev::LogBase(profile.read(tev::keys::lastsetup::LOGFILE));
     if (logBase.isEmpty())
         return QStringLiteral("LASTSETUP/LOGFILE names no log");
     QFile log(tev::resolvePath(folders.LogPath + logBase + QStringLiteral(".log")));
@@ -75,7 +77,7 @@ QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
 
     const tev::CountryTable countries = tev::readCountryFiles(folders.TempPath).table;
     tev::EvaluationContext context;
-    context.contestMode = profile.readInt(u"TEMP", u"CONTESTMODE", 100);
+    context.contestMode = profile.read(tev::keys::temp::CONTESTMODE);
 
     Worked calls, dxcc, callArray, zones, prefixes;
     int qsos = 0;

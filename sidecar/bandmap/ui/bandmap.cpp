@@ -1,5 +1,11 @@
 #include "sidecar/bandmap/ui/bandmap.h"
 
+#include "common/keys/bandmap.h"
+#include "common/keys/cwptt.h"
+#include "common/keys/lastsetup.h"
+#include "common/keys/network.h"
+#include "common/keys/so2r.h"
+#include "common/keys/trx.h"
 #include "sidecar/bandmap/ui/bandmapsetup.h"
 #include "common/errors.h"
 #include "sidecar/callsign/evaluation.h"
@@ -140,15 +146,15 @@ BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
     m_trxFrequency->setChecked(true);
     m_up->hide();
     m_down->hide();
-    if (ui.station.profile.readInt(u"NETWORK", u"SO2R", 0) != 0) {   // the second station of an SO2R pair
+    if (ui.station.profile.read(keys::network::SO2R) != 0) {   // the second station of an SO2R pair
         m_so2rSpot->setVisible(false);
         m_so2rFrequency->setVisible(false);
     }
-    m_width = bandmap::validWidth(settingText(u"WIDTH-KHZ-CW", u"50").toInt());
-    m_timeLimit = settingText(u"TIMELIMIT", u"60").toInt();
+    m_width = bandmap::validWidth(setting(keys::bandmap::WIDTH_KHZ_CW).toInt());
+    m_timeLimit = setting(keys::bandmap::TIMELIMIT).toInt();
     if (m_timeLimit < 10 || m_timeLimit > 500)
         m_timeLimit = 60;
-    ui.station.profile.writeFile(kSettingsFile, u"SETUP", QStringLiteral("MAP%1-RUNNING").arg(number), u"1");
+    ui.station.profile.write(keys::bandmap::MAP_n_RUNNING, number, u"1");
     writeFocus();
     Call_Files_Load(m_station);
     setCaption();
@@ -177,16 +183,13 @@ BandMap::~BandMap()
 
 QString BandMap::section() const { return QStringLiteral("SETUP%1").arg(m_number); }
 
-QString BandMap::settingText(const char16_t *key, const char16_t *fallback) const
-{
-    return m_station.profile.readFile(kSettingsFile, section(), key, fallback);
-}
+QString BandMap::setting(const TextField &key) const { return m_station.profile.read(section(), key); }
 
 double BandMap::twipsPerPixel() const { return tev::twipsPerPixel(this); }
 
 void BandMap::writeFocus() const
 {
-    m_station.profile.writeFile(kSettingsFile, u"SETUP", u"FOCUS", QString::number(m_number));
+    m_station.profile.write(keys::bandmap::FOCUS, m_number);
 }
 
 void BandMap::setCaption()
@@ -200,7 +203,7 @@ void BandMap::ZweiSek_Timer()
 {
     guarded(ErrorStyle::Short, u"ZweiSek_Timer", Where::text(QStringLiteral("BandMap")), [&] {
         const Profile &p = m_station.profile;
-        if (p.readInt(u"CW-PTT", u"CW-ACTIV", 0) == 1)
+        if (p.read(keys::cwptt::CW_ACTIV) == 1)
             return;
         const bool anyBand = std::any_of(m_bandActions.begin(), m_bandActions.end(),
                                          [](const auto &b) { return b.first->isChecked(); });
@@ -209,16 +212,16 @@ void BandMap::ZweiSek_Timer()
             m_followTrx = true;
             setCaption();
         }
-        m_showDupe = settingText(u"SHOWDUPE", u"1") == u"1";
-        m_showMulti = settingText(u"SHOWMULTI", u"1") == u"1";
-        m_showNormal = settingText(u"SHOWNORMAL", u"1") == u"1";
+        m_showDupe = setting(keys::bandmap::SHOWDUPE) == u"1";
+        m_showMulti = setting(keys::bandmap::SHOWMULTI) == u"1";
+        m_showNormal = setting(keys::bandmap::SHOWNORMAL) == u"1";
         const int sum = int(m_showDupe) + int(m_showMulti) + int(m_showNormal);
-        const QString cw = settingText(u"WIDTH-KHZ-CW", u"50"), ssb = settingText(u"WIDTH-KHZ-SSB", u"100");
-        m_timeLimit = settingText(u"TIMELIMIT", u"60").toInt();
-        m_callTakeover = settingText(u"CALLTAKEOVERFROMBANDMAP", u"0") == u"1";
-        m_spotInfo = settingText(u"SPOTINFO", u"1").toInt() != 0;
+        const QString cw = setting(keys::bandmap::WIDTH_KHZ_CW), ssb = setting(keys::bandmap::WIDTH_KHZ_SSB);
+        m_timeLimit = setting(keys::bandmap::TIMELIMIT).toInt();
+        m_callTakeover = setting(keys::bandmap::CALLTAKEOVERFROMBANDMAP) == u"1";
+        m_spotInfo = setting(keys::bandmap::SPOTINFO).toInt() != 0;
 
-        const QString mode = p.read(u"LASTSETUP", u"LASTMODE", u"");
+        const QString mode = p.read(keys::lastsetup::LASTMODE);
         if (mode != m_lastMode || cw + u'|' + ssb != m_lastWidths || sum != m_lastDisplaySum) {
             m_width = bandmap::validWidth((mode == u"CW" ? cw : ssb).toInt());
             g_wheelWidth = m_width;
@@ -241,16 +244,16 @@ void BandMap::Timer1_Timer()
     guarded(ErrorStyle::Short, u"Timer1_Timer", Where::text(QStringLiteral("BandMap")), [&] {
         m_updateSignal->hide();
         const Profile &p = m_station.profile;
-        if (p.readInt(u"CW-PTT", u"CW-ACTIV", 0) == 1)
+        if (p.read(keys::cwptt::CW_ACTIV) == 1)
             return;
         if (fileModificationTime(m_station.folders.resolve(kSettingsFile)) < 0)
             return;
         if (m_followTrx) {
-            const QString centreText = p.read(u"LASTSETUP", u"LASTFREQUENCY", u"14.020");
+            const QString centreText = p.read(keys::lastsetup::LASTFREQUENCY);
             const double mhz = textNumber(centreText);
             if (mhz < 450)
                 m_geometry.centre = mhz * 1000;
-            const QString band = p.read(u"LASTSETUP", u"LASTBAND", u"");
+            const QString band = p.read(keys::lastsetup::LASTBAND);
             if (centreText != m_lastCentreText || band != m_band) {
                 m_lastCentreText = centreText;
                 m_band = band;
@@ -329,7 +332,7 @@ void BandMap::Spots_verarbeiten(QPainter &p)
     const double h = metrics.boundingRect(QStringLiteral("WWW")).height() * tpp;
     const bandmap::Geometry &g = m_geometry;
     const int c0 = bandmap::SpotKorrekturBerechnen(g.width, g.unit);
-    const int now = minutesOf(prof.read(u"LASTSETUP", u"ACTUAL-UTC", u""));
+    const int now = minutesOf(prof.read(keys::lastsetup::ACTUAL_UTC));
 
     // Age and collect.
     const QString file = spots::bandFile(m_band);
@@ -374,7 +377,7 @@ void BandMap::Spots_verarbeiten(QPainter &p)
         if (m_callTakeover && call != ownCall && !cqRun && status != 3) {
             const long long tenths = std::llround(c * 10), centre = std::llround(g.centre * 10);
             if (std::llabs(tenths - centre) <= 1)
-                prof.writeFile(kSettingsFile, u"SPOT", u"CALL", call);
+                prof.write(keys::bandmap::SPOT_CALL, call);
         }
         if ((status == 1 || status == 2) && contestBands.contains(m_band)) {
             const SpotValues v = SpotValues::of(shown, m_band, RufzeichenAuswerten(m_station, call));
@@ -424,18 +427,18 @@ void BandMap::pressAt(QPoint pixel, Qt::MouseButton button)
             m_popup->popup(m_canvas->mapToGlobal(pixel));
         } else if (button == Qt::LeftButton && x > bandmap::kBarX && !m_selected.isEmpty()) {
             const QString frequency = bandmap::spotFrequencyText(spots::frequencyText(m_selected), m_band);
-            p.writeFile(kSettingsFile, u"SPOT", u"SPOT", m_selected);
-            p.writeFile(kSettingsFile, u"SPOT", u"CALL", spots::dxCall(m_selected));
-            p.writeFile(kSettingsFile, u"SPOT", u"FREQUENCY", frequency);
+            p.write(keys::bandmap::SPOT_SPOT, m_selected);
+            p.write(keys::bandmap::SPOT_CALL, spots::dxCall(m_selected));
+            p.write(keys::bandmap::SPOT_FREQUENCY, frequency);
             if (m_ui.trx())
                 m_ui.trx()->TRX_Requests_Execute(frequency, 1);
         } else if (button == Qt::LeftButton && x < bandmap::kBarX) {
             const QString f = bandmap::scaleFrequency(m_geometry, y);
             if (!f.isEmpty()) {
-                p.writeFile(kSettingsFile, u"SPOT", u"FREQUENCY", bandmap::lowBand(m_band) ? u'0' + f : f);
+                p.write(keys::bandmap::SPOT_FREQUENCY, bandmap::lowBand(m_band) ? u'0' + f : f);
                 if (m_ui.trx())
                     m_ui.trx()->TRX_Requests_Execute(bandmap::scaleRequest(f, m_band), 1);
-                p.write(u"TRX", u"TEV_TRXCONTROL_SETFREQUENCY", bandmap::scaleSetFrequency(f, m_band));
+                p.write(keys::trx::TEV_TRXCONTROL_SETFREQUENCY, bandmap::scaleSetFrequency(f, m_band));
             }
         }
         Host_To_Front(p);
@@ -483,9 +486,10 @@ void BandMap::showDetails(const Hit &hit, QPoint pixel)
 void BandMap::wheel(int notches)
 {
     g_wheelWidth = bandmap::wheelWidth(g_wheelWidth, notches == 1);
-    const QString focus = m_station.profile.readFile(kSettingsFile, u"SETUP", u"FOCUS", u"1");
-    m_station.profile.writeFile(kSettingsFile, QStringLiteral("SETUP") + focus,
-                                g_wheelMode == u"CW" ? u"WIDTH-KHZ-CW" : u"WIDTH-KHZ-SSB", QString::number(g_wheelWidth));
+    const QString focus = m_station.profile.readText(keys::bandmap::FOCUS);
+    m_station.profile.write(QStringLiteral("SETUP") + focus,
+                            g_wheelMode == u"CW" ? keys::bandmap::WIDTH_KHZ_CW : keys::bandmap::WIDTH_KHZ_SSB,
+                            QString::number(g_wheelWidth));
 }
 
 void BandMap::chooseTrxFrequency()
@@ -521,7 +525,7 @@ void BandMap::chooseBand(const QString &band)
     m_up->show();
     m_down->show();
     const bandmap::BandItem *item = bandmap::bandItem(band);
-    const QString mode = m_station.profile.read(u"LASTSETUP", u"LASTMODE", u"");
+    const QString mode = m_station.profile.read(keys::lastsetup::LASTMODE);
     const int start = mode == u"CW" ? item->cw : mode == u"SSB" ? item->ssb : item->other;
     m_band = band;
     m_geometry.centre = start + m_width / 2.0;
@@ -560,16 +564,16 @@ void BandMap::selectedToVfo2()
 void BandMap::selectedToSo2r(bool withSpot)
 {
     // Only the first station of a pair hands spots to the second.
-    if (m_station.profile.readInt(u"NETWORK", u"SO2R", 0) != 0)
+    if (m_station.profile.read(keys::network::SO2R) != 0)
         return;
     const QString frequency = spots::frequencyText(m_selected), call = spots::dxCall(m_selected);
     if (frequency.isEmpty() || (withSpot && call.isEmpty()))
         return;
     const Profile &p = m_station.profile;
-    p.writeFile(u"so2r.ini", u"TO-SUB", u"C1", withSpot ? u"SPOTSETZEN" : u"FREQUENZSETZEN");
-    p.writeFile(u"so2r.ini", u"TO-SUB", u"C2", bandmap::spotFrequencyText(frequency, m_band));
+    p.write(keys::so2r::C1, withSpot ? u"SPOTSETZEN" : u"FREQUENZSETZEN");
+    p.write(keys::so2r::C2, bandmap::spotFrequencyText(frequency, m_band));
     if (withSpot)
-        p.writeFile(u"so2r.ini", u"TO-SUB", u"C3", call);
+        p.write(keys::so2r::C3, call);
 }
 
 bool BandMap::eventFilter(QObject *watched, QEvent *event)
@@ -616,7 +620,7 @@ void BandMap::closeEvent(QCloseEvent *event)
 {
     saveWindowPlace(this, m_station.profile,
                     {kSettingsFile, section(), QStringLiteral("BANDMAP"), true, QRect(0, 0, 2000, 6500)});
-    m_station.profile.writeFile(kSettingsFile, u"SETUP", QStringLiteral("MAP%1-RUNNING").arg(m_number), u"0");
+    m_station.profile.write(keys::bandmap::MAP_n_RUNNING, m_number, u"0");
     if (m_details)
         m_details->close();
     Host_To_Front(m_station.profile);
@@ -628,7 +632,7 @@ void installBandMaps(StationWindows &ui)
     for (int n = 1; n <= 3; ++n)
         ui.windows.registerWindow(BandMap::windowName(n), [&ui, n] { return new BandMap(n, ui); });
     ui.windows.registerWindow(QStringLiteral("BandMapSetup1"), [&ui] {
-        const int focus = ui.station.profile.readIntFile(u"bandmap.ini", u"SETUP", u"FOCUS", 1);
+        const int focus = ui.station.profile.read(keys::bandmap::FOCUS);
         return new BandMapSetup(focus, ui);
     });
 }

@@ -7,6 +7,7 @@
 // Collaborations: the band spot files (spotfiles.h); the callsign evaluation,
 // the worked list and the multiplier tests; TrxLink; bandmap.ini SETUP<n>,
 // SETUP and SPOT; so2r.ini TO-SUB.
+#include "common/keys/key.h"
 #include "sidecar/bandmap/bandmapgeometry.h"
 
 #include <QImage>
@@ -69,7 +70,7 @@ protected:
 
 private:
     QString section() const;                 // "SETUP<n>"
-    QString settingText(const char16_t *key, const char16_t *fallback) const;
+    QString setting(const TextField &key) const;   // of this map's SETUP<n> in bandmap.ini
     void setCaption();
     void FrequenzAnBalkenSchreiben(QPainter &p);
     void Spots_verarbeiten(QPainter &p);

@@ -1,5 +1,6 @@
 #include "sidecar/bandmap/ui/bandmapsetup.h"
 
+#include "common/keys/bandmap.h"
 #include "common/platform/host.h"
 #include "common/language.h"
 #include "common/profile.h"
@@ -44,24 +45,24 @@ BandMapSetup::BandMapSetup(int number, StationWindows &ui, QWidget *parent)
         box->setCurrentText(value);
         return box;
     };
-    auto check = [&](const char *name, int caption, const char16_t *key, const char16_t *fallback) {
+    auto check = [&](const char *name, int caption, const TextField &key) {
         auto *box = new QCheckBox(text(caption), this);
         box->setObjectName(QLatin1String(name));
-        box->setChecked(p.readFile(u"bandmap.ini", section, key, fallback) == u"1");
+        box->setChecked(p.read(section, key) == u"1");
         return box;
     };
     QStringList minutes;
     for (int m = 5; m <= 120; m += 5)
         minutes << QString::number(m);
-    m_cw = combo("BW_CW", kWidths, p.readFile(u"bandmap.ini", section, u"WIDTH-KHZ-CW", u"50"));
-    m_ssb = combo("BW_SSB", kWidths, p.readFile(u"bandmap.ini", section, u"WIDTH-KHZ-SSB", u"100"));
-    m_time = combo("AnzeigeZeit", minutes, p.readFile(u"bandmap.ini", section, u"TIMELIMIT", u"60"));
-    m_dupe = check("ShowDupe", 334, u"SHOWDUPE", u"1");
-    m_multi = check("ShowMulti", 335, u"SHOWMULTI", u"1");
-    m_normal = check("ShowNormal", 336, u"SHOWNORMAL", u"1");
-    m_takeover = check("RufzeichenUebernahme", 358, u"CALLTAKEOVERFROMBANDMAP", u"0");
-    m_spotInfo = check("SpotInfo", 359, u"SPOTINFO", u"1");
-    m_spotInfo->setChecked(p.readFile(u"bandmap.ini", section, u"SPOTINFO", u"1").toInt() != 0);
+    m_cw = combo("BW_CW", kWidths, p.read(section, keys::bandmap::WIDTH_KHZ_CW));
+    m_ssb = combo("BW_SSB", kWidths, p.read(section, keys::bandmap::WIDTH_KHZ_SSB));
+    m_time = combo("AnzeigeZeit", minutes, p.read(section, keys::bandmap::TIMELIMIT));
+    m_dupe = check("ShowDupe", 334, keys::bandmap::SHOWDUPE);
+    m_multi = check("ShowMulti", 335, keys::bandmap::SHOWMULTI);
+    m_normal = check("ShowNormal", 336, keys::bandmap::SHOWNORMAL);
+    m_takeover = check("RufzeichenUebernahme", 358, keys::bandmap::CALLTAKEOVERFROMBANDMAP);
+    m_spotInfo = check("SpotInfo", 359, keys::bandmap::SPOTINFO);
+    m_spotInfo->setChecked(p.read(section, keys::bandmap::SPOTINFO).toInt() != 0);
 
     auto *form = new QFormLayout;
     form->addRow(text(330), m_cw);
@@ -87,15 +88,16 @@ void BandMapSetup::accept()
 {
     const Profile &p = m_station.profile;
     const QString section = QStringLiteral("SETUP%1").arg(m_number);
-    p.writeFile(u"bandmap.ini", section, u"WIDTH-KHZ-CW", inRangeOr(m_cw->currentText(), u"50"));
-    p.writeFile(u"bandmap.ini", section, u"WIDTH-KHZ-SSB", inRangeOr(m_ssb->currentText(), u"100"));
-    p.writeFile(u"bandmap.ini", section, u"TIMELIMIT", inRangeOr(m_time->currentText(), u"60"));
-    const std::pair<const char16_t *, QCheckBox *> checks[] = {{u"SHOWDUPE", m_dupe}, {u"SHOWMULTI", m_multi},
-                                                               {u"SHOWNORMAL", m_normal},
-                                                               {u"CALLTAKEOVERFROMBANDMAP", m_takeover},
-                                                               {u"SPOTINFO", m_spotInfo}};
+    p.write(section, keys::bandmap::WIDTH_KHZ_CW, inRangeOr(m_cw->currentText(), keys::bandmap::WIDTH_KHZ_CW.fallback));
+    p.write(section, keys::bandmap::WIDTH_KHZ_SSB, inRangeOr(m_ssb->currentText(), keys::bandmap::WIDTH_KHZ_SSB.fallback));
+    p.write(section, keys::bandmap::TIMELIMIT, inRangeOr(m_time->currentText(), keys::bandmap::TIMELIMIT.fallback));
+    const std::pair<TextField, QCheckBox *> checks[] = {{keys::bandmap::SHOWDUPE, m_dupe},
+                                                        {keys::bandmap::SHOWMULTI, m_multi},
+                                                        {keys::bandmap::SHOWNORMAL, m_normal},
+                                                        {keys::bandmap::CALLTAKEOVERFROMBANDMAP, m_takeover},
+                                                        {keys::bandmap::SPOTINFO, m_spotInfo}};
     for (const auto &[key, box] : checks)
-        p.writeFile(u"bandmap.ini", section, key, box->isChecked() ? u"1" : u"0");
+        p.write(section, key, box->isChecked() ? u"1" : u"0");
     close();
     Host_To_Front(p);
 }

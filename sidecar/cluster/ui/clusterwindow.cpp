@@ -1,5 +1,9 @@
 #include "sidecar/cluster/ui/clusterwindow.h"
 
+#include "common/keys/network.h"
+#include "common/keys/prtnc.h"
+#include "common/keys/setup.h"
+#include "common/keys/tones.h"
 #include "common/ui/colourlist.h"
 #include "common/errors.h"
 #include "common/logging.h"
@@ -41,10 +45,12 @@ namespace tev {
 namespace {
 
 const char *const kBandBoxNames[12] = {"70", "2", "6", "10", "12", "15", "17", "20", "30", "40", "80", "160"};
-const char16_t *const kOriginKeys[7] = {u"SPOTFROM-OWN-DXCC", u"SPOTFROM-EU", u"SPOTFROM-NA", u"SPOTFROM-SA",
-                                         u"SPOTFROM-AS",       u"SPOTFROM-OC", u"SPOTFROM-AF"};
+const NumberKey kOriginKeys[7] = {keys::prtnc::SPOTFROM_OWN_DXCC, keys::prtnc::SPOTFROM_EU, keys::prtnc::SPOTFROM_NA,
+                                   keys::prtnc::SPOTFROM_SA,       keys::prtnc::SPOTFROM_AS, keys::prtnc::SPOTFROM_OC,
+                                   keys::prtnc::SPOTFROM_AF};
 const char *const kOriginCaptions[7] = {nullptr, "EU", "NA", "SA", "AS", "OC", "AF"};
-const char16_t *const kSelectedKeys[3] = {u"SELECTED-TNC-PRSPOT", u"SELECTED-TELNET-PRSPOT", u"SELECTED-NET-PRSPOT"};
+const TextKey kSelectedKeys[3] = {keys::prtnc::SELECTED_TNC_PRSPOT, keys::prtnc::SELECTED_TELNET_PRSPOT,
+                                   keys::prtnc::SELECTED_NET_PRSPOT};
 
 QString boxName(const char *band)
 {
@@ -139,7 +145,7 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
         list = new ColourList(w);
         v->addWidget(list, 1);
         connect(clear, &QPushButton::clicked, this, [this, source, &list] {
-            if (source != cluster::Network || m_station.profile.readInt(u"NETWORK", u"ENABLED", 0) != 0)
+            if (source != cluster::Network || m_station.profile.read(keys::network::ENABLED) != 0)
                 list->clearList();
             Host_To_Front(m_station.profile);
         });
@@ -179,7 +185,7 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
         m_macros[std::size_t(n - 1)] = b;
         connect(b, &QPushButton::clicked, this, [this, n] {
             const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? m_station.settings.callsign : QString();
-            PR_Macro_Send(m_station.profile.read(u"PR-TNC", QStringLiteral("BUTTON-%1-COMMAND").arg(n), fallback));
+            PR_Macro_Send(m_station.profile.read(keys::prtnc::SECTION, keys::prtnc::BUTTON_n_COMMAND.name(n), fallback));
         });
         macros->addWidget(b, 1);
     }
@@ -201,16 +207,17 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
     if (height() < 1000 / tev::twipsPerPixel(this) && screen.isValid())
         resize(width(), screen.height() / 2);
-    m_terminalMode = p.read(u"PR-TNC", u"MODE", u"WA8DED HOSTMODE") == u"TERMINAL MODE";
+    m_terminalMode = p.read(keys::prtnc::MODE) == u"TERMINAL MODE";
     m_tncLines.setTerminalMode(m_terminalMode);
-    m_processor.filters.dxTone = p.readInt(u"TONES", u"DXTONE", 0);
-    m_processor.filters.dxSound = p.read(u"TONES", u"DXSOUND", u"NONE");
+    m_processor.filters.dxTone = p.read(keys::tones::DXTONE);
+    m_processor.filters.dxSound = p.read(keys::tones::DXSOUND);
     setMacroCaptions();
-    p.write(u"PR-TNC", u"ACTIVEPORT", u"1");
-    for (const char16_t *key : {u"SELECTED-TNC-PRSPOT", u"SELECTED-TELNET-PRSPOT", u"LAST-TNC-MULTI", u"LAST-TELNET-MULTI"})
-        p.write(u"PR-TNC", key, u"");
-    p.write(u"PR-TNC", u"MAKEDXSPOT", u"0");
-    p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+    p.write(keys::prtnc::ACTIVEPORT, u"1");
+    for (const TextKey &key : {keys::prtnc::SELECTED_TNC_PRSPOT, keys::prtnc::SELECTED_TELNET_PRSPOT,
+                               keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI})
+        p.write(key, u"");
+    p.write(keys::prtnc::MAKEDXSPOT, u"0");
+    p.write(keys::prtnc::DXSPOTSEND, u"");
 
     m_all->setChecked(true);
     const QString contestBands = u' ' + ui.station.host.band + u' ';
@@ -219,21 +226,21 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     m_cw->setChecked(ui.station.host.fkSection.endsWith(u"CW"));
     m_ssb->setChecked(ui.station.host.fkSection.endsWith(u"SSB"));
     for (int i = 0; i < 7; ++i)
-        m_origins[std::size_t(i)]->setChecked(p.readInt(u"PR-TNC", kOriginKeys[i], 1) != 0);
+        m_origins[std::size_t(i)]->setChecked(p.read(kOriginKeys[i]) != 0);
 
     for (int i = 1; i <= 50; ++i) {
-        const QString command = p.read(u"PR-TNC", QStringLiteral("COMMAND-%1").arg(i), u"");
+        const QString command = p.read(keys::prtnc::COMMAND_n, i);
         if (!command.isEmpty())
             for (QComboBox *box : {m_tncSend, m_telnetSend, m_netSend})
                 box->addItem(command);
-        const QString talk = p.read(u"PR-TNC", QStringLiteral("TALKTNC-%1").arg(i), u"");
+        const QString talk = p.read(keys::prtnc::TALKTNC_n, i);
         if (!talk.isEmpty())
             m_tncCommand->addItem(talk);
     }
     m_tncCommand->setEditText(QStringLiteral("TNC Command"));
     m_telnetCommand->addItem(QStringLiteral("Telnet Command"));
     m_telnetCommand->addItems(cluster::readHostList(ui.station.folders.resolve(u"telnet.txt")));
-    m_telnetCommand->setEditText(p.read(u"PR-TNC", u"LAST-TELNET-CLUSTER", u"Telnet Command"));
+    m_telnetCommand->setEditText(p.read(keys::prtnc::LAST_TELNET_CLUSTER));
 
     // The spot tone: a WAV file of the Wav folder, played without waiting by
     // the sound system's player when there is one; NONE, a missing file or a
@@ -252,7 +259,7 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     };
 
     // The station network at opening.
-    const bool enabled = p.readInt(u"NETWORK", u"ENABLED", 0) == 1 && p.readInt(u"NETWORK", u"SO2R-ENABLED", 0) == 0;
+    const bool enabled = p.read(keys::network::ENABLED) == 1 && p.read(keys::network::SO2R_ENABLED) == 0;
     if (enabled && QDir(stationFolder()).exists()) {
         m_network->setChecked(false);
         echo(text(326), cluster::Network);
@@ -294,7 +301,7 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     selectTab(1);
     // Our own convenience for a station that always uses the same node:
     // connect to the last cluster at once, and log in with the own call.
-    if (p.readInt(u"PR-TNC", u"TELNET-AUTOCONNECT", 0) == 1) {
+    if (p.read(keys::prtnc::TELNET_AUTOCONNECT) == 1) {
         selectTab(cluster::Telnet);
         QTimer::singleShot(0, this, &ClusterWindow::Telnet_Connect_Toggle);
     }
@@ -307,7 +314,7 @@ void ClusterWindow::setMacroCaptions()
 {
     for (int n = 1; n <= 8; ++n) {
         const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? m_station.settings.callsign : QString();
-        m_macros[std::size_t(n - 1)]->setText(m_station.profile.read(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), fallback));
+        m_macros[std::size_t(n - 1)]->setText(m_station.profile.read(keys::prtnc::SECTION, keys::prtnc::BUTTON_n_TEXT.name(n), fallback));
     }
 }
 
@@ -339,17 +346,17 @@ void ClusterWindow::selectTab(int source)
     m_tabs->setCurrentIndex(source - 1);
     m_pages->setCurrentIndex(source - 1);
     m_processor.filters.selectedTab = source;
-    m_station.profile.write(u"PR-TNC", u"ACTIVEPORT", QString::number(source));
+    m_station.profile.write(keys::prtnc::ACTIVEPORT, QString::number(source));
 }
 
 bool ClusterWindow::networkOn() const
 {
-    return !m_networkDead && m_station.profile.readInt(u"NETWORK", u"ENABLED", 0) == 1;
+    return !m_networkDead && m_station.profile.read(keys::network::ENABLED) == 1;
 }
 
 QString ClusterWindow::stationFolder() const
 {
-    return m_station.folders.NetworkPath + QString::number(m_station.profile.readInt(u"NETWORK", u"STATIONNUMBER", 1)) + u'/';
+    return m_station.folders.NetworkPath + QString::number(m_station.profile.read(keys::network::STATIONNUMBER)) + u'/';
 }
 
 void ClusterWindow::telnetData()
@@ -366,7 +373,7 @@ void ClusterWindow::telnetData()
         if (!replies.isEmpty())
             m_socket.write(replies);
         for (const QString &line : lines) {
-            if (m_station.profile.readInt(u"PR-TNC", u"TELNET-AUTOCONNECT", 0) == 1
+            if (m_station.profile.read(keys::prtnc::TELNET_AUTOCONNECT) == 1
                 && (line == u"login:" || line == u"Login:" || line == u"Please enter your call:"))
                 m_socket.write(m_station.settings.callsign.toLatin1() + "\r\n");
             guarded(ErrorStyle::OneLine, u"Telnet_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
@@ -394,7 +401,7 @@ void ClusterWindow::Telnet_Connect_Toggle()
     if (m_telnetPort->text() == u"Connect") {
         guarded(ErrorStyle::OneLine, u"Telnet_Connect_Toggle", Where::form(QStringLiteral("PR_Form")), [&] {
             const QString entry = m_telnetCommand->currentText();
-            p.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", entry);
+            p.write(keys::prtnc::LAST_TELNET_CLUSTER, entry);
             const auto host = cluster::parseHostEntry(entry);
             if (!host || m_socket.state() != QAbstractSocket::UnconnectedState)
                 return;
@@ -478,7 +485,7 @@ void ClusterWindow::sendNetworkText(const QString &t)
 {
     if (networkOn() && m_network->isChecked()
         && cluster::writeNetworkFile(stationFolder(), QStringLiteral("Text_%1.pra").arg(++m_textCounter),
-                                     {t, QString::number(m_station.profile.readInt(u"NETWORK", u"STATIONNUMBER", 1)),
+                                     {t, QString::number(m_station.profile.read(keys::network::STATIONNUMBER)),
                                       QStringLiteral("XXX")}))
         echo(t, cluster::Network);
 }
@@ -522,7 +529,7 @@ void ClusterWindow::DXSpotSendenTimer_Timer()
 {
     guarded(ErrorStyle::OneLine, u"DXSpotSendenTimer_Timer", Where::form(QStringLiteral("PR_Form")), [&] {
         const Profile &p = m_station.profile;
-        QString command = p.read(u"PR-TNC", u"DXSPOTSEND", u"");
+        QString command = p.read(keys::prtnc::DXSPOTSEND);
         const bool net = networkOn() && m_network->isChecked();
         if (command.isEmpty() && net) {
             const QDir folder(stationFolder());
@@ -538,7 +545,7 @@ void ClusterWindow::DXSpotSendenTimer_Timer()
         if (m_tnc.isOpen()) {
             sendTnc(command.toLatin1() + '\r');
             echo(command, cluster::Tnc);
-            p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+            p.write(keys::prtnc::DXSPOTSEND, u"");
         }
         if (m_socket.state() != QAbstractSocket::UnconnectedState) {
             echo(command, cluster::Telnet);
@@ -546,13 +553,13 @@ void ClusterWindow::DXSpotSendenTimer_Timer()
                 m_socket.write(command.toLatin1() + "\r\n");
             else
                 echo(text(322), cluster::Telnet);
-            p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+            p.write(keys::prtnc::DXSPOTSEND, u"");
         }
-        if (!p.read(u"PR-TNC", u"DXSPOTSEND", u"").isEmpty() && net) {
+        if (!p.read(keys::prtnc::DXSPOTSEND).isEmpty() && net) {
             if (cluster::writeNetworkFile(stationFolder(), QStringLiteral("DXAnnounce_%1.pra").arg(++m_announceCounter),
-                                          {command, QString::number(p.readInt(u"NETWORK", u"STATIONNUMBER", 1)), QStringLiteral("XXX")}))
+                                          {command, QString::number(p.read(keys::network::STATIONNUMBER)), QStringLiteral("XXX")}))
                 echo(command, cluster::Network);
-            p.write(u"PR-TNC", u"DXSPOTSEND", u"");
+            p.write(keys::prtnc::DXSPOTSEND, u"");
         }
     });
 }
@@ -561,7 +568,7 @@ void ClusterWindow::TNC_Port_Open()
 {
     const Profile &p = m_station.profile;
     statusShow(m_ui, QStringLiteral("Paket Radio Initialisation"));
-    const PortSettings line = readPortSettings(p, u"PR-TNC");
+    const PortSettings line = readPortSettings(p, keys::prtnc::SECTION);
     if (line.port != u"NONE") {
         const QString settings = QStringLiteral("%1,%2,%3,%4").arg(line.baud).arg(line.parity).arg(line.dataBits).arg(line.stopBits);
         if (!platform::openSerialPort(m_tnc, p, line)) {
@@ -572,7 +579,7 @@ void ClusterWindow::TNC_Port_Open()
             m_tnc.setRequestToSend(true);
             m_tnc.setDataTerminalReady(false);
             m_tncPort->setText(QStringLiteral("Port close"));
-            m_terminalMode = p.read(u"PR-TNC", u"MODE", u"WA8DED HOSTMODE") == u"TERMINAL MODE";
+            m_terminalMode = p.read(keys::prtnc::MODE) == u"TERMINAL MODE";
             m_tncLines.setTerminalMode(m_terminalMode);
             if (m_terminalMode)
                 sendTnc("\x03\x03\x03\r\x03\x03\x03\r\r\rNEWMODE ON\r");
@@ -580,7 +587,7 @@ void ClusterWindow::TNC_Port_Open()
                 sendTnc("\x1B\r\x1B" "E 1\r\x1BJHOST 0\r\x1B" "A 1\r\x1BY 2\r\x1BS 1\r\x1B\r\x1B\r");
             echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(line.port)).arg(settings), cluster::Tnc);
             for (int i = 1; i <= 30; ++i) {
-                const QString command = p.read(u"PR-TNC", QStringLiteral("INI-%1").arg(i), u"");
+                const QString command = p.read(keys::prtnc::INI_n, i);
                 statusShow(m_ui, command);
                 if (!command.isEmpty()) {
                     sendTnc(m_terminalMode ? command.toLatin1() + '\r' : '\x1B' + command.toLatin1() + '\r');
@@ -598,7 +605,7 @@ void ClusterWindow::TNC_Port_Close()
     statusShow(m_ui, QStringLiteral("Packet Radio DE-Initialisation"));
     if (m_tnc.isOpen()) {
         for (int i = 1; i <= 30; ++i) {
-            const QString command = p.read(u"PR-TNC", QStringLiteral("DEINI-%1").arg(i), u"");
+            const QString command = p.read(keys::prtnc::DEINI_n, i);
             statusShow(m_ui, command);
             if (command.isEmpty())
                 continue;
@@ -621,10 +628,10 @@ void ClusterWindow::lineClicked(int source, const QString &line)
 {
     guarded(ErrorStyle::OneLine, u"List_MouseDown", Where::form(QStringLiteral("PR_Form")), [&] {
         const QString plain = line.startsWith(u'\\') ? line.mid(2) : line;
-        const char16_t *key = kSelectedKeys[source - 1];
-        m_station.profile.write(u"PR-TNC", key, plain);
+        const TextKey &key = kSelectedKeys[source - 1];
+        m_station.profile.write(key, plain);
         if (cluster::isShowDxLine(plain))
-            m_station.profile.write(u"PR-TNC", key, cluster::showDxAsDxDe(plain));
+            m_station.profile.write(key, cluster::showDxAsDxDe(plain));
     });
     Host_To_Front(m_station.profile);
 }
@@ -632,7 +639,7 @@ void ClusterWindow::lineClicked(int source, const QString &line)
 void ClusterWindow::copySo2rFiles()
 {
     const Profile &p = m_station.profile;
-    if (p.readInt(u"NETWORK", u"SO2R-ENABLED", 0) == 0 || p.readInt(u"NETWORK", u"SO2R", 0) == 1)
+    if (p.read(keys::network::SO2R_ENABLED) == 0 || p.read(keys::network::SO2R) == 1)
         return;
     for (const char *band : spots::kBands) {
         const QString from = m_station.folders.resolve(spots::bandFile(QString::fromLatin1(band)));
@@ -653,9 +660,9 @@ void ClusterWindow::closeEvent(QCloseEvent *event)
 {
     const Profile &p = m_station.profile;
     saveWindowPlace(this, p, {QString(), QStringLiteral("LASTSETUP"), QStringLiteral("PRCHECK"), true, QRect(0, 0, 8000, 5000)});
-    p.write(u"SETUP", u"PRCHECKON", u"0");
+    p.write(keys::setup::PRCHECKON, u"0");
     for (int i = 0; i < 7; ++i)
-        p.write(u"PR-TNC", kOriginKeys[i], m_origins[std::size_t(i)]->isChecked() ? u"1" : u"0");
+        p.write(kOriginKeys[i], m_origins[std::size_t(i)]->isChecked() ? u"1" : u"0");
     TNC_Port_Close();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.abort();

@@ -1,5 +1,6 @@
 #include "sidecar/cluster/ui/macrosetup.h"
 
+#include "common/keys/prtnc.h"
 #include "common/ui/dialogbuttons.h"
 #include "common/language.h"
 #include "common/profile.h"
@@ -30,9 +31,9 @@ MacroSetup::MacroSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt
     grid->addWidget(new QLabel(Language_Text(p, u"TEXT", u"351", u"NT 351"), frame), 0, 2);
     for (int n = 1; n <= 8; ++n) {
         const QString fallback = n == 1 ? QStringLiteral("sh/dx") : n == 8 ? ui.station.settings.callsign : QString();
-        auto *command = new QLineEdit(p.read(u"PR-TNC", QStringLiteral("BUTTON-%1-COMMAND").arg(n), fallback), frame);
+        auto *command = new QLineEdit(p.read(keys::prtnc::SECTION, keys::prtnc::BUTTON_n_COMMAND.name(n), fallback), frame);
         command->setObjectName(QStringLiteral("Text%1").arg(n));
-        auto *caption = new QLineEdit(p.read(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), fallback), frame);
+        auto *caption = new QLineEdit(p.read(keys::prtnc::SECTION, keys::prtnc::BUTTON_n_TEXT.name(n), fallback), frame);
         caption->setObjectName(QStringLiteral("SchalterText%1").arg(n));
         m_commands[std::size_t(n - 1)] = command;
         m_captions[std::size_t(n - 1)] = caption;
@@ -48,8 +49,8 @@ MacroSetup::MacroSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt
 void MacroSetup::accept()
 {
     for (int n = 1; n <= 8; ++n) {
-        m_station.profile.write(u"PR-TNC", QStringLiteral("BUTTON-%1-COMMAND").arg(n), m_commands[std::size_t(n - 1)]->text());
-        m_station.profile.write(u"PR-TNC", QStringLiteral("BUTTON-%1-TEXT").arg(n), m_captions[std::size_t(n - 1)]->text());
+        m_station.profile.write(keys::prtnc::BUTTON_n_COMMAND, n, m_commands[std::size_t(n - 1)]->text());
+        m_station.profile.write(keys::prtnc::BUTTON_n_TEXT, n, m_captions[std::size_t(n - 1)]->text());
     }
     Q_EMIT saved();
     close();

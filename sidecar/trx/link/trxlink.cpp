@@ -1,5 +1,8 @@
 #include "sidecar/trx/link/trxlink.h"
 
+#include "common/keys/cwptt.h"
+#include "common/keys/sams.h"
+#include "common/keys/trx.h"
 #include "common/errors.h"
 #include "common/logging.h"
 #include "sidecar/callsign/frequency.h"
@@ -75,18 +78,18 @@ void report(QStringView procedure, const std::exception &e)
 TrxSettings TrxSettings::read(const Profile &p)
 {
     TrxSettings s;
-    s.line = readPortSettings(p, u"TRX");
-    s.samsLine = readPortSettings(p, u"SAMS");
-    s.type = p.read(u"TRX", u"TYPE", u"NONE");
-    s.handshake = p.read(u"TRX", u"HANDSHAKE", u"OFF");
-    s.rts = p.read(u"TRX", u"TRXRTS", u"NONE");
-    s.dtr = p.read(u"TRX", u"TRXDTR", u"NONE");
-    s.pollRate = p.readInt(u"TRX", u"POLLRATE", 3);
-    s.transverter2 = p.readInt(u"TRX", u"TRXTRANSVERTER2", 0);
-    s.transverter70 = p.readInt(u"TRX", u"TRXTRANSVERTER70", 0);
-    s.filterSetup = p.readInt(u"TRX", u"TRXFILTERSETUP", 0);
-    s.icomAddress = startIcomAddress(p.read(u"TRX", u"ICOMADDRESS", u"0"));
-    s.sams = p.readInt(u"SAMS", u"SAMS", 0);
+    s.line = readPortSettings(p, keys::trx::SECTION);
+    s.samsLine = readPortSettings(p, keys::sams::SECTION);
+    s.type = p.read(keys::trx::TYPE);
+    s.handshake = p.read(keys::trx::HANDSHAKE);
+    s.rts = p.read(keys::trx::TRXRTS);
+    s.dtr = p.read(keys::trx::TRXDTR);
+    s.pollRate = p.read(keys::trx::POLLRATE);
+    s.transverter2 = p.read(keys::trx::TRXTRANSVERTER2);
+    s.transverter70 = p.read(keys::trx::TRXTRANSVERTER70);
+    s.filterSetup = p.read(keys::trx::TRXFILTERSETUP);
+    s.icomAddress = startIcomAddress(p.read(keys::trx::ICOMADDRESS));
+    s.sams = p.read(keys::sams::SAMS);
     return s;
 }
 
@@ -173,7 +176,7 @@ TrxLink::TrxLink(Station &station, LinkTiming timing)
 
 TrxLink::~TrxLink() = default;
 
-bool TrxLink::cwActive() const { return m_station.profile.readInt(u"CW-PTT", u"CW-ACTIV", 0) == 1; }
+bool TrxLink::cwActive() const { return m_station.profile.read(keys::cwptt::CW_ACTIV) == 1; }
 
 bool TrxLink::openPort(bool quiet)
 {
@@ -199,18 +202,18 @@ void TrxLink::TRX_Initialisierung()
         m_pollWithoutAnswer = 0;
         m_modeHoldCount = 100;
         m_lastFrequency.clear();
-        m_station.profile.write(u"CW-PTT", u"CW-ACTIV", u"0");
+        m_station.profile.write(keys::cwptt::CW_ACTIV, u"0");
         Q_EMIT statusChanged(QStringLiteral("TRX Initialisation"));
 
         if (m_port.isOpen())
             m_port.close();
         m_linkOk = false;
         m_portWanted = false;
-        m_station.profile.write(u"TRX", u"TEV_TRXCONTROL", u"0");
+        m_station.profile.write(keys::trx::TEV_TRXCONTROL, u"0");
         if (m_settings.line.port != u"NONE" && openPort(false)) {
             m_linkOk = true;
             m_portWanted = true;
-            m_station.profile.write(u"TRX", u"TEV_TRXCONTROL", u"1");
+            m_station.profile.write(keys::trx::TEV_TRXCONTROL, u"1");
         }
 
         if (m_sams.isOpen())
@@ -305,7 +308,7 @@ void TrxLink::TRX_Requests_Execute(const QString &given, int vfo)
     if (!m_linkOk || !m_port.isOpen())
         return;
     const Profile &p = m_station.profile;
-    const QString frequency = given.isEmpty() ? p.read(u"TRX", u"TEV_TRXCONTROL_SETFREQUENCY", u"") : given;
+    const QString frequency = given.isEmpty() ? p.read(keys::trx::TEV_TRXCONTROL_SETFREQUENCY) : given;
     if (!frequency.isEmpty()) {
         if (m_radio) {
             try {
@@ -315,34 +318,34 @@ void TrxLink::TRX_Requests_Execute(const QString &given, int vfo)
                             Where::module(QStringLiteral("TRX_Auslesen")), e);
             }
         }
-        p.write(u"TRX", u"TEV_TRXCONTROL_SETFREQUENCY", u"");
+        p.write(keys::trx::TEV_TRXCONTROL_SETFREQUENCY, u"");
         if (vfo != 2 && m_station.host.lastMode == u"SSB") {
             QString digits = frequency;
             digits.remove(u'.');
             digits.chop(1);
-            p.write(u"TRX", u"TEV_TRXCONTROL_SETMODE", TRX_Mode_berechnen(Band_From_Frequency(digits.toDouble())));
+            p.write(keys::trx::TEV_TRXCONTROL_SETMODE, TRX_Mode_berechnen(Band_From_Frequency(digits.toDouble())));
         }
     }
     if (m_modeHoldCount < kModeHoldTicks) {
         ++m_modeHoldCount;
-        p.write(u"TRX", u"TEV_TRXCONTROL_SETMODE", u"");
+        p.write(keys::trx::TEV_TRXCONTROL_SETMODE, u"");
         return;
     }
-    const QString mode = p.read(u"TRX", u"TEV_TRXCONTROL_SETMODE", u"");
+    const QString mode = p.read(keys::trx::TEV_TRXCONTROL_SETMODE);
     if (mode.isEmpty())
         return;
     if (m_radio) {
         m_port.write(m_radio->setMode(mode));
         TRX_Mode_Ausgeben(mode);
     }
-    p.write(u"TRX", u"TEV_TRXCONTROL_SETMODE", u"");
+    p.write(keys::trx::TEV_TRXCONTROL_SETMODE, u"");
     m_modeHoldCount = 0;
 }
 
 void TrxLink::TRX_Mode_Ausgeben(const QString &mode)
 {
     if (m_modeHoldCount >= kModeHoldTicks)
-        m_station.profile.write(u"TRX", u"TEV_TRXCONTROL_MODE", mode);
+        m_station.profile.write(keys::trx::TEV_TRXCONTROL_MODE, mode);
 }
 
 void TrxLink::TRX_Frequenz_Ausgeben(const QString &reported)
@@ -353,7 +356,7 @@ void TrxLink::TRX_Frequenz_Ausgeben(const QString &reported)
     m_lastFrequency = f;
     if (!digitsAndPoints(f))
         return;
-    m_station.profile.write(u"TRX", u"TEV_TRXCONTROL_FREQUENCY", f);
+    m_station.profile.write(keys::trx::TEV_TRXCONTROL_FREQUENCY, f);
     SAMS_Frequenz_setzen(f);
     TRX_Band_Ausgeben(f);
     Q_EMIT frequencyPublished(f);
@@ -363,7 +366,7 @@ void TrxLink::TRX_Band_Ausgeben(const QString &frequency)
 {
     const QString band = trxBand(frequency);
     if (!band.isEmpty())
-        m_station.profile.write(u"TRX", u"TEV_TRXCONTROL_BAND", band);
+        m_station.profile.write(keys::trx::TEV_TRXCONTROL_BAND, band);
 }
 
 void TrxLink::SAMS_Frequenz_setzen(const QString &frequency)
@@ -380,7 +383,7 @@ void TrxLink::TRX_PTT_Setzen()
     const bool rtsPtt = m_settings.rts == u"PTT", dtrPtt = m_settings.dtr == u"PTT";
     if ((!rtsPtt && !dtrPtt) || !m_linkOk || !m_port.isOpen())
         return;
-    const int ptt = m_station.profile.readInt(u"TRX", u"TEV_TRXCONTROL_PTT", 0);
+    const int ptt = m_station.profile.read(keys::trx::TEV_TRXCONTROL_PTT);
     if (ptt == m_lastPtt)
         return;
     m_lastPtt = ptt;
@@ -411,8 +414,8 @@ void TrxLink::superviseTick()
     if (cwActive())
         return;
     const Profile &p = m_station.profile;
-    const QString handshake = p.read(u"TRX", u"HANDSHAKE", u"OFF");
-    const QString rts = p.read(u"TRX", u"TRXRTS", u"NONE"), dtr = p.read(u"TRX", u"TRXDTR", u"NONE");
+    const QString handshake = p.read(keys::trx::HANDSHAKE);
+    const QString rts = p.read(keys::trx::TRXRTS), dtr = p.read(keys::trx::TRXDTR);
     m_settings.rts = rts;
     m_settings.dtr = dtr;
     if (m_port.isOpen()) {
@@ -428,12 +431,12 @@ void TrxLink::superviseTick()
             m_lines->setDtr(dtr == u"ALWAYS ON");
     }
     m_setTimer.setInterval(rts == u"PTT" || dtr == u"PTT" ? 70 : 703);
-    m_readTimer.setInterval(pollPeriod(p.readInt(u"TRX", u"POLLRATE", 3)));
+    m_readTimer.setInterval(pollPeriod(p.read(keys::trx::POLLRATE)));
 
     if (m_pollWithoutAnswer > kLossPolls && m_linkOk) {
         qCWarning(lcTrx) << "no answer to" << m_pollWithoutAnswer << "polls: the radio is lost";
         m_linkOk = false;
-        p.write(u"TRX", u"TEV_TRXCONTROL", u"0");
+        p.write(keys::trx::TEV_TRXCONTROL, u"0");
         showLostDialog();
         m_port.close();
         Wait_Ms(m_timing.reopenWaitMs);
@@ -442,7 +445,7 @@ void TrxLink::superviseTick()
         // The port itself went away: keep trying until it is back.
         if (m_linkOk) {
             m_linkOk = false;
-            p.write(u"TRX", u"TEV_TRXCONTROL", u"0");
+            p.write(keys::trx::TEV_TRXCONTROL, u"0");
             showLostDialog();
         }
         if (openPort(true))
@@ -451,7 +454,7 @@ void TrxLink::superviseTick()
             qCDebug(lcTrx) << "the port" << m_settings.line.port << "cannot be opened yet";
     }
     if (m_linkOk) {
-        p.write(u"TRX", u"TEV_TRXCONTROL", u"1");
+        p.write(keys::trx::TEV_TRXCONTROL, u"1");
         if (m_lostDialogShown) {
             qCWarning(lcTrx) << "the radio answers again";
             closeLostDialog();
@@ -482,9 +485,9 @@ void TrxLink::close()
     if (m_sams.isOpen())
         m_sams.close();
     const Profile &p = m_station.profile;
-    p.write(u"TRX", u"TEV_TRXCONTROL_BAND", u"");
-    p.write(u"TRX", u"TEV_TRXCONTROL_MODE", u"");
-    p.write(u"TRX", u"TEV_TRXCONTROL_FREQUENCY", u"");
+    p.write(keys::trx::TEV_TRXCONTROL_BAND, u"");
+    p.write(keys::trx::TEV_TRXCONTROL_MODE, u"");
+    p.write(keys::trx::TEV_TRXCONTROL_FREQUENCY, u"");
     Q_EMIT closed();
 }
 

@@ -1,5 +1,6 @@
 #include "sidecar/trx/ui/filtercontrol.h"
 
+#include "common/keys/trx.h"
 #include "common/profile.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/trx/link/trxlink.h"
@@ -23,7 +24,7 @@ FilterControl::FilterControl(StationWindows &ui, QWidget *parent)
 {
     setObjectName(QStringLiteral("TRXFilterControl"));
     setWindowTitle(ui.station.host.titlePrefix + QStringLiteral("Filter"));
-    const QString type = ui.station.profile.read(u"TRX", u"TYPE", u"NONE");
+    const QString type = ui.station.profile.read(keys::trx::TYPE);
     m_frame->setTitle(type);
     auto *inner = new QVBoxLayout(m_frame);
     for (int i = 0; i < 5; ++i) {
@@ -36,8 +37,8 @@ FilterControl::FilterControl(StationWindows &ui, QWidget *parent)
 
     // Top and left in twips; a top off the screen becomes 0.
     const double tpp = twipsPerPixel(this);
-    double top = textNumber(ui.station.profile.read(u"TRX", u"FilterControl.TOP", u"0")) / tpp;
-    const double left = textNumber(ui.station.profile.read(u"TRX", u"FilterControl.LEFT", u"0")) / tpp;
+    double top = textNumber(ui.station.profile.read(keys::trx::FilterControl_TOP)) / tpp;
+    const double left = textNumber(ui.station.profile.read(keys::trx::FilterControl_LEFT)) / tpp;
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (top < 0 || (screen && top > screen->geometry().height()))
         top = 0;
@@ -51,7 +52,7 @@ void FilterControl::choose(int choice)
 {
     m_choices[std::size_t(choice)]->setChecked(true);
     TrxLink *link = m_ui.trx();
-    if (link && link->portOpen() && trx::filterCapable(m_station.profile.read(u"TRX", u"TYPE", u"NONE")))
+    if (link && link->portOpen() && trx::filterCapable(m_station.profile.read(keys::trx::TYPE)))
         link->send(trx::filterCommand(choice));
 }
 
@@ -66,8 +67,8 @@ void FilterControl::closeEvent(QCloseEvent *event)
 {
     if (!isMinimized() && !isMaximized()) {
         const double tpp = twipsPerPixel(this);
-        m_station.profile.write(u"TRX", u"FilterControl.TOP", twipsText(y() * tpp));
-        m_station.profile.write(u"TRX", u"FilterControl.LEFT", twipsText(x() * tpp));
+        m_station.profile.write(keys::trx::FilterControl_TOP, twipsText(y() * tpp));
+        m_station.profile.write(keys::trx::FilterControl_LEFT, twipsText(x() * tpp));
     }
     event->accept();
 }

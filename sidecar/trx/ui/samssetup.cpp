@@ -1,5 +1,7 @@
 #include "sidecar/trx/ui/samssetup.h"
 
+#include "common/keys/port.h"
+#include "common/keys/sams.h"
 #include "common/ui/dialogbuttons.h"
 #include "common/language.h"
 #include "common/profile.h"
@@ -38,12 +40,12 @@ SamsSetup::SamsSetup(StationWindows &ui, QWidget *parent)
     QStringList ports{QStringLiteral("NONE")};
     for (int i = 1; i <= 15; ++i)
         ports << QStringLiteral("COM%1").arg(i);
-    m_port = list("COMPort", ports, p.read(u"SAMS", u"PORT", u"NONE"));
+    m_port = list("COMPort", ports, p.read(keys::sams::SECTION, keys::port::PORT));
     m_baud = list("BaudRate", {"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"},
-                  p.read(u"SAMS", u"BAUD", u"9600"));
-    m_parity = list("Parity", {"N", "E", "O", "M", "S"}, p.read(u"SAMS", u"PARITY", u"N"));
-    m_dataBits = list("DataBits", {"6", "7", "8"}, p.read(u"SAMS", u"DATENBITS", u"8"));
-    m_stopBits = list("StopBits", {"0", "1", "2"}, p.read(u"SAMS", u"STOPBITS", u"1"));
+                  p.readText(keys::sams::SECTION, keys::port::BAUD));
+    m_parity = list("Parity", {"N", "E", "O", "M", "S"}, p.read(keys::sams::SECTION, keys::port::PARITY));
+    m_dataBits = list("DataBits", {"6", "7", "8"}, p.readText(keys::sams::SECTION, keys::port::DATENBITS));
+    m_stopBits = list("StopBits", {"0", "1", "2"}, p.readText(keys::sams::SECTION, keys::port::STOPBITS));
 
     auto *frame = new QGroupBox(QStringLiteral("SAMS Com Port"), this);
     auto *form = new QFormLayout(frame);
@@ -60,11 +62,11 @@ SamsSetup::SamsSetup(StationWindows &ui, QWidget *parent)
 void SamsSetup::accept()
 {
     const Profile &p = m_station.profile;
-    p.write(u"SAMS", u"PORT", m_port->currentText());
-    p.write(u"SAMS", u"BAUD", m_baud->currentText());
-    p.write(u"SAMS", u"DATENBITS", m_dataBits->currentText());
-    p.write(u"SAMS", u"PARITY", m_parity->currentText());
-    p.write(u"SAMS", u"STOPBITS", m_stopBits->currentText());
+    p.write(keys::sams::SECTION, keys::port::PORT, m_port->currentText());
+    p.write(keys::sams::SECTION, keys::port::BAUD, m_baud->currentText());
+    p.write(keys::sams::SECTION, keys::port::DATENBITS, m_dataBits->currentText());
+    p.write(keys::sams::SECTION, keys::port::PARITY, m_parity->currentText());
+    p.write(keys::sams::SECTION, keys::port::STOPBITS, m_stopBits->currentText());
     close();
 }
 

@@ -1,5 +1,8 @@
 #include "sidecar/trx/ui/trxsetup.h"
 
+#include "common/keys/sams.h"
+#include "common/keys/port.h"
+#include "common/keys/trx.h"
 #include "common/language.h"
 #include "common/profile.h"
 #include "sidecar/trx/radio.h"
@@ -80,7 +83,6 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     setObjectName(QStringLiteral("TRXSetup"));
     setWindowTitle(ui.station.host.titlePrefix + text(m_station, 218));
     const Profile &p = ui.station.profile;
-    auto read = [&](const char16_t *key, const char16_t *fallback) { return p.read(u"TRX", key, fallback); };
     QStringList types;
     for (const char *t : trx::kRadioTypes)
         types << QLatin1String(t);
@@ -88,25 +90,26 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     for (int i = 1; i <= 10; ++i)
         polls << QString::number(i);
 
-    m_port = list("COMPort", comPorts(), read(u"PORT", u"NONE"));
-    m_baud = list("BaudRate", kBauds, read(u"BAUD", u"9600"));
-    m_dataBits = list("DataBits", {"6", "7", "8"}, read(u"DATENBITS", u"8"));
-    m_parity = list("Parity", {"N", "E", "O", "M", "S"}, read(u"PARITY", u"N"));
-    m_stopBits = list("StopBits", {"0", "1", "2"}, read(u"STOPBITS", u"1"));
-    m_handshake = list("Handshake", {"OFF", "XON/XOFF", "CTS"}, read(u"HANDSHAKE", u"OFF"));
-    m_type = list("TRXType", types, read(u"TYPE", u"NONE"));
-    m_icomAddress = new QLineEdit(read(u"ICOMADDRESS", u"0"), this);
+    const QStringView section = keys::trx::SECTION;
+    m_port = list("COMPort", comPorts(), p.read(section, keys::port::PORT));
+    m_baud = list("BaudRate", kBauds, p.readText(section, keys::port::BAUD));
+    m_dataBits = list("DataBits", {"6", "7", "8"}, p.readText(section, keys::port::DATENBITS));
+    m_parity = list("Parity", {"N", "E", "O", "M", "S"}, p.read(section, keys::port::PARITY));
+    m_stopBits = list("StopBits", {"0", "1", "2"}, p.readText(section, keys::port::STOPBITS));
+    m_handshake = list("Handshake", {"OFF", "XON/XOFF", "CTS"}, p.read(keys::trx::HANDSHAKE));
+    m_type = list("TRXType", types, p.read(keys::trx::TYPE));
+    m_icomAddress = new QLineEdit(p.read(keys::trx::ICOMADDRESS), this);
     m_icomAddress->setObjectName(QStringLiteral("ICOMAdresse"));
-    m_ptcBaud = list("PTCTRXBaud", kBauds, read(u"PTC-TRX-BAUD", u"4800"));
-    m_pollRate = list("PollRate", polls, read(u"POLLRATE", u"3"));
-    m_rts = list("RTS", kLines, read(u"TRXRTS", u"NONE"));
-    m_dtr = list("DTR", kLines, read(u"TRXDTR", u"NONE"));
-    m_controlOn = check("TRXSteuerungEin", text(m_station, 214), p.readInt(u"TRX", u"TRXENABLED", 0));
-    m_modeRead = check("TRXModeLesen", text(m_station, 217), p.readInt(u"TRX", u"TRXMODEREAD", 0));
-    m_transverter2 = check("TRXTransverter2", text(m_station, 346), p.readInt(u"TRX", u"TRXTRANSVERTER2", 0));
-    m_transverter70 = check("TRXTransverter70", text(m_station, 347), p.readInt(u"TRX", u"TRXTRANSVERTER70", 0));
-    m_filterSetup = check("FilterSetup", text(m_station, 360), p.readInt(u"TRX", u"TRXFILTERSETUP", 0));
-    m_sams = check("SAMSonoff", QStringLiteral("SAMS Antenna Tuner"), p.readInt(u"SAMS", u"SAMS", 0));
+    m_ptcBaud = list("PTCTRXBaud", kBauds, p.readText(keys::trx::PTC_TRX_BAUD));
+    m_pollRate = list("PollRate", polls, p.readText(keys::trx::POLLRATE));
+    m_rts = list("RTS", kLines, p.read(keys::trx::TRXRTS));
+    m_dtr = list("DTR", kLines, p.read(keys::trx::TRXDTR));
+    m_controlOn = check("TRXSteuerungEin", text(m_station, 214), p.read(keys::trx::TRXENABLED));
+    m_modeRead = check("TRXModeLesen", text(m_station, 217), p.read(keys::trx::TRXMODEREAD));
+    m_transverter2 = check("TRXTransverter2", text(m_station, 346), p.read(keys::trx::TRXTRANSVERTER2));
+    m_transverter70 = check("TRXTransverter70", text(m_station, 347), p.read(keys::trx::TRXTRANSVERTER70));
+    m_filterSetup = check("FilterSetup", text(m_station, 360), p.read(keys::trx::TRXFILTERSETUP));
+    m_sams = check("SAMSonoff", QStringLiteral("SAMS Antenna Tuner"), p.read(keys::sams::SAMS));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Port:"), m_port);
@@ -190,21 +193,27 @@ void TrxSetup::updateEnabling()
 void TrxSetup::apply()
 {
     const Profile &p = m_station.profile;
-    const std::pair<const char16_t *, QComboBox *> lists[] = {
-        {u"PORT", m_port},         {u"BAUD", m_baud},         {u"DATENBITS", m_dataBits}, {u"PARITY", m_parity},
-        {u"STOPBITS", m_stopBits}, {u"HANDSHAKE", m_handshake}, {u"TYPE", m_type},        {u"PTC-TRX-BAUD", m_ptcBaud},
-        {u"POLLRATE", m_pollRate}, {u"TRXRTS", m_rts},        {u"TRXDTR", m_dtr}};
-    for (const auto &[key, box] : lists)
-        p.write(u"TRX", key, box->currentText());
-    p.write(u"TRX", u"ICOMADDRESS", m_icomAddress->text());
-    const std::pair<const char16_t *, QCheckBox *> checks[] = {{u"TRXENABLED", m_controlOn},
-                                                               {u"TRXMODEREAD", m_modeRead},
-                                                               {u"TRXTRANSVERTER2", m_transverter2},
-                                                               {u"TRXTRANSVERTER70", m_transverter70},
-                                                               {u"TRXFILTERSETUP", m_filterSetup}};
+    const QStringView section = keys::trx::SECTION;
+    p.write(section, keys::port::PORT, m_port->currentText());
+    p.write(section, keys::port::BAUD, m_baud->currentText());
+    p.write(section, keys::port::DATENBITS, m_dataBits->currentText());
+    p.write(section, keys::port::PARITY, m_parity->currentText());
+    p.write(section, keys::port::STOPBITS, m_stopBits->currentText());
+    p.write(keys::trx::HANDSHAKE, m_handshake->currentText());
+    p.write(keys::trx::TYPE, m_type->currentText());
+    p.write(keys::trx::PTC_TRX_BAUD, m_ptcBaud->currentText());
+    p.write(keys::trx::POLLRATE, m_pollRate->currentText());
+    p.write(keys::trx::TRXRTS, m_rts->currentText());
+    p.write(keys::trx::TRXDTR, m_dtr->currentText());
+    p.write(keys::trx::ICOMADDRESS, m_icomAddress->text());
+    const std::pair<NumberKey, QCheckBox *> checks[] = {{keys::trx::TRXENABLED, m_controlOn},
+                                                        {keys::trx::TRXMODEREAD, m_modeRead},
+                                                        {keys::trx::TRXTRANSVERTER2, m_transverter2},
+                                                        {keys::trx::TRXTRANSVERTER70, m_transverter70},
+                                                        {keys::trx::TRXFILTERSETUP, m_filterSetup}};
     for (const auto &[key, box] : checks)
-        p.write(u"TRX", key, box->isChecked() ? u"1" : u"0");
-    p.write(u"SAMS", u"SAMS", m_sams->isChecked() ? u"1" : u"0");
+        p.write(key, box->isChecked() ? u"1" : u"0");
+    p.write(keys::sams::SAMS, m_sams->isChecked() ? u"1" : u"0");
     if (m_ui.trx())
         m_ui.trx()->TRX_Initialisierung();   // reads the settings again
 }

@@ -1,0 +1,14 @@
+#pragma once
+// LASTSETUP: the host's current log, band, mode, frequency and clock.
+#include "common/keys/key.h"
+
+namespace tev::keys::lastsetup {
+
+inline constexpr TextKey ACTUAL_UTC{u"LASTSETUP", u"ACTUAL-UTC", u""};
+inline constexpr TextKey FKSECTION{u"LASTSETUP", u"FKSECTION", u"XXX"};
+inline constexpr TextKey LASTBAND{u"LASTSETUP", u"LASTBAND", u""};
+inline constexpr TextKey LASTFREQUENCY{u"LASTSETUP", u"LASTFREQUENCY", u"14.020"};
+inline constexpr TextKey LASTMODE{u"LASTSETUP", u"LASTMODE", u""};
+inline constexpr TextKey LOGFILE{u"LASTSETUP", u"LOGFILE", u""};
+
+} // namespace tev::keys::lastsetup
