@@ -15,9 +15,11 @@ namespace {
 
 constexpr quint8 IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 
-// Prompts that end a line at once, so a prompt without a line end shows.
+// Prompts that end a line at once, so a prompt without a line end shows;
+// the first three ask for the call.
 constexpr std::array<const char16_t *, 5> kPrompts{u"login:", u"Login:", u"Please enter your call:", u"password:",
                                                    u"Password:"};
+constexpr std::size_t kLoginPrompts = 3;
 
 bool isPrompt(const QString &line)
 {
@@ -35,6 +37,18 @@ void endLine(QString &line, QStringList &lines)
 }
 
 } // namespace
+
+bool isLoginPrompt(QStringView line)
+{
+    for (std::size_t i = 0; i < kLoginPrompts; ++i)
+        if (line == QStringView(kPrompts[i]))
+            return true;
+    return false;
+}
+
+QByteArray tncHostCommand(QStringView command) { return '\x1B' + command.toLatin1() + '\r'; }
+
+QByteArray tncText(QStringView text) { return text.toLatin1() + '\r'; }
 
 std::optional<TelnetHost> parseHostEntry(QStringView entry)
 {

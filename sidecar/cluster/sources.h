@@ -3,6 +3,7 @@
 // TNC line assembly (with the prompt rule and the telnet negotiation taken
 // out of the text), and the station network's files.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -50,5 +51,23 @@ private:
 // A file of the station network: lines ended by CR LF, written only when the
 // folder exists. Returns whether it was written.
 bool writeNetworkFile(const QString &folder, const QString &name, const QStringList &lines);
+
+// The prompts a telnet node asks for the call with (answered by the
+// automatic login; a password prompt is not).
+bool isLoginPrompt(QStringView line);
+
+// The TNC's framing. In WA8DED host mode a command is ESC, the command and
+// CR; in terminal mode the TNC is first put into command mode with Ctrl-C
+// (and a pause of kTncCommandPauseMs), then the command and CR follow. Text
+// for the channel is the text and CR in both modes.
+inline constexpr int kTncCommandPauseMs = 300;
+QByteArray tncHostCommand(QStringView command);
+QByteArray tncText(QStringView text);
+inline constexpr QByteArrayView kTncCommandMode{"\x03"};
+// Once the port is open: the TNC into its mode.
+inline constexpr QByteArrayView kTncTerminalStart{"\x03\x03\x03\r\x03\x03\x03\r\r\rNEWMODE ON\r"};
+inline constexpr QByteArrayView kTncHostStart{"\x1B\r\x1B" "E 1\r\x1BJHOST 0\r\x1B" "A 1\r\x1BY 2\r\x1BS 1\r\x1B\r\x1B\r"};
+// Before each closing command in terminal mode.
+inline constexpr QByteArrayView kTncTerminalBreak{"\x03\x03\x03\r"};
 
 } // namespace tev::cluster

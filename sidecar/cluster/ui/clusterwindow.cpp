@@ -76,7 +76,9 @@ QString ClusterWindow::text(int number) const
 }
 
 ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_processor(ui.station)
+    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_processor(ui.station),
+      m_telnet(ui.station.profile, [&station = ui.station] { return station.settings.callsign; }), m_tnc(ui.station.profile),
+      m_networkFolder(ui.station.folders, ui.station.profile)
 {
     setObjectName(QStringLiteral("PR_Form"));
     setWindowTitle(ui.station.host.titlePrefix + QStringLiteral("DX Cluster TevLog"));
@@ -155,7 +157,7 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     m_tncCommand = sendBox(this, "TNCCommand", [this](const QString &t) { tncCommand(t); });
     m_tncSend = sendBox(this, "TNCSend", [this](const QString &t) {
         if (m_tnc.isOpen()) {
-            sendTnc(t.toLatin1() + '\r');
+            m_tnc.sendText(t);
             echo(t, cluster::Tnc);
         }
         Host_To_Front(m_station.profile);
@@ -207,8 +209,6 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
     if (height() < 1000 / tev::twipsPerPixel(this) && screen.isValid())
         resize(width(), screen.height() / 2);
-    m_terminalMode = p.read(keys::prtnc::MODE) == u"TERMINAL MODE";
-    m_tncLines.setTerminalMode(m_terminalMode);
     m_processor.filters.dxTone = p.read(keys::tones::DXTONE);
     m_processor.filters.dxSound = p.read(keys::tones::DXSOUND);
     setMacroCaptions();
@@ -260,12 +260,11 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
 
     // The station network at opening.
     const bool enabled = p.read(keys::network::ENABLED) == 1 && p.read(keys::network::SO2R_ENABLED) == 0;
-    if (enabled && QDir(stationFolder()).exists()) {
+    if (enabled && m_networkFolder.exists()) {
         m_network->setChecked(false);
         echo(text(326), cluster::Network);
         echo(text(327), cluster::Network);
-        for (const QString &f : QDir(stationFolder()).entryList({QStringLiteral("*.pro")}, QDir::Files))
-            QFile::remove(QDir(stationFolder()).filePath(f));
+        m_networkFolder.discardFiles(QStringLiteral("*.pro"), 0);
     } else {
         if (enabled)
             echo(text(324), cluster::Network);
@@ -287,16 +286,29 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
         m_networkRead.start();
     m_spotSend.start();
 
-    connect(&m_socket, &QTcpSocket::readyRead, this, &ClusterWindow::telnetData);
-    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+    connect(&m_telnet, &cluster::TelnetLink::lineReceived, this, [this](const QString &line) {
+        guarded(ErrorStyle::OneLine, u"Telnet_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
+            m_processor.PR_Line_Process(line, -1, cluster::Telnet);
+            PR_Spot_an_Netzwerk_Master_senden(line);
+        });
+    });
+    connect(&m_telnet, &cluster::TelnetLink::ended, this, [this] {
         if (m_telnetPort->text() == u"Disconnect")
             telnetClosed();
     });
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (m_socket.state() != QAbstractSocket::ConnectedState && m_telnetPort->text() == u"Disconnect")
-            telnetClosed();
+    connect(&m_tnc, &cluster::TncLink::lineReceived, this, [this](const QString &line) {
+        guarded(ErrorStyle::OneLine, u"TNC_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
+            m_processor.PR_Line_Process(line, -1, cluster::Tnc);
+            PR_Spot_an_Netzwerk_Master_senden(line);
+        });
     });
-    connect(&m_tnc, &QSerialPort::readyRead, this, &ClusterWindow::tncData);
+    connect(&m_tnc, &cluster::TncLink::status, this, [this](const QString &text) { statusShow(m_ui, text); });
+    connect(&m_tnc, &cluster::TncLink::opened, this, [this] {
+        const PortSettings &line = m_tnc.line();
+        const QString settings = QStringLiteral("%1,%2,%3,%4").arg(line.baud).arg(line.parity).arg(line.dataBits).arg(line.stopBits);
+        m_tncPort->setText(QStringLiteral("Port close"));
+        echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(line.port)).arg(settings), cluster::Tnc);
+    });
     updateFilters();
     selectTab(1);
     // Our own convenience for a station that always uses the same node:
@@ -354,46 +366,6 @@ bool ClusterWindow::networkOn() const
     return !m_networkDead && m_station.profile.read(keys::network::ENABLED) == 1;
 }
 
-QString ClusterWindow::stationFolder() const
-{
-    return m_station.folders.NetworkPath + QString::number(m_station.profile.read(keys::network::STATIONNUMBER)) + u'/';
-}
-
-void ClusterWindow::telnetData()
-{
-    // The receive guard: data that arrives while we work is taken afterwards.
-    m_arrived = true;
-    if (m_busy)
-        return;
-    m_busy = true;
-    while (m_arrived) {
-        m_arrived = false;
-        QByteArray replies;
-        const QStringList lines = m_telnetLines.feed(m_socket.readAll(), &replies);
-        if (!replies.isEmpty())
-            m_socket.write(replies);
-        for (const QString &line : lines) {
-            if (m_station.profile.read(keys::prtnc::TELNET_AUTOCONNECT) == 1
-                && (line == u"login:" || line == u"Login:" || line == u"Please enter your call:"))
-                m_socket.write(m_station.settings.callsign.toLatin1() + "\r\n");
-            guarded(ErrorStyle::OneLine, u"Telnet_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
-                m_processor.PR_Line_Process(line, -1, cluster::Telnet);
-                PR_Spot_an_Netzwerk_Master_senden(line);
-            });
-        }
-    }
-    m_busy = false;
-}
-
-void ClusterWindow::tncData()
-{
-    for (const QString &line : m_tncLines.feed(m_tnc.readAll())) {
-        guarded(ErrorStyle::OneLine, u"TNC_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
-            m_processor.PR_Line_Process(line, -1, cluster::Tnc);
-            PR_Spot_an_Netzwerk_Master_senden(line);
-        });
-    }
-}
 
 void ClusterWindow::Telnet_Connect_Toggle()
 {
@@ -403,21 +375,20 @@ void ClusterWindow::Telnet_Connect_Toggle()
             const QString entry = m_telnetCommand->currentText();
             p.write(keys::prtnc::LAST_TELNET_CLUSTER, entry);
             const auto host = cluster::parseHostEntry(entry);
-            if (!host || m_socket.state() != QAbstractSocket::UnconnectedState)
+            if (!host || !m_telnet.connectTo(*host))
                 return;
-            m_socket.connectToHost(host->host, host->port);
             echo(QStringLiteral("Connect: %1|%2|%3|%4").arg(host->name, host->second, host->host).arg(host->port), cluster::Telnet);
             m_telnetPort->setText(QStringLiteral("Disconnect"));
             m_telnetCommand->setEnabled(false);
         });
     } else {
         echo(u' ' + text(343) + u' ', cluster::Telnet);
-        if (m_socket.state() == QAbstractSocket::ConnectedState) {
-            m_socket.write("QUIT\r\n");
-            m_socket.write(m_telnetSend->currentText().toLatin1() + "\r\n");
+        if (m_telnet.connected()) {
+            m_telnet.sendLine(QStringLiteral("QUIT"));
+            m_telnet.sendLine(m_telnetSend->currentText());
         }
         Wait_Ms(5000);
-        m_socket.abort();
+        m_telnet.abort();
         telnetClosed();
     }
     Host_To_Front(p);
@@ -432,15 +403,15 @@ void ClusterWindow::telnetClosed()
 
 void ClusterWindow::sendTelnet(const QString &t)
 {
-    if (m_socket.state() == QAbstractSocket::UnconnectedState)
+    if (m_telnet.idle())
         return;
     echo(t, cluster::Telnet);
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
-        m_socket.write(t.toLatin1() + "\r\n");
+    if (m_telnet.connected())
+        m_telnet.sendLine(t);
     else
         echo(text(322), cluster::Telnet);
     if (t.toUpper() == u"QUIT") {
-        m_socket.abort();
+        m_telnet.abort();
         telnetClosed();
     }
     Host_To_Front(m_station.profile);
@@ -449,13 +420,7 @@ void ClusterWindow::sendTelnet(const QString &t)
 void ClusterWindow::tncCommand(const QString &t)
 {
     if (m_tnc.isOpen()) {
-        if (m_terminalMode) {
-            sendTnc("\x03");
-            Wait_Ms(300);
-            sendTnc(t.toLatin1() + '\r');
-        } else {
-            sendTnc('\x1B' + t.toLatin1() + '\r');
-        }
+        m_tnc.sendCommand(t);
         echo(t, cluster::Tnc);
     }
     Host_To_Front(m_station.profile);
@@ -467,7 +432,7 @@ void ClusterWindow::PR_Macro_Send(const QString &t)
         switch (m_tabs->currentIndex() + 1) {
         case cluster::Tnc:
             if (m_tnc.isOpen()) {
-                sendTnc(t.toLatin1() + '\r');
+                m_tnc.sendText(t);
                 echo(t, cluster::Tnc);
             }
             break;
@@ -483,10 +448,7 @@ void ClusterWindow::PR_Macro_Send(const QString &t)
 
 void ClusterWindow::sendNetworkText(const QString &t)
 {
-    if (networkOn() && m_network->isChecked()
-        && cluster::writeNetworkFile(stationFolder(), QStringLiteral("Text_%1.pra").arg(++m_textCounter),
-                                     {t, QString::number(m_station.profile.read(keys::network::STATIONNUMBER)),
-                                      QStringLiteral("XXX")}))
+    if (networkOn() && m_network->isChecked() && m_networkFolder.sendText(t))
         echo(t, cluster::Network);
 }
 
@@ -494,32 +456,22 @@ void ClusterWindow::PR_Spot_an_Netzwerk_Master_senden(const QString &line)
 {
     if (!m_network->isChecked() || !networkOn())
         return;
-    cluster::writeNetworkFile(stationFolder(), QStringLiteral("DXSpot_%1.pri").arg(++m_spotCounter),
-                              {line, QStringLiteral("XXX"), QStringLiteral("XXX")});
+    m_networkFolder.sendSpot(line);
 }
 
 void ClusterWindow::NetzwerkSpotAufnehmen_Timer()
 {
     m_networkRead.stop();
     const bool ok = guarded(ErrorStyle::OneLine, u"NetzwerkSpotAufnehmen_Timer", Where::form(QStringLiteral("PR_Form")), [&] {
-        const QDir folder(stationFolder());
-        const QStringList files = folder.entryList({QStringLiteral("*.pro")}, QDir::Files);
         if (networkOn() && !m_network->isChecked()) {   // the box is off: discard them unread
-            for (const QString &f : files) {
-                Wait_Ms(100);
-                QFile::remove(folder.filePath(f));
-            }
+            m_networkFolder.discardFiles(QStringLiteral("*.pro"), 100);
             return;
         }
         if (!networkOn() || !m_network->isChecked())
             return;
-        for (const QString &f : files) {
-            Wait_Ms(20);
-            const auto lines = readTextLines(folder.filePath(f));
-            if (lines && !lines->isEmpty())
-                m_processor.PR_Line_Process(lines->first(), -1, cluster::Network);
-            QFile::remove(folder.filePath(f));
-        }
+        m_networkFolder.takeFiles(QStringLiteral("*.pro"), 20, [this](const QString &line) {
+            m_processor.PR_Line_Process(line, -1, cluster::Network);
+        });
     });
     if (ok)
         m_networkRead.start();
@@ -532,32 +484,25 @@ void ClusterWindow::DXSpotSendenTimer_Timer()
         QString command = p.read(keys::prtnc::DXSPOTSEND);
         const bool net = networkOn() && m_network->isChecked();
         if (command.isEmpty() && net) {
-            const QDir folder(stationFolder());
-            for (const QString &f : folder.entryList({QStringLiteral("*.prs")}, QDir::Files)) {
-                Wait_Ms(30);
-                if (const auto lines = readTextLines(folder.filePath(f)); lines && !lines->isEmpty())
-                    command = lines->first();
-                QFile::remove(folder.filePath(f));
-            }
+            m_networkFolder.takeFiles(QStringLiteral("*.prs"), 30, [&command](const QString &line) { command = line; });
         }
         if (command.isEmpty())
             return;
         if (m_tnc.isOpen()) {
-            sendTnc(command.toLatin1() + '\r');
+            m_tnc.sendText(command);
             echo(command, cluster::Tnc);
             p.write(keys::prtnc::DXSPOTSEND, u"");
         }
-        if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+        if (!m_telnet.idle()) {
             echo(command, cluster::Telnet);
-            if (m_socket.state() == QAbstractSocket::ConnectedState)
-                m_socket.write(command.toLatin1() + "\r\n");
+            if (m_telnet.connected())
+                m_telnet.sendLine(command);
             else
                 echo(text(322), cluster::Telnet);
             p.write(keys::prtnc::DXSPOTSEND, u"");
         }
         if (!p.read(keys::prtnc::DXSPOTSEND).isEmpty() && net) {
-            if (cluster::writeNetworkFile(stationFolder(), QStringLiteral("DXAnnounce_%1.pra").arg(++m_announceCounter),
-                                          {command, QString::number(p.read(keys::network::STATIONNUMBER)), QStringLiteral("XXX")}))
+            if (m_networkFolder.sendAnnouncement(command))
                 echo(command, cluster::Network);
             p.write(keys::prtnc::DXSPOTSEND, u"");
         }
@@ -566,58 +511,19 @@ void ClusterWindow::DXSpotSendenTimer_Timer()
 
 void ClusterWindow::TNC_Port_Open()
 {
-    const Profile &p = m_station.profile;
     statusShow(m_ui, QStringLiteral("Paket Radio Initialisation"));
-    const PortSettings line = readPortSettings(p, keys::prtnc::SECTION);
-    if (line.port != u"NONE") {
-        const QString settings = QStringLiteral("%1,%2,%3,%4").arg(line.baud).arg(line.parity).arg(line.dataBits).arg(line.stopBits);
-        if (!platform::openSerialPort(m_tnc, p, line)) {
-            BoxRequest box;
-            box.text = text(328);
-            Message_Box(box);
-        } else {
-            m_tnc.setRequestToSend(true);
-            m_tnc.setDataTerminalReady(false);
-            m_tncPort->setText(QStringLiteral("Port close"));
-            m_terminalMode = p.read(keys::prtnc::MODE) == u"TERMINAL MODE";
-            m_tncLines.setTerminalMode(m_terminalMode);
-            if (m_terminalMode)
-                sendTnc("\x03\x03\x03\r\x03\x03\x03\r\r\rNEWMODE ON\r");
-            else
-                sendTnc("\x1B\r\x1B" "E 1\r\x1BJHOST 0\r\x1B" "A 1\r\x1BY 2\r\x1BS 1\r\x1B\r\x1B\r");
-            echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(line.port)).arg(settings), cluster::Tnc);
-            for (int i = 1; i <= 30; ++i) {
-                const QString command = p.read(keys::prtnc::INI_n, i);
-                statusShow(m_ui, command);
-                if (!command.isEmpty()) {
-                    sendTnc(m_terminalMode ? command.toLatin1() + '\r' : '\x1B' + command.toLatin1() + '\r');
-                    Wait_Ms(300);
-                }
-            }
-        }
+    if (m_tnc.open() == cluster::TncLink::Opening::Failed) {
+        BoxRequest box;
+        box.text = text(328);
+        Message_Box(box);
     }
     statusHide(m_ui);
 }
 
 void ClusterWindow::TNC_Port_Close()
 {
-    const Profile &p = m_station.profile;
     statusShow(m_ui, QStringLiteral("Packet Radio DE-Initialisation"));
     if (m_tnc.isOpen()) {
-        for (int i = 1; i <= 30; ++i) {
-            const QString command = p.read(keys::prtnc::DEINI_n, i);
-            statusShow(m_ui, command);
-            if (command.isEmpty())
-                continue;
-            if (m_terminalMode) {
-                sendTnc("\x03\x03\x03\r");
-                Wait_Ms(300);
-                sendTnc(command.toLatin1() + '\r');
-            } else {
-                sendTnc('\x1B' + command.toLatin1() + '\r');
-                Wait_Ms(300);
-            }
-        }
         m_tnc.close();
         m_tncPort->setText(QStringLiteral("Port open"));
     }
@@ -664,8 +570,8 @@ void ClusterWindow::closeEvent(QCloseEvent *event)
     for (int i = 0; i < 7; ++i)
         p.write(kOriginKeys[i], m_origins[std::size_t(i)]->isChecked() ? u"1" : u"0");
     TNC_Port_Close();
-    if (m_socket.state() != QAbstractSocket::UnconnectedState)
-        m_socket.abort();
+    if (!m_telnet.idle())
+        m_telnet.abort();
     event->accept();
 }
 

@@ -4,15 +4,15 @@
 // command box, send box and buttons each; the band, mode and origin filters;
 // eight macro buttons and their setup; the host's DX spot commands; the
 // clicked line for the host; the SO2R copy of the band files.
-// Collaborations: SpotProcessor (every line), the sources' assemblers,
-// ColourList, the station's profile and network folder.
-#include "sidecar/cluster/sources.h"
+// Collaborations: SpotProcessor (every line); TelnetLink, TncLink and
+// NetworkFolder (the transports); ColourList; the station's profile.
+#include "sidecar/cluster/link/networkfolder.h"
+#include "sidecar/cluster/link/telnetlink.h"
+#include "sidecar/cluster/link/tnclink.h"
 #include "sidecar/cluster/spotprocessing.h"
 
 #include <QCheckBox>
 #include <QPointer>
-#include <QSerialPort>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,7 +41,7 @@ public:
     QPushButton *telnetButton() const { return m_telnetPort; }
     QComboBox *telnetHosts() const { return m_telnetCommand; }
     QComboBox *telnetSendBox() const { return m_telnetSend; }
-    bool telnetConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool telnetConnected() const { return m_telnet.connected(); }
     void selectTab(int source);
 
     void Telnet_Connect_Toggle();
@@ -58,17 +58,13 @@ protected:
 private:
     void echo(const QString &text, int source) { m_processor.PR_Line_Process(text, 0, source); }
     QString text(int number) const;
-    void telnetData();
-    void tncData();
     void lineClicked(int source, const QString &line);
     void PR_Spot_an_Netzwerk_Master_senden(const QString &line);
     void sendNetworkText(const QString &text);   // a Text_ file for the master, echoed
     void NetzwerkSpotAufnehmen_Timer();
     void copySo2rFiles();
     bool networkOn() const;
-    QString stationFolder() const;
     void updateFilters();
-    void sendTnc(const QByteArray &bytes) { if (m_tnc.isOpen()) m_tnc.write(bytes); }
     void tncCommand(const QString &command);
     void telnetClosed();
 
@@ -76,12 +72,9 @@ private:
 
     Station &m_station;
     cluster::SpotProcessor m_processor;
-    cluster::TelnetAssembler m_telnetLines;
-    cluster::TncAssembler m_tncLines{false};
-    QTcpSocket m_socket;
-    QSerialPort m_tnc;
-    bool m_terminalMode = false;
-    bool m_busy = false, m_arrived = false;   // the telnet receive guard
+    cluster::TelnetLink m_telnet;
+    cluster::TncLink m_tnc;
+    cluster::NetworkFolder m_networkFolder;
 
     QWidget *m_filterRows;
     QCheckBox *m_all, *m_cw, *m_ssb, *m_network;
@@ -97,7 +90,6 @@ private:
     QTimer m_so2rCopy;      // PR_SO2R_DatenFilesKopieren, 1980 ms
     QTimer m_networkRead;   // NetzwerkSpotAufnehmen, 1503 ms
     QTimer m_spotSend;      // DXSpotSendenTimer, 1014 ms
-    int m_spotCounter = 0, m_textCounter = 0, m_announceCounter = 0;
     bool m_networkDead = false;
     std::map<QString, qint64> m_so2rTimes;
 };

@@ -1,0 +1,57 @@
+#include "sidecar/cluster/link/telnetlink.h"
+
+#include "common/keys/prtnc.h"
+#include "common/logging.h"
+#include "common/profile.h"
+
+namespace tev::cluster {
+
+TelnetLink::TelnetLink(const Profile &profile, std::function<QString()> loginCall) : m_profile(profile), m_loginCall(std::move(loginCall))
+{
+    connect(&m_socket, &QTcpSocket::readyRead, this, &TelnetLink::received);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &TelnetLink::ended);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        qCDebug(lcCluster) << "telnet:" << m_socket.errorString();
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            Q_EMIT ended();
+    });
+}
+
+bool TelnetLink::connectTo(const TelnetHost &host)
+{
+    if (!idle())
+        return false;
+    m_socket.connectToHost(host.host, host.port);
+    return true;
+}
+
+void TelnetLink::sendLine(const QString &text)
+{
+    if (connected())
+        m_socket.write(text.toLatin1() + "\r\n");
+}
+
+void TelnetLink::received()
+{
+    // Data that arrives while a line is handled (a handler may wait) is taken
+    // by this loop afterwards, not by a nested call.
+    m_arrived = true;
+    if (m_busy)
+        return;
+    m_busy = true;
+    while (m_arrived) {
+        m_arrived = false;
+        QByteArray replies;
+        const QStringList lines = m_lines.feed(m_socket.readAll(), &replies);
+        if (!replies.isEmpty())
+            m_socket.write(replies);
+        for (const QString &line : lines) {
+            if (m_profile.read(keys::prtnc::TELNET_AUTOCONNECT) == 1 && isLoginPrompt(line))
+                m_socket.write(m_loginCall().toLatin1() + "\r\n");
+            Q_EMIT lineReceived(line);
+        }
+    }
+    m_busy = false;
+}
+
+} // namespace tev::cluster
