@@ -6,6 +6,7 @@
 #include "sidecar/callsign/frequency.h"
 #include "sidecar/callsign/multipliers.h"
 #include "common/profile.h"
+#include "sidecar/spots/classify.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/station/station.h"
 #include "common/utilities.h"
@@ -43,8 +44,8 @@ QString spotterCall(QStringView line)
     return s;
 }
 
-double spotFrequency(QStringView line) { return textNumber(columns(line, 16, 25).trimmed()); }
-QString spotDxCall(QStringView line) { return columns(line, 27, 38).trimmed().toString(); }
+double spotFrequency(QStringView line) { return spots::SpotLine(line).frequency(); }
+QString spotDxCall(QStringView line) { return spots::SpotLine(line).dxCall(); }
 
 BandMode filterBandMode(double kHz)
 {
@@ -74,6 +75,12 @@ QString showDxAsDxDe(QStringView line)
         + columns(line, 42, 70).trimmed().toString().leftJustified(31, u' ') + columns(line, 35, 39).left(5).toString();
 }
 
+QString selectedSpotLine(QStringView listed)
+{
+    const QStringView plain = listed.startsWith(u'\\') ? listed.mid(2) : listed;
+    return isShowDxLine(plain) ? showDxAsDxDe(plain) : plain.toString();
+}
+
 QString utcStamp(QStringView actualUtc) { return actualUtc.left(2).toString() + actualUtc.right(2).toString(); }
 
 SpotProcessor::SpotProcessor(Station &station) : m_station(station) {}
@@ -101,29 +108,33 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
         line = PR_Spot_filtern(line, source);
 
     const int status = line.isEmpty() ? 0 : PR_Spot_Worked_Status(line);
-    static constexpr std::array<const char16_t *, 4> kCodes{nullptr, u"\\0", u"\\2", u"\\C"};
     if (status >= 1 && status <= 3) {
-        line.prepend(QString::fromUtf16(kCodes[std::size_t(status)]));
-        const QString call = columns(line, 29, 40).trimmed().toString();
-        const QString band = Band_From_Frequency(textNumber(columns(line, 18, 27).trimmed()));
-        if (status != 3 && !call.isEmpty() && band != u"XXX"
-            && m_station.host.band.contains(contestBandName(band), Qt::CaseInsensitive)) {
+        const spots::SpotLine spot(line);
+        const QString call = spot.dxCall();
+        const QString band = Band_From_Frequency(spot.frequency());
+        // Only a spot on a band the contest counts is tested for multipliers.
+        const bool counted = !call.isEmpty() && band != u"XXX"
+            && m_station.host.band.contains(contestBandName(band), Qt::CaseInsensitive);
+        QString letters;
+        const spots::SpotKind kind = spots::classifySpot(status, false, [&] {
+            if (!counted)
+                return false;
             const CallsignInfo info = RufzeichenAuswerten(m_station, call);
             m_lastDxContinent = info.Kontinent;
-            const MultiplierContext context = multiplierContext(m_station);
-            const SpotValues v = SpotValues::of(call, band, info);
-            const QString letters = neededMultipliers(context, v).letters();
-            if (!letters.isEmpty()) {
-                line = QStringLiteral("\\9") + line.mid(2) + QStringLiteral(" \\0*") + letters;
-                if (PR_Contest_Spot_Check())
-                    PRSpotMulti_in_MultiFile_schreiben(line);
-                static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
-                                                                  keys::prtnc::LAST_NET_MULTI};
-                if (source >= 1 && source <= 3)
-                    m_station.profile.write(kLastKeys[std::size_t(source - 1)], line.mid(2));
-            } else if (PR_Contest_Spot_Check()) {
+            letters = neededMultipliers(multiplierContext(m_station), SpotValues::of(call, band, info)).letters();
+            return !letters.isEmpty();
+        });
+        line.prepend(spots::clusterColourCode(kind));
+        if (kind == spots::SpotKind::Multiplier) {
+            line += QStringLiteral(" \\0*") + letters;
+            if (PR_Contest_Spot_Check())
                 PRSpotMulti_in_MultiFile_schreiben(line);
-            }
+            static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
+                                                              keys::prtnc::LAST_NET_MULTI};
+            if (source >= 1 && source <= 3)
+                m_station.profile.write(kLastKeys[std::size_t(source - 1)], line.mid(2));
+        } else if (kind != spots::SpotKind::Dupe && counted && PR_Contest_Spot_Check()) {
+            PRSpotMulti_in_MultiFile_schreiben(line);
         }
     }
     if (!line.isEmpty() && listAppend)
@@ -188,8 +199,9 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         const Profile &p = m_station.profile;
         const QString stored = line.leftJustified(70, u' ', true)
             + utcStamp(p.read(keys::lastsetup::ACTUAL_UTC)) + u'Z';
-        const QString frequency = columns(stored, 18, 27).trimmed().toString();
-        const QString call = columns(stored, 29, 40).trimmed().toString();
+        const spots::SpotLine spot = spots::SpotLine::listed(stored);
+        const QString frequency = spot.frequencyText();
+        const QString call = spot.dxCall();
         if (Band_From_Frequency(textNumber(frequency)) == u"XXX")
             return;
         // The list as it is, keys 1 to 100.
@@ -207,8 +219,8 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         v[1] = stored;
         for (int k = 2; k <= spots::kMultiplierKeys; ++k) {
             const QString &old = v[std::size_t(k)];
-            if (!old.isEmpty()
-                && (columns(old, 29, 40).trimmed() == call || columns(old, 18, 27).trimmed() == frequency))
+            if (!old.isEmpty() && (spots::SpotLine::listed(old).field(spots::SpotField::DxCall) == call
+                                   || spots::SpotLine::listed(old).field(spots::SpotField::Frequency) == frequency))
                 v[std::size_t(k)].clear();
         }
         std::vector<std::pair<QString, QString>> keys;

@@ -1,5 +1,7 @@
 #include "sidecar/spots/spotfiles.h"
 
+#include "common/keys/so2r.h"
+
 #include "sidecar/callsign/frequency.h"
 #include "common/profile.h"
 #include "common/utilities.h"
@@ -26,15 +28,24 @@ QString slotKey(int slot) { return QString::number(slot); }
 
 QString bandFile(QStringView band) { return QStringLiteral("Temp\\bandmap") + band.toString() + QStringLiteral(".ini"); }
 
-QString dxCall(QStringView line) { return columns(line, 27, 38).trimmed().toString(); }
-QString frequencyText(QStringView line) { return columns(line, 16, 25).trimmed().toString(); }
-double frequency(QStringView line) { return textNumber(columns(line, 16, 25)); }
-QString comment(QStringView line) { return columns(line, 40, 70).trimmed().toString(); }
-
-int minuteOfDay(QStringView line)
+QStringView SpotLine::field(SpotField f) const
 {
-    return int(textNumber(columns(line, 71, 72))) * 60 + int(textNumber(columns(line, 73, 74)));
+    const SpotColumn &c = kSpotColumns[std::size_t(f)];
+    return columns(m_line, c.first, c.last).trimmed();
 }
+
+double SpotLine::frequency() const { return textNumber(field(SpotField::Frequency)); }
+
+int SpotLine::minuteOfDay() const
+{
+    return int(textNumber(field(SpotField::Hour))) * 60 + int(textNumber(field(SpotField::Minute)));
+}
+
+QString dxCall(QStringView line) { return SpotLine(line).dxCall(); }
+QString frequencyText(QStringView line) { return SpotLine(line).frequencyText(); }
+double frequency(QStringView line) { return SpotLine(line).frequency(); }
+QString comment(QStringView line) { return SpotLine(line).comment(); }
+int minuteOfDay(QStringView line) { return SpotLine(line).minuteOfDay(); }
 
 QString spotLine(QStringView spotter, double kHz, QStringView call, QStringView text, int hour, int minute)
 {
@@ -62,7 +73,8 @@ bool expired(int age, int limit)
 int storeSpot(const Profile &p, QStringView band, const QString &line, const std::function<int(int)> &random)
 {
     const QString file = bandFile(band);
-    const QStringView call = columns(line, 27, 38).trimmed(), freq = columns(line, 16, 25).trimmed();
+    const SpotLine spot(line);
+    const QStringView call = spot.field(SpotField::DxCall), freq = spot.field(SpotField::Frequency);
     int sameCall = 0, sameFrequency = 0, free = 0;
     // Up to 350 reads per spot: compared in place, nothing copied.
     static const std::array<QString, kSlots + 1> kKeys = [] {
@@ -77,9 +89,9 @@ int storeSpot(const Profile &p, QStringView band, const QString &line, const std
         if (value.isEmpty()) {
             if (!free)
                 free = slot;
-        } else if (columns(value, 27, 38).trimmed() == call) {
+        } else if (SpotLine(value).field(SpotField::DxCall) == call) {
             sameCall = slot;
-        } else if (!sameFrequency && columns(value, 16, 25).trimmed() == freq) {
+        } else if (!sameFrequency && SpotLine(value).field(SpotField::Frequency) == freq) {
             sameFrequency = slot;
         }
     }
@@ -101,6 +113,42 @@ void SelbstEingegebeneSpotsEinfuegen(const Profile &p)
         if (band != u"XXX")
             storeSpot(p, band, value);
     }
+}
+
+std::vector<LiveSpot> liveSpots(const Profile &p, QStringView band, int now, int timeLimit)
+{
+    const QString file = bandFile(band);
+    std::vector<LiveSpot> live;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const QString value = p.readFile(file, band, slotKey(slot), u"").trimmed();
+        if (value.isEmpty())
+            continue;
+        if (expired(now - minuteOfDay(value), timeLimit))
+            p.writeFile(file, band, slotKey(slot), u"");
+        else
+            live.push_back({slot, value});
+    }
+    return live;
+}
+
+bool removeSpot(const Profile &p, QStringView band, QStringView line)
+{
+    const QString file = bandFile(band);
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        if (p.readFile(file, band, slotKey(slot), u"") == line) {
+            p.writeFile(file, band, slotKey(slot), u"");
+            return true;
+        }
+    }
+    return false;
+}
+
+void handToSecondRadio(const Profile &p, const QString &frequency, const QString &call, bool withSpot)
+{
+    p.write(keys::so2r::C1, withSpot ? u"SPOTSETZEN" : u"FREQUENZSETZEN");
+    p.write(keys::so2r::C2, frequency);
+    if (withSpot)
+        p.write(keys::so2r::C3, call);
 }
 
 } // namespace tev::spots

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tev {
 
@@ -30,12 +31,48 @@ QString bandFile(QStringView band);
 // Columns first to last of a line, counted from 1; what there is of them.
 QStringView columns(QStringView line, int first, int last);
 
-// The fields of a spot line (columns counted from 1).
-QString dxCall(QStringView line);          // 27-38, trimmed
-QString frequencyText(QStringView line);   // 16-25, trimmed
-double frequency(QStringView line);        // its leading number, 0 when none
-int minuteOfDay(QStringView line);         // 60 x columns 71-72 + columns 73-74, each read as a leading number
-QString comment(QStringView line);         // 40-70, trimmed
+// The columns of a spot line, counted from 1, as a "DX de" line has them:
+// "DX de DL1ABC:     14025.0  K1ABC        comment                        1200Z"
+enum class SpotField { Spotter, Frequency, DxCall, Comment, Hour, Minute };
+struct SpotColumn {
+    SpotField field;
+    int first, last;
+};
+inline constexpr std::array<SpotColumn, 6> kSpotColumns{{
+    {SpotField::Spotter, 7, 16},
+    {SpotField::Frequency, 16, 25},
+    {SpotField::DxCall, 27, 38},
+    {SpotField::Comment, 40, 70},
+    {SpotField::Hour, 71, 72},
+    {SpotField::Minute, 73, 74},
+}};
+
+// A view of one spot line through the column table: nothing is copied
+// until a field is asked for as a QString. A line from the cluster's list
+// carries its two-character colour code first: SpotLine::listed skips it.
+class SpotLine {
+public:
+    explicit SpotLine(QStringView line) : m_line(line) {}
+    static SpotLine listed(QStringView line) { return SpotLine(line.size() >= 2 ? line.sliced(2) : QStringView()); }
+
+    QStringView line() const { return m_line; }
+    QStringView field(SpotField f) const;     // trimmed
+    QString dxCall() const { return field(SpotField::DxCall).toString(); }
+    QString frequencyText() const { return field(SpotField::Frequency).toString(); }
+    double frequency() const;                 // its leading number, 0 when none
+    QString comment() const { return field(SpotField::Comment).toString(); }
+    int minuteOfDay() const;                  // 60 x hour + minute, each read as a leading number
+
+private:
+    QStringView m_line;
+};
+
+// The same fields of a line, for callers with a single question.
+QString dxCall(QStringView line);
+QString frequencyText(QStringView line);
+double frequency(QStringView line);
+int minuteOfDay(QStringView line);
+QString comment(QStringView line);
 
 // A spot line in the layout of a "DX de" line.
 QString spotLine(QStringView spotter, double kHz, QStringView call, QStringView comment, int hour, int minute);
@@ -53,6 +90,20 @@ int storeSpot(const Profile &profile, QStringView band, const QString &line,
 
 // Moves the own spots into the band files; one without a band is dropped.
 void SelbstEingegebeneSpotsEinfuegen(const Profile &profile);
+
+// A spot of a band file.
+struct LiveSpot {
+    int slot;
+    QString line;   // trimmed
+};
+// The band's live spots in slot order; the ones that expired (older than
+// timeLimit minutes at minute nowMinute of the day) are deleted from the file.
+std::vector<LiveSpot> liveSpots(const Profile &profile, QStringView band, int nowMinute, int timeLimit);
+// Deletes the first slot holding exactly this line; false when none does.
+bool removeSpot(const Profile &profile, QStringView band, QStringView line);
+// Hands a spot's frequency (withSpot: and its call) to the second radio of
+// an SO2R pair through so2r.ini; frequency is the text for the radio.
+void handToSecondRadio(const Profile &profile, const QString &frequency, const QString &call, bool withSpot);
 
 } // namespace spots
 } // namespace tev

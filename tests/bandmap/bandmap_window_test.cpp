@@ -22,7 +22,7 @@ namespace {
 QString spotAt(const char *call, double kHz, int minutesAgo = 10)
 {
     const QTime t = QDateTime::currentDateTimeUtc().time().addSecs(-60 * minutesAgo);
-    return spots::spotLine(u"DL1XYZ", kHz, QString::fromLatin1(call), u"CQ", t.hour(), t.minute());
+    return dxDeLine("DL1XYZ", kHz, call, "CQ", t.hour(), t.minute());
 }
 
 struct Shack {
@@ -102,9 +102,19 @@ TEST(BandMapWindow, ClicksTuneTheRadio)
     Shack s("7.025", "40");
     const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
     ProgramRun &radio = *radioRun;
-    installTransceiverLink(s.ui);
-    s.ui.trx()->TRX_Initialisierung();
-    ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0253"; }, 5000));
+    // The link's timers stay off: the test polls, so nothing is served behind its back.
+    LinkTiming manual;
+    manual.timers = false;
+    installTransceiverLink(s.ui, manual);
+    TrxLink &link = *s.ui.trx();
+    link.TRX_Initialisierung();
+    auto publishes = [&](const char *frequency) {
+        return waitUntil([&] {
+            link.readTick();
+            return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == QLatin1String(frequency);
+        }, 4000);
+    };
+    ASSERT_TRUE(publishes("14.0253"));
 
     s.spot(spotAt("OK1AB", 7025.0), "40");
     s.open();
@@ -113,7 +123,7 @@ TEST(BandMapWindow, ClicksTuneTheRadio)
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SPOT", u"CALL", u""), u"OK1AB");
     ASSERT_TRUE(radio.waitForOutput(QStringLiteral("state 7025000"), 3000)) << radio.output().toStdString();
     // The radio reports the new frequency; with the host following it, so does the band map.
-    ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"7.0250"; }, 4000));
+    ASSERT_TRUE(publishes("7.0250"));
     s.folder.profile().write(u"LASTSETUP", u"LASTFREQUENCY", u"7.0250");
     s.map->Timer1_Timer();
     EXPECT_DOUBLE_EQ(s.map->geometry().centre, 7025.0);
@@ -125,11 +135,13 @@ TEST(BandMapWindow, ClicksTuneTheRadio)
     const bandmap::Geometry g = s.map->geometry();
     const double y = (14026.3 - g.lower) * g.unit / s.map->twipsPerPixel();
     QTest::mouseClick(s.map->canvas(), Qt::LeftButton, {}, QPoint(10, int(std::lround(y))));
-    const QString written = s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETFREQUENCY"));
-    EXPECT_TRUE(written == u"14.0253" || written.isEmpty()) << written.toStdString();   // the link may have served it already
+    // Tuned at once, and asked for once more through TRX for the link's next tick.
+    EXPECT_EQ(s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETFREQUENCY")), u"14.0253");
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SPOT", u"FREQUENCY", u""), u"14025.3");
     EXPECT_TRUE(radio.waitForOutput(QStringLiteral("state 14025300"), 3000));
-    s.ui.trx()->close();
+    link.setTick();
+    EXPECT_EQ(s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_SETFREQUENCY")), u"");
+    link.close();
 }
 
 TEST(BandMapWindow, PopUpItemsAndTheWheel)

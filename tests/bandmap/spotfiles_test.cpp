@@ -14,12 +14,13 @@ namespace {
 
 QString spot(const char *call, double kHz, int hour = 12, int minute = 0)
 {
-    return spots::spotLine(u"DL1XYZ", kHz, QString::fromLatin1(call), u"CQ", hour, minute);
+    return dxDeLine("DL1XYZ", kHz, call, "CQ", hour, minute);
 }
 
 TEST(SpotLine, ColumnsOfADxDeLine)
 {
     const QString line = spots::spotLine(u"OH2BH-#", 14025.3, u"K1ABC", u"CW 25 dB", 9, 7);
+    EXPECT_EQ(line, dxDeLine("OH2BH-#", 14025.3, "K1ABC", "CW 25 dB", 9, 7));
     ASSERT_EQ(line.size(), 75);
     EXPECT_EQ(line.left(15), u"DX de OH2BH-#: ");
     EXPECT_EQ(line.mid(15, 9), u"  14025.3");   // right-aligned to column 24
@@ -37,9 +38,9 @@ TEST(SpotLine, ColumnsOfADxDeLine)
 
 TEST(SpotLine, DetailsText)
 {
-    EXPECT_EQ(spotDetailsText(spots::spotLine(u"OH2BH-#", 14025.3, u"K1ABC", u"CW 25 dB", 9, 7), QStringLiteral("DL7TEV")),
+    EXPECT_EQ(spotDetailsText(dxDeLine("OH2BH-#", 14025.3, "K1ABC", "CW 25 dB", 9, 7), QStringLiteral("DL7TEV")),
               u"DX de OH2BH-#   CW 25 dB");   // four passes of three blanks to two
-    EXPECT_EQ(spotDetailsText(spots::spotLine(u"MYSELF", 7025.0, u"OK1AB", u"spot by myself", 9, 7), QStringLiteral("DL7TEV")),
+    EXPECT_EQ(spotDetailsText(dxDeLine("MYSELF", 7025.0, "OK1AB", "spot by myself", 9, 7), QStringLiteral("DL7TEV")),
               u"DX de DL7TEV");
     EXPECT_EQ(spotDetailsText(QStringLiteral("abc"), QStringLiteral("DL7TEV")), u"");
 }
@@ -69,8 +70,8 @@ TEST(SpotFiles, OwnSpotsGoToTheirBand)
 {
     TempStation station(false);
     const Profile &p = station.profile();
-    p.writeFile(spots::kOwnSpotFile, u"SPOT", u"1", spots::spotLine(u"MYSELF", 7025.0, u"OK1AB", u"spot by myself", 12, 0));
-    p.writeFile(spots::kOwnSpotFile, u"SPOT", u"3", spots::spotLine(u"MYSELF", 12345.0, u"OK1CD", u"spot by myself", 12, 0));
+    p.writeFile(spots::kOwnSpotFile, u"SPOT", u"1", dxDeLine("MYSELF", 7025.0, "OK1AB", "spot by myself", 12, 0));
+    p.writeFile(spots::kOwnSpotFile, u"SPOT", u"3", dxDeLine("MYSELF", 12345.0, "OK1CD", "spot by myself", 12, 0));
     spots::SelbstEingegebeneSpotsEinfuegen(p);
     EXPECT_EQ(spots::dxCall(p.readFile(u"Temp\\bandmap40.ini", u"40", u"1", u"")), u"OK1AB");
     EXPECT_EQ(p.readFile(spots::kOwnSpotFile, u"SPOT", u"1", u"x"), u"");

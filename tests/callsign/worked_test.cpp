@@ -359,13 +359,16 @@ TEST(HostStandIn, RebuildsTheWorkedFilesOfTheDemoLog)
     // The first QSO of the log is worked on its band; an unknown call is not.
     QFile log(station.file(QStringLiteral("Log/CQWW2026CW.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString first = QString::fromLatin1(log.readAll().split('\n').at(kLogHeaderLines));
-    const QString call = logField(first, LogField::Callsign).trimmed();
-    const QString band = logField(first, LogField::Band).trimmed();
+    // The log's fixed columns, read here on their own: call 7-24, band 46-48,
+    // country prefix 119-125.
+    const QString first = QString::fromLatin1(log.readAll().split('\n').at(12));
+    const QString call = first.mid(6, 18).trimmed();
+    const QString band = first.mid(45, 3).trimmed();
+    ASSERT_FALSE(call.isEmpty());
     EXPECT_EQ(Call_Worked_Status(s, call, band), 3);
     EXPECT_EQ(Call_Worked_Status(s, u"ZZ9ZZZ", band), 1);
     const MultiplierContext c = multiplierContext(s);
-    EXPECT_FALSE(DXCC_Multi_Needed(c, SpotValues{call, band, logField(first, LogField::CountryPrefix).trimmed(), {}, {}, {}, {}, {}, {}}));
+    EXPECT_FALSE(DXCC_Multi_Needed(c, SpotValues{call, band, first.mid(118, 7).trimmed(), {}, {}, {}, {}, {}, {}}));
 }
 
 } // namespace

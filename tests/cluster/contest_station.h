@@ -50,5 +50,5 @@ struct ContestStation {
 // A "DX de" line stamped 12:34.
 inline QString dxde(const char *spotter, double kHz, const char *call, const char *comment = "CW 20 dB")
 {
-    return tev::spots::spotLine(QString::fromLatin1(spotter), kHz, QString::fromLatin1(call), QString::fromLatin1(comment), 12, 34);
+    return testing_support::dxDeLine(spotter, kHz, call, comment, 12, 34);
 }

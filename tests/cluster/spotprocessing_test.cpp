@@ -58,6 +58,25 @@ TEST(SpotRules, BandsModesAndNames)
     EXPECT_EQ(utcStamp(u"12:40"), u"1240");
 }
 
+// What a click on a listed line hands the host.
+TEST(SpotRules, TheClickedLine)
+{
+    const QString showDx = QStringLiteral(" 14025.0  K1ABC       12-Dec-2026 1234Z  CW 25 dB");
+    const QString dxDe = testing_support::dxDeLine("W3LPL", 14025.0, "K1ABC", "CW", 12, 34);
+    struct Case { const char *name; QString listed, handed; };
+    const Case cases[] = {
+        {"a coloured DX de line loses its code", QStringLiteral("\\2") + dxDe, dxDe},
+        {"a plain line stays", dxDe, dxDe},
+        {"a SHOW/DX line becomes a DX de line", QStringLiteral("\\0") + showDx, showDxAsDxDe(showDx)},
+        {"text stays text", QStringLiteral("\\0login: "), QStringLiteral("login: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(selectedSpotLine(c.listed), c.handed);
+    }
+    EXPECT_TRUE(selectedSpotLine(QStringLiteral("\\0") + showDx).startsWith(u"DX de SHOWDX:"));
+}
+
 TEST(LineProcess, TheRoadOfASpot)
 {
     Cluster c;

@@ -29,6 +29,13 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+QString dxDeLine(const char *spotter, double kHz, const char *call, const char *comment, int hour, int minute)
+{
+    const QByteArray from = QByteArray(spotter).left(8) + ':';
+    return QString::asprintf("DX de %-9s%9.1f  %-12.12s %-31.31s%02d%02dZ", from.constData(), kHz, call, comment, hour,
+                             minute);
+}
+
 void writeSmallCountryFiles(const QString &tempPath)
 {
     QDir().mkpath(tempPath);

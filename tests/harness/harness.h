@@ -34,6 +34,12 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 // A few lines of country files, as the host writes them into Temp.
 void writeSmallCountryFiles(const QString &tempPath);
 
+// A "DX de" line as a cluster node sends it, made here on its own (not by
+// the code under test): "DX de <spotter>:" in 15 columns, the frequency
+// right-aligned to column 24, the call in columns 27-38, the comment in
+// 40-70, the time "HHMMZ" in 71-75.
+QString dxDeLine(const char *spotter, double kHz, const char *call, const char *comment, int hour, int minute);
+
 class TempStation {
 public:
     explicit TempStation(bool fromDemo = true);

@@ -155,9 +155,17 @@ TEST(TrxLink, ModeRequestsAreHeldForTwoTicks)
     s.link->setTick();
     EXPECT_TRUE(s.radio().waitForOutput(QStringLiteral(" USB "), 3000));
 
-    // A band map's direct request on VFO 2, and the closing writes.
+    // A band map's direct request on VFO 2 leaves the sideband alone, even
+    // in SSB; one on VFO 1 brings the band's sideband along.
+    s.folder.write(QStringLiteral("LASTSETUP"), QStringLiteral("LASTMODE"), QStringLiteral("SSB"));
+    s.station.host.refresh(s.folder.profile(), s.station.SO2R_Mode);
+    for (int i = 0; i < 3; ++i)   // past the hold of the USB command
+        s.link->setTick();
     s.link->TRX_Requests_Execute(QStringLiteral("21025.3"), 2);
     EXPECT_TRUE(s.radio().waitForOutput(QStringLiteral("21025300"), 3000));
+    s.link->TRX_Requests_Execute(QStringLiteral("07.0253"), 1);
+    EXPECT_TRUE(s.radio().waitForOutput(QStringLiteral(" LSB "), 3000));
+    EXPECT_FALSE(s.radio().output().contains(u"21025300 LSB")) << s.radio().output().toStdString();
     s.link->close();
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_FREQUENCY"), u"");
     EXPECT_EQ(s.trx("TEV_TRXCONTROL_BAND"), u"");

@@ -6,6 +6,7 @@
 #include "common/keys/network.h"
 #include "common/keys/so2r.h"
 #include "common/keys/trx.h"
+#include "sidecar/bandmap/bandmapspots.h"
 #include "sidecar/bandmap/ui/bandmapsetup.h"
 #include "common/errors.h"
 #include "sidecar/callsign/evaluation.h"
@@ -334,61 +335,36 @@ void BandMap::Spots_verarbeiten(QPainter &p)
     const int c0 = bandmap::SpotKorrekturBerechnen(g.width, g.unit);
     const int now = minutesOf(prof.read(keys::lastsetup::ACTUAL_UTC));
 
-    // Age and collect.
-    const QString file = spots::bandFile(m_band);
-    struct Collected {
-        QString key, line;
-    };
-    std::vector<Collected> collected;
-    for (int slot = 1; slot <= spots::kSlots; ++slot) {
-        const QString value = prof.readFile(file, m_band, QString::number(slot), u"").trimmed();
-        if (value.isEmpty())
-            continue;
-        if (spots::expired(now - spots::minuteOfDay(value), m_timeLimit)) {
-            prof.writeFile(file, m_band, QString::number(slot), u"");
-            continue;
-        }
-        collected.push_back({spots::frequencyText(value).leftJustified(15, u' ', true), value});
-    }
-    std::stable_sort(collected.begin(), collected.end(), [](const Collected &a, const Collected &b) { return a.key < b.key; });
-
     Call_Files_Load(m_station);
     m_hits.clear();
     const MultiplierContext context = multiplierContext(m_station);
-    const QString contestBands = m_station.host.band;
-    const QString ownCall = m_station.settings.callsign;
+    bandmap::MapView view;
+    view.lower = g.lower;
+    view.width = g.width;
+    view.centre = g.centre;
+    view.now = now;
+    view.contestBand = m_station.host.band.contains(m_band);
+    view.callTakeover = m_callTakeover;
+    view.ownCall = m_station.settings.callsign;
+    view.show = {m_showNormal, m_showMulti, m_showDupe};
+    const bandmap::SpotJudge judge{
+        [this](const QString &call) { return Call_Worked_Status(m_station, call, m_band); },
+        [&](const QString &call, const QString &shown) {
+            return neededMultipliers(context, SpotValues::of(shown, m_band, RufzeichenAuswerten(m_station, call))).any();
+        }};
+    const QString file = spots::bandFile(m_band);
+    const bandmap::MapSpots onMap = bandmap::spotsOnMap(spots::liveSpots(prof, m_band, now, m_timeLimit), view, judge);
+    if (onMap.takeover)
+        prof.write(keys::bandmap::SPOT_CALL, *onMap.takeover);
     struct Drawn {
         double y;
         QString shown, line;
         QColor colour;
     };
     std::vector<Drawn> drawn;
-    for (const Collected &spot : collected) {
-        const QString call = spots::dxCall(spot.line);
-        const double c = spots::frequency(spot.line);
-        const bool cqRun = call == u"CQ-RUN";
-        const int status = cqRun ? 10 : Call_Worked_Status(m_station, call, m_band);
-        QString shown = call;
-        if (!cqRun && spots::minuteOfDay(spot.line) + 5 > now)
-            shown += u'*';   // fresh
-        if (!(g.lower < c && c < g.lower + g.width))
-            continue;
-        int colour = status == 2 ? 2 : status == 3 ? 12 : status == 10 ? 13 : 0;
-        if (m_callTakeover && call != ownCall && !cqRun && status != 3) {
-            const long long tenths = std::llround(c * 10), centre = std::llround(g.centre * 10);
-            if (std::llabs(tenths - centre) <= 1)
-                prof.write(keys::bandmap::SPOT_CALL, call);
-        }
-        if ((status == 1 || status == 2) && contestBands.contains(m_band)) {
-            const SpotValues v = SpotValues::of(shown, m_band, RufzeichenAuswerten(m_station, call));
-            if (neededMultipliers(context, v).any())
-                colour = 9;
-        }
-        const bool show = status == 0 || status == 10 || ((colour == 0 || colour == 2) && m_showNormal)
-            || (colour == 9 && m_showMulti) || (colour == 12 && m_showDupe);
-        if (show)
-            drawn.push_back({c0 + g.unit * (c - g.lower), shown, spot.line, standardColour(colour)});
-    }
+    for (const bandmap::MapSpot &spot : onMap.spots)
+        drawn.push_back({c0 + g.unit * (spot.kHz - g.lower), spot.shown, spot.line,
+                         standardColour(spots::bandMapColour(spot.kind))});
     std::vector<double> ys;
     for (const Drawn &d : drawn)
         ys.push_back(d.y);
@@ -543,15 +519,8 @@ void BandMap::moveRange(int direction)
 
 void BandMap::deleteSelectedSpot()
 {
-    if (m_selected.isEmpty())
-        return;
-    const QString file = spots::bandFile(m_band);
-    for (int slot = 1; slot <= spots::kSlots; ++slot) {
-        if (m_station.profile.readFile(file, m_band, QString::number(slot), u"") == m_selected) {
-            m_station.profile.writeFile(file, m_band, QString::number(slot), u"");
-            return;
-        }
-    }
+    if (!m_selected.isEmpty())
+        spots::removeSpot(m_station.profile, m_band, m_selected);
 }
 
 void BandMap::selectedToVfo2()
@@ -569,11 +538,7 @@ void BandMap::selectedToSo2r(bool withSpot)
     const QString frequency = spots::frequencyText(m_selected), call = spots::dxCall(m_selected);
     if (frequency.isEmpty() || (withSpot && call.isEmpty()))
         return;
-    const Profile &p = m_station.profile;
-    p.write(keys::so2r::C1, withSpot ? u"SPOTSETZEN" : u"FREQUENZSETZEN");
-    p.write(keys::so2r::C2, bandmap::spotFrequencyText(frequency, m_band));
-    if (withSpot)
-        p.write(keys::so2r::C3, call);
+    spots::handToSecondRadio(m_station.profile, bandmap::spotFrequencyText(frequency, m_band), call, withSpot);
 }
 
 bool BandMap::eventFilter(QObject *watched, QEvent *event)

@@ -533,11 +533,7 @@ void ClusterWindow::TNC_Port_Close()
 void ClusterWindow::lineClicked(int source, const QString &line)
 {
     guarded(ErrorStyle::OneLine, u"List_MouseDown", Where::form(QStringLiteral("PR_Form")), [&] {
-        const QString plain = line.startsWith(u'\\') ? line.mid(2) : line;
-        const TextKey &key = kSelectedKeys[source - 1];
-        m_station.profile.write(key, plain);
-        if (cluster::isShowDxLine(plain))
-            m_station.profile.write(key, cluster::showDxAsDxDe(plain));
+        m_station.profile.write(kSelectedKeys[source - 1], cluster::selectedSpotLine(line));
     });
     Host_To_Front(m_station.profile);
 }
