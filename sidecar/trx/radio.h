@@ -82,11 +82,8 @@ std::unique_ptr<RadioProtocol> makeOrion();
 std::unique_ptr<RadioProtocol> makeFtdx9000();
 std::unique_ptr<RadioProtocol> makeFt2000();
 std::unique_ptr<RadioProtocol> makeIcom(QStringView address);
-std::unique_ptr<RadioProtocol> makeFt1000(bool mpReader);
-std::unique_ptr<RadioProtocol> makeFt990();
-std::unique_ptr<RadioProtocol> makeFt920();
-std::unique_ptr<RadioProtocol> makeFt890();
+// FT1000, FT1000MP, FT990, FT920, FT890, FT100 (yaesufivebyte.cpp).
+std::unique_ptr<RadioProtocol> makeYaesuFiveByte(QStringView model);
 std::unique_ptr<RadioProtocol> makeFt817(QStringView type);
-std::unique_ptr<RadioProtocol> makeFt100();
 
 } // namespace tev::trx

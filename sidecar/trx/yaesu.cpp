@@ -43,7 +43,7 @@ Steps setWithVfoSelect(const QString &d, int vfo)
     return {{pairs(d, {7, 5, 3}) + command({0x01, 0x05}), true}, {set, true}, {pairs(d, {7, 5, 3}) + command({0x00, 0x05})}};
 }
 
-quint8 modeValue(QStringView mode, std::initializer_list<ModeValue> table)
+quint8 modeValue(QStringView mode, std::span<const ModeValue> table)
 {
     for (const ModeValue &m : table)
         if (mode == QLatin1String(m.name))
@@ -51,7 +51,7 @@ quint8 modeValue(QStringView mode, std::initializer_list<ModeValue> table)
     return 0;
 }
 
-QString modeName(quint8 value, std::initializer_list<std::pair<quint8, const char *>> table)
+QString modeName(quint8 value, std::span<const std::pair<quint8, const char *>> table)
 {
     for (const auto &[v, name] : table)
         if (v == value)

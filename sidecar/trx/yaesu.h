@@ -5,6 +5,7 @@
 #include "sidecar/trx/radio.h"
 
 #include <optional>
+#include <span>
 
 namespace tev::trx::yaesu {
 
@@ -55,8 +56,16 @@ struct ModeValue {
     quint8 value;
 };
 // The value of a mode name in a group's table, 0 for any other name.
-quint8 modeValue(QStringView mode, std::initializer_list<ModeValue> table);
+quint8 modeValue(QStringView mode, std::span<const ModeValue> table);
+inline quint8 modeValue(QStringView mode, std::initializer_list<ModeValue> table)
+{
+    return modeValue(mode, std::span<const ModeValue>(table.begin(), table.size()));
+}
 // The name for a mode value read from the radio, or empty.
-QString modeName(quint8 value, std::initializer_list<std::pair<quint8, const char *>> table);
+QString modeName(quint8 value, std::span<const std::pair<quint8, const char *>> table);
+inline QString modeName(quint8 value, std::initializer_list<std::pair<quint8, const char *>> table)
+{
+    return modeName(value, std::span<const std::pair<quint8, const char *>>(table.begin(), table.size()));
+}
 
 } // namespace tev::trx::yaesu
