@@ -18,19 +18,35 @@ namespace {
 
 TEST(TrxRules, BandsSidebandsTransvertersAndPolls)
 {
+    // What the families report, in hertz and back; anything else is no frequency.
+    struct ReadCase { const char *reported; std::optional<Hertz> hz; const char *text; };
+    for (const ReadCase &r : {ReadCase{"14.0253", 14025300, "14.0253"}, ReadCase{"07.0253", 7025300, "7.0253"},
+                              ReadCase{"144.1234", 144123400, "144.1234"}, ReadCase{"1.8", 1800000, "1.8000"},
+                              ReadCase{"abc", std::nullopt, ""}, ReadCase{"14.02.53", std::nullopt, ""},
+                              ReadCase{"", std::nullopt, ""}, ReadCase{".", std::nullopt, ""}}) {
+        SCOPED_TRACE(r.reported);
+        EXPECT_EQ(reportedHertz(QString::fromLatin1(r.reported)), r.hz);
+        if (r.hz) {
+            EXPECT_EQ(frequencyText(*r.hz), QLatin1String(r.text));
+        }
+    }
     struct BandCase { const char *frequency, *band; };
     for (const BandCase &b : {BandCase{"14.0253", "20"}, BandCase{"7.0253", "40"}, BandCase{"6.9500", "40"},
                               BandCase{"7.6000", ""}, BandCase{"144.1234", "2"}, BandCase{"1.8300", "160"},
-                              BandCase{"432.1000", "70"}, BandCase{"28.1234", "10"}, BandCase{"abc", ""}})
-        EXPECT_EQ(trxBand(QString::fromLatin1(b.frequency)), QLatin1String(b.band)) << b.frequency;
+                              BandCase{"432.1000", "70"}, BandCase{"28.1234", "10"}, BandCase{"7.5009", "40"},
+                              BandCase{"7.5010", ""}})
+        EXPECT_EQ(trxBand(*reportedHertz(QString::fromLatin1(b.frequency))), QLatin1String(b.band)) << b.frequency;
     struct SidebandCase { const char *band, *mode; };
     for (const SidebandCase &s : {SidebandCase{"20", "USB"}, SidebandCase{"40", "LSB"}, SidebandCase{"160", "LSB"},
                                   SidebandCase{"2", "USB"}, SidebandCase{"XXX", ""}})
         EXPECT_EQ(TRX_Mode_berechnen(QString::fromLatin1(s.band)), QLatin1String(s.mode)) << s.band;
-    EXPECT_EQ(transverterMapped(QStringLiteral("28.1234"), 1, 0), u"144.1234");
-    EXPECT_EQ(transverterMapped(QStringLiteral("29.1234"), 1, 1), u"145.1234");   // both on: 2 m wins
-    EXPECT_EQ(transverterMapped(QStringLiteral("28.1234"), 0, 1), u"432.1234");
-    EXPECT_EQ(transverterMapped(QStringLiteral("14.1234"), 1, 1), u"14.1234");
+    EXPECT_EQ(transverterMapped(28123400, 1, 0), 144123400);
+    EXPECT_EQ(transverterMapped(29123400, 1, 1), 145123400);   // both on: 2 m wins
+    EXPECT_EQ(transverterMapped(28123400, 0, 1), 432123400);
+    EXPECT_EQ(transverterMapped(29999900, 0, 1), 433999900);
+    EXPECT_EQ(transverterMapped(14123400, 1, 1), 14123400);
+    EXPECT_EQ(transverterMapped(30000000, 1, 0), 30000000);
+    EXPECT_EQ(transverterMapped(28123400, 0, 0), 28123400);
     struct PollCase { int rate, ms; };
     for (const PollCase &p : {PollCase{1, 350}, PollCase{10, 3500}, PollCase{20, 5000}, PollCase{0, 350}, PollCase{-3, 350}})
         EXPECT_EQ(pollPeriod(p.rate), p.ms) << p.rate;
@@ -38,12 +54,12 @@ TEST(TrxRules, BandsSidebandsTransvertersAndPolls)
 
 TEST(TrxRules, SamsFrames)
 {
-    struct Case { const char *frequency, *frame; };
-    for (const Case &c : {Case{"14.0253", "FEFE0000000053021400FD"}, Case{"7.0253", "FEFE0000000053020700FD"},
-                          Case{"1.8300", "FEFE0000000000830100FD"}, Case{"144.3000", "FEFE0000000000304401FD"},
-                          Case{"3.9000", "FEFE0000000000900300FD"},   // 3.9 MHz, not 39 MHz
-                          Case{"12345678901", ""}, Case{"1.2", ""}})
-        EXPECT_EQ(samsFrame(QString::fromLatin1(c.frequency)).toHex().toUpper(), QByteArray(c.frame)) << c.frequency;
+    struct Case { Hertz hz; const char *frame; };
+    for (const Case &c : {Case{14025300, "FEFE0000000053021400FD"}, Case{7025300, "FEFE0000000053020700FD"},
+                          Case{1830000, "FEFE0000000000830100FD"}, Case{144300000, "FEFE0000000000304401FD"},
+                          Case{3900000, "FEFE0000000000900300FD"},   // 3.9 MHz, not 39 MHz
+                          Case{1296000000, ""}, Case{999999, ""}})
+        EXPECT_EQ(samsFrame(c.hz).toHex().toUpper(), QByteArray(c.frame)) << c.hz;
 }
 
 // Records what the link does with RTS and DTR.

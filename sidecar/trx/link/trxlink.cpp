@@ -41,13 +41,6 @@ constexpr std::array<Sideband, 12> kSidebands{{{"70", "USB"}, {"2", "USB"}, {"6"
                                                {"12", "USB"}, {"15", "USB"}, {"17", "USB"}, {"20", "USB"},
                                                {"30", "USB"}, {"40", "LSB"}, {"80", "LSB"}, {"160", "LSB"}}};
 
-bool digitsAndPoints(const QString &t)
-{
-    for (QChar c : t)
-        if (c != u'.' && (c < u'0' || c > u'9'))
-            return false;
-    return true;
-}
 
 // The port's own RTS and DTR.
 class PortLines final : public SerialLines {
@@ -93,15 +86,37 @@ TrxSettings TrxSettings::read(const Profile &p)
     return s;
 }
 
-QString trxBand(QStringView reported)
+std::optional<Hertz> reportedHertz(QStringView mhz)
 {
-    QString digits = reported.toString();
-    digits.remove(u'.');
-    digits.chop(1);
-    bool ok = false;
-    const qint64 kHz = digits.toLongLong(&ok);
-    if (!ok)
-        return {};
+    const qsizetype point = mhz.indexOf(u'.');
+    const QStringView whole = point < 0 ? mhz : mhz.left(point), fraction = point < 0 ? QStringView() : mhz.sliced(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    Hertz hz = 0;
+    for (QChar c : whole) {
+        if (c < u'0' || c > u'9' || hz > Hertz(1) << 40)
+            return std::nullopt;
+        hz = hz * 10 + (c.unicode() - u'0');
+    }
+    hz *= 1000000;
+    Hertz step = 100000;
+    for (QChar c : fraction) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        hz += (c.unicode() - u'0') * step;
+        step /= 10;
+    }
+    return hz;
+}
+
+QString frequencyText(Hertz hz)
+{
+    return QStringLiteral("%1.%2").arg(hz / 1000000).arg(hz / 100 % 10000, 4, 10, QLatin1Char('0'));
+}
+
+QString trxBand(Hertz hz)
+{
+    const Hertz kHz = hz / 1000;
     for (const BandRange &b : kTrxBands)
         if (kHz >= b.from && kHz <= b.to)
             return QLatin1String(b.band);
@@ -116,34 +131,24 @@ QString TRX_Mode_berechnen(QStringView band)
     return {};
 }
 
-QString transverterMapped(const QString &f, int transverter2, int transverter70)
+Hertz transverterMapped(Hertz hz, int transverter2, int transverter70)
 {
-    if (!f.startsWith(u"28") && !f.startsWith(u"29"))
-        return f;
-    const bool upper = f.startsWith(u"29");
+    // 28 MHz becomes 144 or 432 MHz, 29 MHz 145 or 433 MHz.
+    if (hz < 28000000 || hz >= 30000000)
+        return hz;
     if (transverter2 == 1)
-        return (upper ? QStringLiteral("145") : QStringLiteral("144")) + f.mid(2);
+        return hz + (144000000 - 28000000);
     if (transverter70 == 1)
-        return (upper ? QStringLiteral("433") : QStringLiteral("432")) + f.mid(2);
-    return f;
+        return hz + (432000000 - 28000000);
+    return hz;
 }
 
-QByteArray samsFrame(QStringView frequency)
+QByteArray samsFrame(Hertz hz)
 {
-    QString d = frequency.toString();
-    d.remove(u'.');
-    // A reported frequency always has four decimals: five digits are one
-    // integer MHz digit (3.9 MHz is not 39 MHz).
-    switch (d.size()) {
-    case 7: d = u'0' + d + QStringLiteral("00"); break;
-    case 6: d = QStringLiteral("00") + d + QStringLiteral("00"); break;
-    case 5: d = QStringLiteral("000") + d + QStringLiteral("00"); break;
-    case 4: d = QStringLiteral("000") + d + QStringLiteral("000"); break;
-    default: break;
-    }
-    if (d.size() != 10)
+    // Ten digits of hertz, as the tuner takes them.
+    if (hz < 1000000 || hz >= 1000000000)
         return {};
-    const QByteArray bcd = trx::packedBcd(d);
+    const QByteArray bcd = trx::packedBcd(QStringLiteral("%1").arg(hz, 10, 10, QLatin1Char('0')));
     if (bcd.size() != 5)
         return {};
     QByteArray frame("\xFE\xFE\x00\x00\x00", 5);
@@ -201,7 +206,7 @@ void TrxLink::TRX_Initialisierung()
         m_group = trx::radioGroup(m_settings.type);
         m_pollWithoutAnswer = 0;
         m_modeHoldCount = 100;
-        m_lastFrequency.clear();
+        m_lastFrequency.reset();
         m_station.profile.write(keys::cwptt::CW_ACTIV, u"0");
         Q_EMIT statusChanged(QStringLiteral("TRX Initialisation"));
 
@@ -350,30 +355,35 @@ void TrxLink::TRX_Mode_Ausgeben(const QString &mode)
 
 void TrxLink::TRX_Frequenz_Ausgeben(const QString &reported)
 {
-    const QString f = transverterMapped(reported, m_settings.transverter2, m_settings.transverter70);
-    if (f.isEmpty() || f == m_lastFrequency)
+    if (reported.isEmpty())
         return;
-    m_lastFrequency = f;
-    if (!digitsAndPoints(f))
+    const std::optional<Hertz> read = reportedHertz(reported);
+    if (!read) {   // no frequency: the next one is published whatever it is
+        m_lastFrequency.reset();
         return;
-    m_station.profile.write(keys::trx::TEV_TRXCONTROL_FREQUENCY, f);
-    SAMS_Frequenz_setzen(f);
-    TRX_Band_Ausgeben(f);
-    Q_EMIT frequencyPublished(f);
+    }
+    const Hertz hz = transverterMapped(*read, m_settings.transverter2, m_settings.transverter70);
+    if (hz == m_lastFrequency)
+        return;
+    m_lastFrequency = hz;
+    m_station.profile.write(keys::trx::TEV_TRXCONTROL_FREQUENCY, frequencyText(hz));
+    SAMS_Frequenz_setzen(hz);
+    TRX_Band_Ausgeben(hz);
+    Q_EMIT frequencyPublished(hz);
 }
 
-void TrxLink::TRX_Band_Ausgeben(const QString &frequency)
+void TrxLink::TRX_Band_Ausgeben(Hertz hz)
 {
-    const QString band = trxBand(frequency);
+    const QString band = trxBand(hz);
     if (!band.isEmpty())
         m_station.profile.write(keys::trx::TEV_TRXCONTROL_BAND, band);
 }
 
-void TrxLink::SAMS_Frequenz_setzen(const QString &frequency)
+void TrxLink::SAMS_Frequenz_setzen(Hertz hz)
 {
     if (m_settings.sams == 0 || !m_sams.isOpen())
         return;
-    const QByteArray frame = samsFrame(frequency);
+    const QByteArray frame = samsFrame(hz);
     if (!frame.isEmpty())
         m_sams.write(frame);
 }

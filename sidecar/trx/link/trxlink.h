@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tev {
 
@@ -38,14 +39,22 @@ struct TrxSettings {
     static TrxSettings read(const class Profile &profile);
 };
 
-// Band of a reported frequency for TEV_TRXCONTROL_BAND, or empty outside the bands.
-QString trxBand(QStringView reportedFrequency);
+// The link keeps the radio's frequency in hertz; text is only what the
+// radio family reports and what TEVLOG.INI holds.
+using Hertz = qint64;
+// A reported frequency (MHz, digits with at most one point: "14.0253"), or
+// nothing when the text is not one.
+std::optional<Hertz> reportedHertz(QStringView mhz);
+// TEV_TRXCONTROL_FREQUENCY's form: MHz with four decimals ("14.0253").
+QString frequencyText(Hertz hz);
+// Band for TEV_TRXCONTROL_BAND, or empty outside the bands.
+QString trxBand(Hertz hz);
 // Sideband by band (TRX_Mode_berechnen): "USB", "LSB" or empty.
 QString TRX_Mode_berechnen(QStringView band);
-// The reported frequency after the transverter mapping.
-QString transverterMapped(const QString &frequency, int transverter2, int transverter70);
-// The SAMS tuner's frame for a reported frequency, or empty.
-QByteArray samsFrame(QStringView frequency);
+// The radio's 28 and 29 MHz on a 2 m (first) or 70 cm transverter.
+Hertz transverterMapped(Hertz hz, int transverter2, int transverter70);
+// The SAMS tuner's frame for a frequency from 1 MHz up to 1 GHz, or empty.
+QByteArray samsFrame(Hertz hz);
 // Read timer period for POLLRATE: 350 ms steps, 350 to 5000 ms.
 int pollPeriod(int pollRate);
 
@@ -89,8 +98,11 @@ public:
     void setTick();
     void superviseTick();
 
+    // The radio's frequency as last published, if any.
+    std::optional<Hertz> frequency() const { return m_lastFrequency; }
+
 Q_SIGNALS:
-    void frequencyPublished(const QString &frequency);
+    void frequencyPublished(tev::Hertz hz);
     // The radio stopped answering (TEV_TRXCONTROL is "0" now), and answers again.
     void lost();
     void restored();
@@ -103,10 +115,10 @@ Q_SIGNALS:
 
 private:
     bool openPort(bool quiet);
-    void TRX_Frequenz_Ausgeben(const QString &frequency);
+    void TRX_Frequenz_Ausgeben(const QString &reported);
     void TRX_Mode_Ausgeben(const QString &mode);
-    void TRX_Band_Ausgeben(const QString &frequency);
-    void SAMS_Frequenz_setzen(const QString &frequency);
+    void TRX_Band_Ausgeben(Hertz hz);
+    void SAMS_Frequenz_setzen(Hertz hz);
     void publishReading(const trx::Reading &reading);
     void runSteps(const trx::Steps &steps);
     bool cwActive() const;
@@ -129,7 +141,7 @@ private:
     bool m_linkOk = false;          // TRX_Link_OK
     int m_pollWithoutAnswer = 0;    // Poll_Without_Answer
     int m_modeHoldCount = 100;      // Mode_Hold_Count
-    QString m_lastFrequency;        // Last_Frequency
+    std::optional<Hertz> m_lastFrequency;   // Last_Frequency; none after a reading that was no frequency
     int m_lastPtt = 0;              // Last_PTT
     bool m_lostDialogShown = false; // Lost_Dialog_Shown
     bool m_portWanted = false;      // the port should be open (configured and once opened)
