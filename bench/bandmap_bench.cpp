@@ -1,11 +1,11 @@
 // A band map with a full band file: a redraw (the file read, the ageing
 // pass, the classification, painting into the window's picture) and the
 // change watch's tick when nothing changed.
-#include "sidecar/bandmap/ui/bandmap.h"
 #include "common/folders.h"
 #include "common/profile.h"
-#include "sidecar/spots/spotfiles.h"
+#include "sidecar/bandmap/ui/bandmap.h"
 #include "sidecar/core/stationwindows.h"
+#include "sidecar/spots/spotfiles.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The callsign hot paths on real data: Debian's country list as the host
 // stand-in imports it, and calls from the master call list.
 #include "sidecar/callsign/countrytable.h"
-#include "tools/hostsim/ctyimport.h"
 #include "sidecar/callsign/evaluation.h"
 #include "sidecar/callsign/worked.h"
+#include "tools/hostsim/ctyimport.h"
 
 #include <QDir>
 #include <QFile>

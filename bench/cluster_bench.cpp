@@ -1,15 +1,15 @@
 // The cluster's hot path: PR_Line_Process on real-looking spot lines with
 // full band files (storage, classification, multiplier tests, the list), and
 // the window's event loop while a node streams 100 spots a second.
-#include "sidecar/cluster/ui/clusterwindow.h"
-#include "common/ui/colourlist.h"
-#include "sidecar/callsign/countrytable.h"
-#include "tools/hostsim/ctyimport.h"
 #include "common/folders.h"
 #include "common/profile.h"
-#include "sidecar/spots/spotfiles.h"
+#include "common/ui/colourlist.h"
+#include "sidecar/callsign/countrytable.h"
 #include "sidecar/cluster/spotprocessing.h"
+#include "sidecar/cluster/ui/clusterwindow.h"
 #include "sidecar/core/stationwindows.h"
+#include "sidecar/spots/spotfiles.h"
+#include "tools/hostsim/ctyimport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

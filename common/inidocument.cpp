@@ -4,6 +4,7 @@
 #include "common/textlines.h"
 
 #include <QList>
+
 #include <unordered_set>
 
 namespace tev {

@@ -1,7 +1,7 @@
 #include "common/language.h"
 
-#include "common/keys/general.h"
 #include "common/folders.h"
+#include "common/keys/general.h"
 #include "common/profile.h"
 
 namespace tev {

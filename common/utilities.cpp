@@ -1,7 +1,7 @@
 #include "common/utilities.h"
 
-#include "common/keys/temp.h"
 #include "common/folders.h"
+#include "common/keys/temp.h"
 #include "common/profile.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "sidecar/evaluatecli.h"
 
+#include "common/folders.h"
+#include "common/profile.h"
+#include "common/utilities.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/evaluation.h"
-#include "common/folders.h"
 #include "sidecar/callsign/multipliers.h"
-#include "common/profile.h"
-#include "sidecar/station/station.h"
-#include "common/utilities.h"
 #include "sidecar/callsign/worked.h"
+#include "sidecar/station/station.h"
 
 #include <cstdio>
 

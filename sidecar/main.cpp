@@ -1,11 +1,11 @@
 // sidecar: the station's tool windows, started by the host in its folder.
-#include "sidecar/core/commandwindow.h"
-#include "sidecar/evaluatecli.h"
 #include "common/folders.h"
-#include "common/ui/gui.h"
 #include "common/profile.h"
-#include "sidecar/startup.h"
+#include "common/ui/gui.h"
+#include "sidecar/core/commandwindow.h"
 #include "sidecar/core/stationwindows.h"
+#include "sidecar/evaluatecli.h"
+#include "sidecar/startup.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,15 +1,15 @@
 #include "sidecar/startup.h"
 
-#include "sidecar/core/commandwindow.h"
-#include "sidecar/callsign/countrytable.h"
 #include "common/errors.h"
 #include "common/folders.h"
+#include "common/utilities.h"
+#include "sidecar/bandmap/ui/bandmap.h"
+#include "sidecar/callsign/countrytable.h"
+#include "sidecar/cluster/ui/clusterwindow.h"
+#include "sidecar/core/commandwindow.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/core/statusmessages.h"
-#include "sidecar/bandmap/ui/bandmap.h"
-#include "sidecar/cluster/ui/clusterwindow.h"
 #include "sidecar/trx/ui/trxwindows.h"
-#include "common/utilities.h"
 
 namespace tev {
 

@@ -1,9 +1,9 @@
 #include "common/platform/host.h"
 
 #include "common/keys/setup.h"
+#include "common/platform/windowbus.h"
 #include "common/profile.h"
 #include "common/utilities.h"
-#include "common/platform/windowbus.h"
 
 #include <QFile>
 

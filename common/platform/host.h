@@ -3,6 +3,7 @@
 // the host's process id, and the host's window is the bus window "TevLog".
 // The host counts as gone when the value is 0 or no such process lives.
 #include <QtGlobal>
+
 #include <qnamespace.h>
 
 namespace tev {

@@ -9,9 +9,9 @@
 // has a bus connection of its own: one process can hold several windows.
 // "Find a window by title" = its bus name has an owner.
 #include <QObject>
-#include <QtDBus/qtdbusglobal.h>
 #include <QString>
 #include <QStringView>
+#include <QtDBus/qtdbusglobal.h>
 
 #include <optional>
 

@@ -1,6 +1,5 @@
 #include "sidecar/callsign/evaluation.h"
 
-
 #include <array>
 #include <cmath>
 #include <optional>

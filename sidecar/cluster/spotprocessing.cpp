@@ -1,16 +1,16 @@
 #include "sidecar/cluster/spotprocessing.h"
 
+#include "common/errors.h"
 #include "common/keys/lastsetup.h"
 #include "common/keys/prtnc.h"
-#include "common/errors.h"
+#include "common/profile.h"
+#include "common/utilities.h"
 #include "sidecar/callsign/frequency.h"
 #include "sidecar/callsign/multipliers.h"
-#include "common/profile.h"
+#include "sidecar/callsign/worked.h"
 #include "sidecar/spots/classify.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/station/station.h"
-#include "common/utilities.h"
-#include "sidecar/callsign/worked.h"
 
 #include <array>
 #include <cmath>

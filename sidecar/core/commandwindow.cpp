@@ -1,15 +1,15 @@
 #include "sidecar/core/commandwindow.h"
 
+#include "common/errors.h"
 #include "common/keys/onlinelogging.h"
 #include "common/keys/setup.h"
 #include "common/keys/temp.h"
 #include "common/keys/tevdigi.h"
-#include "common/errors.h"
-#include "common/profile.h"
-#include "sidecar/core/stationwindows.h"
-#include "common/utilities.h"
-#include "common/ui/windowplace.h"
 #include "common/platform/host.h"
+#include "common/profile.h"
+#include "common/ui/windowplace.h"
+#include "common/utilities.h"
+#include "sidecar/core/stationwindows.h"
 
 #include <QWidget>
 

@@ -1,10 +1,9 @@
 #include "sidecar/spots/spotfiles.h"
 
 #include "common/keys/so2r.h"
-
-#include "sidecar/callsign/frequency.h"
 #include "common/profile.h"
 #include "common/utilities.h"
+#include "sidecar/callsign/frequency.h"
 
 #include <QRandomGenerator>
 

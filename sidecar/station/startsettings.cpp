@@ -1,12 +1,12 @@
 #include "sidecar/station/startsettings.h"
 
+#include "common/folders.h"
 #include "common/keys/general.h"
 #include "common/keys/network.h"
 #include "common/keys/sams.h"
 #include "common/keys/setup.h"
 #include "common/keys/temp.h"
 #include "common/keys/trx.h"
-#include "common/folders.h"
 #include "common/profile.h"
 
 namespace tev {

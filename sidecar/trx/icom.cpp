@@ -2,8 +2,8 @@
 // E0; the radio answers us, and broadcasts frequency and mode changes to 00
 // on its own (transceive). Frequencies are packed BCD, least significant
 // byte first: five bytes, or four for the oldest radios (address 04).
-#include "sidecar/trx/radio.h"
 #include "common/utilities.h"
+#include "sidecar/trx/radio.h"
 
 #include <array>
 

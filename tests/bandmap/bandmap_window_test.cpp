@@ -1,12 +1,11 @@
 // A band map window offscreen, with real spot files, clicks and the wheel;
 // tuning goes to a simulated radio through the real link.
-#include "tests/harness/harness.h"
-
 #include "sidecar/bandmap/ui/bandmap.h"
-#include "sidecar/spots/spotfiles.h"
 #include "sidecar/core/stationwindows.h"
+#include "sidecar/spots/spotfiles.h"
 #include "sidecar/trx/link/trxlink.h"
 #include "sidecar/trx/ui/trxwindows.h"
+#include "tests/harness/harness.h"
 
 #include <QDateTime>
 #include <QMenu>

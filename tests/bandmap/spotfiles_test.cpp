@@ -1,9 +1,8 @@
 // The spot files and the band map's drawing rules.
-#include "tests/harness/harness.h"
-
 #include "sidecar/bandmap/bandmapgeometry.h"
 #include "sidecar/bandmap/ui/spotdetails.h"
 #include "sidecar/spots/spotfiles.h"
+#include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
 // The spot model every window shares: the spot line's columns, what a spot
 // is to this station, the band map's choice of spots, and the store.
-#include "tests/harness/harness.h"
-
 #include "common/profile.h"
 #include "sidecar/bandmap/bandmapspots.h"
 #include "sidecar/spots/classify.h"
 #include "sidecar/spots/spotfiles.h"
+#include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The callsign evaluation on a small country table of our own, so that
 // expectations never move when the real country list is updated.
-#include "tests/harness/harness.h"
-
+#include "common/messagebox.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/evaluation.h"
 #include "sidecar/callsign/frequency.h"
-#include "common/messagebox.h"
 #include "sidecar/station/station.h"
+#include "tests/harness/harness.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
-#include <gtest/gtest.h>
 
 using namespace tev;
 

@@ -1,10 +1,9 @@
 // The evaluation on real data: Debian's country list (cty.dat) imported the
 // way the host stand-in does it, and Debian's master call list.
-#include "tests/harness/harness.h"
-
 #include "sidecar/callsign/countrytable.h"
-#include "tools/hostsim/ctyimport.h"
 #include "sidecar/callsign/evaluation.h"
+#include "tests/harness/harness.h"
+#include "tools/hostsim/ctyimport.h"
 
 #include <QFile>
 

@@ -1,16 +1,15 @@
 // The host's log and worked files: log fields, the call list, the worked
 // status and the five needed-multiplier tests.
-#include "tests/harness/harness.h"
-
-#include "tools/hostsim/ctyimport.h"
 #include "common/errors.h"
-#include "sidecar/callsign/logfile.h"
-#include "tools/hostsim/logrebuild.h"
 #include "common/messagebox.h"
-#include "sidecar/callsign/multipliers.h"
 #include "common/profile.h"
-#include "sidecar/station/station.h"
+#include "sidecar/callsign/logfile.h"
+#include "sidecar/callsign/multipliers.h"
 #include "sidecar/callsign/worked.h"
+#include "sidecar/station/station.h"
+#include "tests/harness/harness.h"
+#include "tools/hostsim/ctyimport.h"
+#include "tools/hostsim/logrebuild.h"
 
 #include <QFile>
 

@@ -1,20 +1,19 @@
 // The cluster window with real loopback peers: clustersim, a hostile node,
 // and the road of one spot from the cluster to a click that tunes the radio.
+#include "common/ui/colourlist.h"
+#include "sidecar/bandmap/ui/bandmap.h"
+#include "sidecar/callsign/countrytable.h"
+#include "sidecar/cluster/ui/clusterwindow.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/ui/trxwindows.h"
 #include "tests/cluster/contest_station.h"
 #include "tests/harness/harness.h"
 
-#include "sidecar/bandmap/ui/bandmap.h"
-#include "sidecar/cluster/ui/clusterwindow.h"
-#include "common/ui/colourlist.h"
-#include "sidecar/callsign/countrytable.h"
-#include "sidecar/spots/spotfiles.h"
-#include "sidecar/core/stationwindows.h"
-#include "sidecar/trx/link/trxlink.h"
-#include "sidecar/trx/ui/trxwindows.h"
-
 #include <QComboBox>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QScrollBar>

@@ -3,12 +3,11 @@
 // DA in Europe; W in North America), the log TEST with W1DUP on 20 m and
 // W1OTH on 40 m, the countries K (20 and 40 m) and DL (20 m) worked, the
 // contest's bands 160 to 10 m, and the host's clock at 12:40.
-#include "tests/harness/harness.h"
-
-#include "sidecar/callsign/countrytable.h"
 #include "common/profile.h"
+#include "sidecar/callsign/countrytable.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/station/station.h"
+#include "tests/harness/harness.h"
 
 #include <QFile>
 

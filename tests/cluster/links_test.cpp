@@ -1,12 +1,11 @@
 // The cluster's transports on their own: the TNC on a real pseudo-terminal,
 // a telnet node on loopback, and the station network's folder.
-#include "tests/harness/harness.h"
-
 #include "common/folders.h"
 #include "common/profile.h"
 #include "sidecar/cluster/link/networkfolder.h"
 #include "sidecar/cluster/link/telnetlink.h"
 #include "sidecar/cluster/link/tnclink.h"
+#include "tests/harness/harness.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,6 @@
 // The telnet host list, the line assembly of both links and the network files.
-#include "tests/harness/harness.h"
-
 #include "sidecar/cluster/sources.h"
+#include "tests/harness/harness.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,10 @@
 // PR_Line_Process and its steps on a station with a small country table and a log.
+#include "sidecar/callsign/countrytable.h"
+#include "sidecar/cluster/spotprocessing.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/station/station.h"
 #include "tests/cluster/contest_station.h"
 #include "tests/harness/harness.h"
-
-#include "sidecar/callsign/countrytable.h"
-#include "sidecar/spots/spotfiles.h"
-#include "sidecar/cluster/spotprocessing.h"
-#include "sidecar/station/station.h"
 
 #include <QFile>
 

@@ -1,6 +1,5 @@
-#include "tests/harness/harness.h"
-
 #include "common/folders.h"
+#include "tests/harness/harness.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,10 @@
 // The Linux stand-ins for Windows: window messages on the bus, the host's
 // handle, port names and the keys passed on to the host.
-#include "tests/harness/harness.h"
-
 #include "common/platform/host.h"
 #include "common/platform/ports.h"
-#include "common/profile.h"
 #include "common/platform/windowbus.h"
+#include "common/profile.h"
+#include "tests/harness/harness.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,7 @@
 // Two processes writing into one file at once lose nothing, and a reader
 // never sees half a file.
-#include "tests/harness/harness.h"
-
 #include "common/profile.h"
+#include "tests/harness/harness.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,10 +1,9 @@
 // The profile files must behave like the host's Windows profile API, and
 // better than it where several processes share them.
-#include "tests/harness/harness.h"
-
 #include "common/folders.h"
 #include "common/inidocument.h"
 #include "common/profile.h"
+#include "tests/harness/harness.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,12 +1,11 @@
 // Language texts, the error box texts, waiting, file helpers, headless boxes.
-#include "tests/harness/harness.h"
-
 #include "common/errors.h"
 #include "common/folders.h"
 #include "common/language.h"
 #include "common/messagebox.h"
 #include "common/profile.h"
 #include "common/utilities.h"
+#include "tests/harness/harness.h"
 
 #include <QElapsedTimer>
 #include <QFile>

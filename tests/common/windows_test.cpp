@@ -1,13 +1,12 @@
 // Window places, the taskbar switch, the window registry and the shutdown
 // sweep, the status window and the dialog.
-#include "tests/harness/harness.h"
-
 #include "common/messagebox.h"
-#include "common/ui/messagewindows.h"
 #include "common/profile.h"
-#include "common/ui/windowplace.h"
+#include "common/ui/messagewindows.h"
 #include "common/ui/wheelcapture.h"
+#include "common/ui/windowplace.h"
 #include "common/ui/windowregistry.h"
+#include "tests/harness/harness.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

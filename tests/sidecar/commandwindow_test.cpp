@@ -1,14 +1,13 @@
 // The command window in-process: commands, the supervision tick's steps
 // (one tick at a time, without waiting for the timer).
-#include "tests/harness/harness.h"
-
-#include "sidecar/core/commandwindow.h"
 #include "common/folders.h"
 #include "common/messagebox.h"
-#include "common/utilities.h"
-#include "common/profile.h"
-#include "sidecar/core/stationwindows.h"
 #include "common/platform/windowbus.h"
+#include "common/profile.h"
+#include "common/utilities.h"
+#include "sidecar/core/commandwindow.h"
+#include "sidecar/core/stationwindows.h"
+#include "tests/harness/harness.h"
 
 #include <QCloseEvent>
 #include <QFile>

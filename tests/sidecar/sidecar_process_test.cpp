@@ -1,9 +1,8 @@
 // sidecar as the host runs it: a real process in a station folder, driven
 // through the bus and TEVLOG.INI, on the test's private bus.
-#include "tests/harness/harness.h"
-
-#include "common/profile.h"
 #include "common/platform/windowbus.h"
+#include "common/profile.h"
+#include "tests/harness/harness.h"
 
 #include <QProcess>
 

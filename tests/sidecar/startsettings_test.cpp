@@ -1,7 +1,6 @@
-#include "tests/harness/harness.h"
-
 #include "common/profile.h"
 #include "sidecar/station/startsettings.h"
+#include "tests/harness/harness.h"
 
 #include <QFile>
 

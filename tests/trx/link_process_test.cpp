@@ -1,8 +1,7 @@
 // sidecar and a simulated radio as real processes on a pseudo-terminal:
 // the host starts the link with command 22 and works through TEVLOG.INI.
-#include "tests/harness/harness.h"
-
 #include "common/platform/windowbus.h"
+#include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>
 

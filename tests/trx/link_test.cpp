@@ -1,11 +1,10 @@
 // The transceiver link's own rules, and the link in-process against a
 // simulated radio on a real pseudo-terminal.
-#include "tests/harness/harness.h"
-
-#include "sidecar/core/stationwindows.h"
 #include "common/messagebox.h"
+#include "sidecar/core/stationwindows.h"
 #include "sidecar/trx/link/trxlink.h"
 #include "sidecar/trx/ui/trxwindows.h"
+#include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>
 

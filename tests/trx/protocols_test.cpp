@@ -1,9 +1,8 @@
 // Every radio family: requests to bytes, answers to frequency and mode, on
 // the worked examples and edge cases of the protocols, and garbage.
-#include "tests/harness/harness.h"
-
-#include "sidecar/trx/radio.h"
 #include "common/utilities.h"
+#include "sidecar/trx/radio.h"
+#include "tests/harness/harness.h"
 
 #include <QRandomGenerator>
 

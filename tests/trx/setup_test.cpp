@@ -1,12 +1,11 @@
 // The setup window's rules, Apply, the filter window and the SAMS setup.
-#include "tests/harness/harness.h"
-
-#include "sidecar/trx/ui/filtercontrol.h"
-#include "sidecar/trx/ui/samssetup.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/trx/link/trxlink.h"
-#include "sidecar/trx/ui/trxwindows.h"
+#include "sidecar/trx/ui/filtercontrol.h"
+#include "sidecar/trx/ui/samssetup.h"
 #include "sidecar/trx/ui/trxsetup.h"
+#include "sidecar/trx/ui/trxwindows.h"
+#include "tests/harness/harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>

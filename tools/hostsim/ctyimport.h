@@ -1,12 +1,13 @@
 #pragma once
 // The host's job of turning a country list in the common "cty.dat" layout
 // into the eight country files in Temp.
+#include "sidecar/callsign/countrytable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
-#include "sidecar/callsign/countrytable.h"
+#include <vector>
 
 namespace hostsim {
 

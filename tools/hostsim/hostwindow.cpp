@@ -1,10 +1,10 @@
 #include "tools/hostsim/hostwindow.h"
 
+#include "common/folders.h"
 #include "common/keys/lastsetup.h"
 #include "common/keys/setup.h"
 #include "common/keys/temp.h"
 #include "common/keys/trx.h"
-#include "common/folders.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
 

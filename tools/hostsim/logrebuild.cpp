@@ -1,13 +1,13 @@
 #include "tools/hostsim/logrebuild.h"
 
+#include "common/cp1252.h"
+#include "common/folders.h"
 #include "common/keys/lastsetup.h"
 #include "common/keys/temp.h"
-#include "common/cp1252.h"
+#include "common/profile.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/evaluation.h"
-#include "common/folders.h"
 #include "sidecar/callsign/logfile.h"
-#include "common/profile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,16 +1,16 @@
 // hostsim: the host stand-in. It does for the companions what the host does
 // (a "TevLog" window, MAIN-HWND, starting sidecar, commands, INI keys), so
 // they can be run, shown and tested without the host.
-#include "tools/hostsim/ctyimport.h"
+#include "common/folders.h"
+#include "common/platform/windowbus.h"
+#include "common/profile.h"
+#include "common/ui/gui.h"
 #include "sidecar/callsign/frequency.h"
 #include "sidecar/spots/spotfiles.h"
-#include "common/folders.h"
-#include "tools/hostsim/logrebuild.h"
-#include "common/ui/gui.h"
+#include "tools/hostsim/ctyimport.h"
 #include "tools/hostsim/hostwindow.h"
-#include "common/profile.h"
+#include "tools/hostsim/logrebuild.h"
 #include "tools/hostsim/stationfolder.h"
-#include "common/platform/windowbus.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -7,8 +7,8 @@
 // Standard input takes "silent", "talk", "dial HERTZ", "noise" (random bytes
 // on the line three times a second, again to stop), "state" and "quit";
 // SIGUSR1 switches between silent and talking, SIGTERM ends it.
-#include "tools/radiosim/simradio.h"
 #include "tools/common/stdinlines.h"
+#include "tools/radiosim/simradio.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "tools/radiosim/simradio.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
-#include <algorithm>
 
 namespace radiosim {
 namespace {

@@ -1,8 +1,8 @@
 #include "sidecar/bandmap/ui/bandmapsetup.h"
 
 #include "common/keys/bandmap.h"
-#include "common/platform/host.h"
 #include "common/language.h"
+#include "common/platform/host.h"
 #include "common/profile.h"
 #include "sidecar/core/stationwindows.h"
 

@@ -1,9 +1,9 @@
 #include "sidecar/cluster/ui/macrosetup.h"
 
 #include "common/keys/prtnc.h"
-#include "common/ui/dialogbuttons.h"
 #include "common/language.h"
 #include "common/profile.h"
+#include "common/ui/dialogbuttons.h"
 #include "sidecar/core/stationwindows.h"
 
 #include <QCloseEvent>

@@ -1,18 +1,17 @@
 #include "sidecar/trx/link/trxlink.h"
 
+#include "common/errors.h"
 #include "common/keys/cwptt.h"
 #include "common/keys/sams.h"
 #include "common/keys/trx.h"
-#include "common/errors.h"
 #include "common/logging.h"
-#include "sidecar/callsign/frequency.h"
 #include "common/messagebox.h"
 #include "common/platform/ports.h"
 #include "common/profile.h"
+#include "common/utilities.h"
+#include "sidecar/callsign/frequency.h"
 #include "sidecar/station/startsettings.h"
 #include "sidecar/station/station.h"
-#include "common/utilities.h"
-
 
 #include <array>
 

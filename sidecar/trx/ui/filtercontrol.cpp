@@ -2,11 +2,11 @@
 
 #include "common/keys/trx.h"
 #include "common/profile.h"
+#include "common/ui/windowplace.h"
+#include "common/utilities.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/trx/link/trxlink.h"
 #include "sidecar/trx/radio.h"
-#include "common/utilities.h"
-#include "common/ui/windowplace.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -2,9 +2,9 @@
 
 #include "common/keys/port.h"
 #include "common/keys/sams.h"
-#include "common/ui/dialogbuttons.h"
 #include "common/language.h"
 #include "common/profile.h"
+#include "common/ui/dialogbuttons.h"
 #include "sidecar/core/stationwindows.h"
 
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
 #include "sidecar/trx/ui/trxsetup.h"
 
-#include "common/keys/sams.h"
 #include "common/keys/port.h"
+#include "common/keys/sams.h"
 #include "common/keys/trx.h"
 #include "common/language.h"
 #include "common/profile.h"
-#include "sidecar/trx/radio.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/radio.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

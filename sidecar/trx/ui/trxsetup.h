@@ -3,8 +3,8 @@
 // 23): every TRX key and the SAMS switch, the enabling rules, Apply (write,
 // restart the link), OK and Cancel.
 // Collaborations: the station's profile and language texts; TrxLink.
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
