@@ -3,10 +3,8 @@
 #include "common/folders.h"
 #include "common/keys/general.h"
 #include "common/keys/network.h"
-#include "common/keys/sams.h"
 #include "common/keys/setup.h"
 #include "common/keys/temp.h"
-#include "common/keys/trx.h"
 #include "common/profile.h"
 
 namespace tev {
@@ -71,20 +69,7 @@ StartSettings Start_Settings(const Profile &p)
     s.stationNumber = p.read(keys::network::STATIONNUMBER);
     s.networkMaster = p.read(keys::network::MASTER);
     s.masterPath = p.read(keys::network::MASTER_PATH.section, keys::network::MASTER_PATH.name, p.folders().ProgramPath);
-    s.trxPort = readPortSettings(p, keys::trx::SECTION);
-    s.trxType = p.read(keys::trx::TYPE);
-    s.trxEnabled = p.read(keys::trx::TRXENABLED);
-    s.transverter2 = p.read(keys::trx::TRXTRANSVERTER2);
-    s.transverter70 = p.read(keys::trx::TRXTRANSVERTER70);
-    s.icomAddress = startIcomAddress(p.read(keys::trx::ICOMADDRESS));
-    s.ptcTrxBaud = p.read(keys::trx::PTC_TRX_BAUD);
-    s.trxModeRead = p.read(keys::trx::TRXMODEREAD);
-    s.pollRate = p.read(keys::trx::POLLRATE);
-    s.trxRts = p.read(keys::trx::TRXRTS);
-    s.trxDtr = p.read(keys::trx::TRXDTR);
-    s.handshake = p.read(keys::trx::HANDSHAKE);
-    s.samsPort = readPortSettings(p, keys::sams::SECTION);
-    s.sams = p.read(keys::sams::SAMS);
+    s.trx = TrxSettings::read(p);
     s.hostVersion = p.read(keys::temp::VERSION);
     s.contestMode = p.read(keys::temp::CONTESTMODE);
     return s;

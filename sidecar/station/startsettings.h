@@ -1,7 +1,7 @@
 #pragma once
 // Start_Settings — the station settings sidecar reads once when it starts
 // and keeps for its whole life (everything else is read at the moment of use).
-#include "common/platform/ports.h"
+#include "sidecar/station/trxsettings.h"
 
 #include <QString>
 #include <QStringView>
@@ -17,11 +17,7 @@ struct StartSettings {
     int longitude = -12, latitude = 49;
     int networkEnabled = 0, stationNumber = 1, networkMaster = 1;
     QString masterPath;
-    PortSettings trxPort;
-    QString trxType, icomAddress, trxRts, trxDtr, handshake;
-    int trxEnabled = 0, transverter2 = 0, transverter70 = 0, ptcTrxBaud = 4800, trxModeRead = 0, pollRate = 3;
-    PortSettings samsPort;
-    int sams = 0;
+    TrxSettings trx;
     QString hostVersion;
     int contestMode = 100;
 };

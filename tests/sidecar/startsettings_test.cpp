@@ -48,11 +48,11 @@ TEST(StartSettings, ReadFromTheHostsFile)
     EXPECT_EQ(d.dxcc, u"MYDXCC");
     EXPECT_EQ(d.longitude, -12);
     EXPECT_EQ(d.latitude, 49);
-    EXPECT_EQ(d.icomAddress, u"00");
+    EXPECT_EQ(d.trx.icomAddress, u"00");
     EXPECT_EQ(d.masterPath, bare.path());
     EXPECT_EQ(d.hostVersion, u"Wrong Version !!!");
     EXPECT_EQ(d.contestMode, 100);
-    EXPECT_EQ(d.pollRate, 3);
+    EXPECT_EQ(d.trx.pollRate, 3);
 
     testing_support::TempStation station;
     station.write(QStringLiteral("SETUP"), QStringLiteral("LONGITUDE"), QStringLiteral("12.13"));
@@ -62,7 +62,7 @@ TEST(StartSettings, ReadFromTheHostsFile)
     EXPECT_EQ(s.dxcc, u"K");
     EXPECT_EQ(s.longitude, 12);
     EXPECT_EQ(s.latitude, 52);
-    EXPECT_EQ(s.icomAddress, u"5E");
+    EXPECT_EQ(s.trx.icomAddress, u"5E");
     EXPECT_EQ(s.contestMode, 1);
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/errors.h"
 #include "common/keys/cwptt.h"
-#include "common/keys/sams.h"
 #include "common/keys/trx.h"
 #include "common/logging.h"
 #include "common/messagebox.h"
@@ -10,7 +9,6 @@
 #include "common/profile.h"
 #include "common/utilities.h"
 #include "sidecar/callsign/frequency.h"
-#include "sidecar/station/startsettings.h"
 #include "sidecar/station/station.h"
 
 #include <array>
@@ -66,24 +64,6 @@ void report(QStringView procedure, const std::exception &e)
 }
 
 } // namespace
-
-TrxSettings TrxSettings::read(const Profile &p)
-{
-    TrxSettings s;
-    s.line = readPortSettings(p, keys::trx::SECTION);
-    s.samsLine = readPortSettings(p, keys::sams::SECTION);
-    s.type = p.read(keys::trx::TYPE);
-    s.handshake = p.read(keys::trx::HANDSHAKE);
-    s.rts = p.read(keys::trx::TRXRTS);
-    s.dtr = p.read(keys::trx::TRXDTR);
-    s.pollRate = p.read(keys::trx::POLLRATE);
-    s.transverter2 = p.read(keys::trx::TRXTRANSVERTER2);
-    s.transverter70 = p.read(keys::trx::TRXTRANSVERTER70);
-    s.filterSetup = p.read(keys::trx::TRXFILTERSETUP);
-    s.icomAddress = startIcomAddress(p.read(keys::trx::ICOMADDRESS));
-    s.sams = p.read(keys::sams::SAMS);
-    return s;
-}
 
 std::optional<Hertz> reportedHertz(QStringView mhz)
 {

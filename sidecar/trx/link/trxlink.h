@@ -8,6 +8,7 @@
 // (radio.h); SerialLines for RTS/DTR, which a test can replace. It opens no
 // window: loss, status and the filter window are signals the windows act on.
 #include "common/platform/ports.h"
+#include "sidecar/station/trxsettings.h"
 #include "sidecar/trx/radio.h"
 
 #include <QObject>
@@ -31,13 +32,6 @@ public:
     virtual void setDtr(bool on) = 0;
 };
 
-// The TRX settings of TEVLOG.INI that the link works with.
-struct TrxSettings {
-    PortSettings line, samsLine;   // sections TRX and SAMS
-    QString type, handshake, rts, dtr, icomAddress;
-    int pollRate = 3, transverter2 = 0, transverter70 = 0, filterSetup = 0, sams = 0;
-    static TrxSettings read(const class Profile &profile);
-};
 
 // The link keeps the radio's frequency in hertz; text is only what the
 // radio family reports and what TEVLOG.INI holds.
