@@ -3,7 +3,7 @@
 // Responsibilities: the serial port to the transceiver (MSComm1) and to the
 // SAMS tuner (SAMSCom); polling the radio and publishing its frequency, band
 // and mode in TEVLOG.INI; the host's and the band maps' frequency, mode, PTT
-// and RIT requests; loss detection with TRXDialog; the CW-ACTIV pause.
+// and RIT requests; loss detection; the CW-ACTIV pause.
 // Collaborations: Station (profile, host state); the radio family's protocol
 // (radio.h); SerialLines for RTS/DTR, which a test can replace. It opens no
 // window: loss, status and the filter window are signals the windows act on.
@@ -12,7 +12,6 @@
 #include "sidecar/trx/radio.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSerialPort>
 #include <QTimer>
 
