@@ -19,5 +19,7 @@ inline constexpr TextField SHOWMULTI{u"SHOWMULTI", u"1", u"bandmap.ini"};
 inline constexpr TextField SHOWNORMAL{u"SHOWNORMAL", u"1", u"bandmap.ini"};
 inline constexpr TextField CALLTAKEOVERFROMBANDMAP{u"CALLTAKEOVERFROMBANDMAP", u"0", u"bandmap.ini"};
 inline constexpr TextField SPOTINFO{u"SPOTINFO", u"1", u"bandmap.ini"};
+// Each band map's place, in its SETUP<n>.
+inline constexpr PlaceKey BANDMAP{nullptr, u"BANDMAP", u"bandmap.ini"};
 
 } // namespace tev::keys::bandmap

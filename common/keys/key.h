@@ -36,6 +36,13 @@ template <typename T> struct Series {
     QString name(int n) const { return QString::fromUtf16(pattern).arg(n); }
 };
 
+// A window's place: the keys <name>.TOP, .LEFT, .HEIGHT and .WIDTH in twips.
+struct PlaceKey {
+    const char16_t *section;   // none: chosen at use (a band map's SETUP<n>)
+    const char16_t *name;
+    const char16_t *file = nullptr;
+};
+
 using TextKey = Key<const char16_t *>;
 using NumberKey = Key<int>;
 using TextField = Field<const char16_t *>;

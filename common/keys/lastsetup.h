@@ -11,4 +11,7 @@ inline constexpr TextKey LASTFREQUENCY{u"LASTSETUP", u"LASTFREQUENCY", u"14.020"
 inline constexpr TextKey LASTMODE{u"LASTSETUP", u"LASTMODE", u""};
 inline constexpr TextKey LOGFILE{u"LASTSETUP", u"LOGFILE", u""};
 
+inline constexpr PlaceKey PRCHECK{u"LASTSETUP", u"PRCHECK"};   // the cluster window
+inline constexpr PlaceKey MS_VB{u"LASTSETUP", u"MS_VB"};       // the status window
+
 } // namespace tev::keys::lastsetup

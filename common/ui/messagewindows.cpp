@@ -1,5 +1,6 @@
 #include "common/ui/messagewindows.h"
 
+#include "common/keys/lastsetup.h"
 #include "common/messagebox.h"
 #include "common/ui/windowplace.h"
 
@@ -12,7 +13,7 @@
 
 namespace tev {
 namespace {
-const WindowPlaceKeys kStatusPlace{{}, QStringLiteral("LASTSETUP"), QStringLiteral("MS_VB"), false, QRect(0, 0, 0, 0)};
+const WindowPlaceKeys kStatusPlace{keys::lastsetup::MS_VB, {}, false, QRect(0, 0, 0, 0)};
 std::function<void()> g_hideMmtty, g_showMmtty;
 } // namespace
 

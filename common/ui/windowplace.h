@@ -5,6 +5,8 @@
 // at 96 DPI). A stored place that lies off every screen or is larger than the
 // screen is corrected when the window opens; the place is saved only when the
 // window is neither minimised nor maximised.
+#include "common/keys/key.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -21,6 +23,19 @@ struct WindowPlaceKeys {
     QString name;      // "CALLCHECK", "BANDMAP", ...
     bool resizable = true;
     QRect fallbackTwips;   // used for missing keys
+
+    WindowPlaceKeys(QString file, QString section, QString name, bool resizable, QRect fallbackTwips)
+        : file(std::move(file)), section(std::move(section)), name(std::move(name)), resizable(resizable),
+          fallbackTwips(fallbackTwips)
+    {
+    }
+    // A place declared in common/keys; section, when given, is the one chosen at use.
+    WindowPlaceKeys(const PlaceKey &key, QString chosenSection, bool resizable, QRect fallbackTwips)
+        : file(key.file ? QString::fromUtf16(key.file) : QString()),
+          section(key.section ? QString::fromUtf16(key.section) : std::move(chosenSection)),
+          name(QString::fromUtf16(key.name)), resizable(resizable), fallbackTwips(fallbackTwips)
+    {
+    }
 };
 
 double twipsPerPixel(const QWidget *window);

@@ -142,8 +142,7 @@ BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
     new WheelCapture(m_canvas, [this](int steps, Qt::KeyboardModifiers, QPoint) { wheel(steps); });
 
     // Open: settings and place, "TRX Frequency", the SO2R items, the log.
-    restoreWindowPlace(this, ui.station.profile,
-                       {kSettingsFile, section(), QStringLiteral("BANDMAP"), true, QRect(0, 0, 2000, 6500)});
+    restoreWindowPlace(this, ui.station.profile, placeKeys());
     m_trxFrequency->setChecked(true);
     m_up->hide();
     m_down->hide();
@@ -183,6 +182,8 @@ BandMap::~BandMap()
 }
 
 QString BandMap::section() const { return QStringLiteral("SETUP%1").arg(m_number); }
+
+WindowPlaceKeys BandMap::placeKeys() const { return {keys::bandmap::BANDMAP, section(), true, QRect(0, 0, 2000, 6500)}; }
 
 QString BandMap::setting(const TextField &key) const { return m_station.profile.read(section(), key); }
 
@@ -583,8 +584,7 @@ void BandMap::resizeEvent(QResizeEvent *event)
 
 void BandMap::closeEvent(QCloseEvent *event)
 {
-    saveWindowPlace(this, m_station.profile,
-                    {kSettingsFile, section(), QStringLiteral("BANDMAP"), true, QRect(0, 0, 2000, 6500)});
+    saveWindowPlace(this, m_station.profile, placeKeys());
     m_station.profile.write(keys::bandmap::MAP_n_RUNNING, m_number, u"0");
     if (m_details)
         m_details->close();

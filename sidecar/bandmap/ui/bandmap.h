@@ -8,6 +8,7 @@
 // the worked list and the multiplier tests; TrxLink; bandmap.ini SETUP<n>,
 // SETUP and SPOT; so2r.ini TO-SUB.
 #include "common/keys/key.h"
+#include "common/ui/windowplace.h"
 #include "sidecar/bandmap/bandmapgeometry.h"
 
 #include <QImage>
@@ -70,7 +71,8 @@ protected:
 
 private:
     QString section() const;                 // "SETUP<n>"
-    QString setting(const TextField &key) const;   // of this map's SETUP<n> in bandmap.ini
+    QString setting(const TextField &key) const;
+    WindowPlaceKeys placeKeys() const;   // in this map's SETUP<n> of bandmap.ini
     void setCaption();
     void FrequenzAnBalkenSchreiben(QPainter &p);
     void Spots_verarbeiten(QPainter &p);

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/folders.h"
+#include "common/keys/lastsetup.h"
 #include "common/keys/network.h"
 #include "common/keys/prtnc.h"
 #include "common/keys/setup.h"
@@ -51,6 +52,8 @@ const NumberKey kOriginKeys[7] = {keys::prtnc::SPOTFROM_OWN_DXCC, keys::prtnc::S
 const char *const kOriginCaptions[7] = {nullptr, "EU", "NA", "SA", "AS", "OC", "AF"};
 const TextKey kSelectedKeys[3] = {keys::prtnc::SELECTED_TNC_PRSPOT, keys::prtnc::SELECTED_TELNET_PRSPOT,
                                    keys::prtnc::SELECTED_NET_PRSPOT};
+
+WindowPlaceKeys placeKeys() { return {keys::lastsetup::PRCHECK, {}, true, QRect(0, 0, 8000, 5000)}; }
 
 QString boxName(const char *band)
 {
@@ -205,7 +208,7 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     layout->addLayout(macros);
 
     // Open: place, settings, keys for the host.
-    restoreWindowPlace(this, p, {QString(), QStringLiteral("LASTSETUP"), QStringLiteral("PRCHECK"), true, QRect(0, 0, 8000, 5000)});
+    restoreWindowPlace(this, p, placeKeys());
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
     if (height() < 1000 / tev::twipsPerPixel(this) && screen.isValid())
         resize(width(), screen.height() / 2);
@@ -561,7 +564,7 @@ void ClusterWindow::copySo2rFiles()
 void ClusterWindow::closeEvent(QCloseEvent *event)
 {
     const Profile &p = m_station.profile;
-    saveWindowPlace(this, p, {QString(), QStringLiteral("LASTSETUP"), QStringLiteral("PRCHECK"), true, QRect(0, 0, 8000, 5000)});
+    saveWindowPlace(this, p, placeKeys());
     p.write(keys::setup::PRCHECKON, u"0");
     for (int i = 0; i < 7; ++i)
         p.write(kOriginKeys[i], m_origins[std::size_t(i)]->isChecked() ? u"1" : u"0");
