@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,7 +25,14 @@ namespace {
 
 std::uint64_t g_pass = 1;
 bool g_passCaching = false;
-bool g_deferWrites = false;   // writes made in a pass reach the disk at its end
+bool g_deferWrites = false;   // writes made in a pass reach the disk at its end (or, batched, a little later)
+
+// Milliseconds of a steady clock, for the batched files' deadlines.
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 std::uint64_t g_statCalls = 0;
 
 // What tells one version of a file from another.
@@ -127,8 +136,12 @@ public:
 
     void write(QStringView section, QStringView key, QStringView value);
     void write(QStringView section, const std::vector<std::pair<QString, QString>> &keys);
-    // Writes what was deferred in this pass.
+    // Writes what was deferred.
     void flush();
+    // When the deferred writes are due: at the end of their pass, or, for a
+    // batched file, kBatchDelayMs after the first of them.
+    qint64 dueMs() const { return m_dueMs; }
+    void setBatched(bool on) { m_batched = on; }
 
 private:
     struct Edit {
@@ -151,7 +164,9 @@ private:
     bool m_exists = false;
     std::uint64_t m_checkedPass = 0;
     IniDocument m_document;
-    std::vector<Edit> m_pending;   // written in this pass, not yet on disk
+    bool m_batched = false;
+    qint64 m_dueMs = 0;
+    std::vector<Edit> m_pending;   // written, not yet on disk
     // Where a key of m_pending stands, so a key written again in the same
     // pass is written once (the link publishes a frequency on every poll).
     std::unordered_map<QString, std::pair<std::size_t, std::size_t>> m_pendingIndex;
@@ -218,10 +233,9 @@ void ProfileFile::refresh()
     m_exists = false;
     m_document = IniDocument();
     resolve();
-    if (statPath(m_resolved, st)) {
+    if (statPath(m_resolved, st))
         load();
-        return;
-    }
+    applyPending();   // deferred keys of a file not on disk yet still stand
     m_folderIdentity = folderThere ? identityOf(folder) : Identity{};
 }
 
@@ -234,8 +248,10 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
 {
     if (g_deferWrites) {
         document();   // current as of this pass
-        if (m_pending.empty())
+        if (m_pending.empty()) {
             dirtyFiles().push_back(this);
+            m_dueMs = m_batched ? steadyMs() + Profile::kBatchDelayMs : 0;
+        }
         for (const auto &[key, value] : keys) {
             m_document.setValue(section, key, value);
             const QString name = section.toString().toUpper() + QChar(0) + key.toUpper();
@@ -456,7 +472,7 @@ void Profile::followEventLoop(bool on)
         // was written in a pass reaches the disk before the loop waits.
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
                          Qt::DirectConnection);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &Profile::flush,
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &Profile::endPass,
                          Qt::DirectConnection);
         if (auto *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, &Profile::flush, Qt::DirectConnection);
@@ -478,11 +494,53 @@ void Profile::flush()
         f->flush();
 }
 
+namespace {
+// Wakes the event loop when the first batched file falls due, so the pass
+// that follows writes it.
+QTimer &batchWake()
+{
+    static QTimer *timer = [] {
+        auto *t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        t->setTimerType(Qt::CoarseTimer);
+        return t;
+    }();
+    return *timer;
+}
+} // namespace
+
+void Profile::endPass()
+{
+    std::vector<ProfileFile *> files;
+    files.swap(dirtyFiles());
+    const qint64 now = steadyMs();
+    std::vector<ProfileFile *> waiting;
+    qint64 next = 0;
+    for (ProfileFile *f : files) {
+        if (f->dueMs() <= now) {
+            f->flush();
+        } else {
+            waiting.push_back(f);
+            next = next ? std::min(next, f->dueMs()) : f->dueMs();
+        }
+    }
+    std::vector<ProfileFile *> &dirty = dirtyFiles();
+    dirty.insert(dirty.end(), waiting.begin(), waiting.end());
+    if (next && QCoreApplication::instance()) {
+        QTimer &wake = batchWake();
+        const int in = int(next - now);
+        if (!wake.isActive() || wake.remainingTime() > in)
+            wake.start(in);
+    }
+}
+
 void Profile::newPass()
 {
-    flush();
+    endPass();
     ++g_pass;
 }
+
+void Profile::setBatched(QStringView file, bool on) const { fileFor(file).setBatched(on); }
 
 std::uint64_t Profile::statCalls() { return g_statCalls; }
 

@@ -126,9 +126,20 @@ public:
     static void followEventLoop(bool on = true);
     // Start a new pass by hand (benchmarks, loops without an event loop).
     static void newPass();
-    // Writes what was written in this pass (also done before the loop waits
-    // and when the application quits).
+    // The end of a pass (before the loop waits): writes the files whose
+    // writes are due, and wakes the loop when the next batched one will be.
+    static void endPass();
+    // Writes everything written so far (also done when the application quits).
     static void flush();
+
+    // A file written in bursts (a band file, the multiplier list): while
+    // following the event loop, its writes reach the disk at most
+    // kBatchDelayMs after the first of them instead of at the end of every
+    // pass. Our own reads see them at once; another process sees the file
+    // whole, a little later. Every other file is written at the end of the
+    // pass that wrote it.
+    static constexpr int kBatchDelayMs = 150;
+    void setBatched(QStringView file, bool on = true) const;
     // stat() calls made by the cache so far (benchmarks count them).
     static std::uint64_t statCalls();
 

@@ -226,6 +226,7 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         std::vector<std::pair<QString, QString>> keys;
         for (int k = 1; k <= spots::kMultiplierKeys; ++k)
             keys.emplace_back(QString::number(k), v[std::size_t(k)]);
+        p.setBatched(spots::kMultiplierFile);   // rewritten for every needed multiplier
         p.writeFileKeys(spots::kMultiplierFile, u"SPOT", keys);
     });
 }

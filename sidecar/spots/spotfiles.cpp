@@ -27,6 +27,16 @@ QString slotKey(int slot) { return QString::number(slot); }
 
 QString bandFile(QStringView band) { return QStringLiteral("Temp\\bandmap") + band.toString() + QStringLiteral(".ini"); }
 
+namespace {
+// A band file takes spots in bursts: its writes are batched.
+QString batchedBandFile(const Profile &p, QStringView band)
+{
+    QString file = bandFile(band);
+    p.setBatched(file);
+    return file;
+}
+} // namespace
+
 QStringView SpotLine::field(SpotField f) const
 {
     const SpotColumn &c = kSpotColumns[std::size_t(f)];
@@ -71,7 +81,7 @@ bool expired(int age, int limit)
 
 int storeSpot(const Profile &p, QStringView band, const QString &line, const std::function<int(int)> &random)
 {
-    const QString file = bandFile(band);
+    const QString file = batchedBandFile(p, band);
     const SpotLine spot(line);
     const QStringView call = spot.field(SpotField::DxCall), freq = spot.field(SpotField::Frequency);
     int sameCall = 0, sameFrequency = 0, free = 0;
@@ -116,7 +126,7 @@ void SelbstEingegebeneSpotsEinfuegen(const Profile &p)
 
 std::vector<LiveSpot> liveSpots(const Profile &p, QStringView band, int now, int timeLimit)
 {
-    const QString file = bandFile(band);
+    const QString file = batchedBandFile(p, band);
     std::vector<LiveSpot> live;
     for (int slot = 1; slot <= kSlots; ++slot) {
         const QString value = p.readFile(file, band, slotKey(slot), u"").trimmed();
@@ -132,7 +142,7 @@ std::vector<LiveSpot> liveSpots(const Profile &p, QStringView band, int now, int
 
 bool removeSpot(const Profile &p, QStringView band, QStringView line)
 {
-    const QString file = bandFile(band);
+    const QString file = batchedBandFile(p, band);
     for (int slot = 1; slot <= kSlots; ++slot) {
         if (p.readFile(file, band, slotKey(slot), u"") == line) {
             p.writeFile(file, band, slotKey(slot), u"");

@@ -265,6 +265,41 @@ TEST(ProfileCache, WritesOfAPassReachTheDiskBeforeTheLoopWaits)
     EXPECT_TRUE(fileBytes(path).contains("LAST=1\r\n"));
 }
 
+// A file written in bursts (a band file) reaches the disk a little after
+// its first write, all of the burst at once; everything else at the end of
+// its pass; all of it when the program quits. A file that does not exist yet
+// keeps our keys in the meantime, and another writer's keys stay.
+TEST(ProfileCache, BatchedFilesFollowWithinTheirDelay)
+{
+    testing_support::TempStation station(false);
+    const Profile &p = station.profile();
+    QDir(station.path()).mkpath(QStringLiteral("Temp"));
+    const QString band = station.file(QStringLiteral("Temp/bandmap20.ini"));
+    Profile::followEventLoop(true);
+    p.setBatched(u"Temp\\bandmap20.ini");
+    p.writeFile(u"Temp\\bandmap20.ini", u"20", u"1", u"spot one");
+    p.write(u"TRX", u"TEV_TRXCONTROL_FREQUENCY", u"14.0253");
+    EXPECT_EQ(p.readFile(u"Temp\\bandmap20.ini", u"20", u"1", u""), u"spot one");   // ours at once
+    testing_support::waitUntil([] { return false; }, 20);                               // the pass ends
+    EXPECT_TRUE(fileBytes(station.file(QStringLiteral("TEVLOG.INI"))).contains("TEV_TRXCONTROL_FREQUENCY=14.0253"));
+    EXPECT_FALSE(QFile::exists(band));
+    // Another file appearing in the folder makes the cache look again: our keys stay.
+    putBytes(station.file(QStringLiteral("Temp/other.ini")), "[A]\r\nB=c\r\n");
+    testing_support::waitUntil([] { return false; }, 20);
+    EXPECT_EQ(p.readFile(u"Temp\\bandmap20.ini", u"20", u"1", u""), u"spot one");
+    p.writeFile(u"Temp\\bandmap20.ini", u"20", u"2", u"spot two");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return fileBytes(band).contains("2=spot two"); }, 2000));
+    EXPECT_TRUE(fileBytes(band).contains("1=spot one"));
+
+    // Another writer's key in between stays; a quit writes what is pending at once.
+    p.writeFile(u"Temp\\bandmap20.ini", u"20", u"3", u"spot three");
+    putBytes(band, fileBytes(band) + "HOST=x\r\n");
+    Profile::flush();
+    EXPECT_TRUE(fileBytes(band).contains("3=spot three"));
+    EXPECT_TRUE(fileBytes(band).contains("HOST=x"));
+    Profile::followEventLoop(false);
+}
+
 TEST(ProfileHelpers, RelativeNamesInWindowsForm)
 {
     testing_support::TempStation station(false);
