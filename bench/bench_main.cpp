@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
             Row row{r.GetAdjustedRealTime(), -1, 0};
             if (const auto it = r.counters.find("worst_delay_ms"); it != r.counters.end())
                 row.extra = it->second.value;
+            for (const auto &[name, counter] : r.counters)
+                row.counters[name] = counter.value;
             if (const auto it = r.counters.find("stat_per_read"); it != r.counters.end())
                 row.stats = it->second.value;
             m_rows.emplace_back(r.benchmark_name(), row);
@@ -57,6 +60,14 @@ public:
             } else if (name.rfind("ClusterWindowLatency", 0) == 0) {
                 std::snprintf(note, sizeof note, "worst event-loop delay %.0f ms at 100 spots/s", row.extra);
                 goal = note;
+            } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
+                auto counter = [&](const char *key) {
+                    const auto it = row.counters.find(key);
+                    return it == row.counters.end() ? 0.0 : it->second;
+                };
+                std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",
+                              counter("cpu_percent"), counter("spots_per_s"), counter("seconds"), counter("rss_growth_kb"));
+                goal = note;
             } else if (name.rfind("RadioAnswerOnPty", 0) == 0) {
                 // 3 characters out, 38 back, 10 bits each.
                 std::snprintf(note, sizeof note, "the radio's answer; a real line at 9600 baud adds %.1f ms",
@@ -76,6 +87,7 @@ private:
         double ns;
         double stats;
         double extra;
+        std::map<std::string, double> counters = {};
     };
     std::vector<std::pair<std::string, Row>> m_rows;
 };

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 namespace {
 
 struct ClusterBench {
@@ -143,8 +145,74 @@ void ClusterWindowLatency(benchmark::State &state)
     }
 }
 
+// The CPU the cluster window costs while a node streams 200 spots a second,
+// one line at a time, over a real socket: this process's own time from
+// /proc over the run (TEVLOG_FEED_SECONDS, 60 by default), and its memory.
+struct ProcessUse {
+    double cpuSeconds = 0;
+    long rssKb = 0;
+};
+ProcessUse processUse()
+{
+    ProcessUse use;
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        // The fields after the command's closing parenthesis: utime is the 12th, stime the 13th.
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 12)
+            use.cpuSeconds = double(f[11].toLongLong() + f[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+    }
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (statm.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> f = statm.readAll().split(' ');
+        if (f.size() > 1)
+            use.rssKb = f[1].toLong() * ::sysconf(_SC_PAGESIZE) / 1024;
+    }
+    return use;
+}
+
+void ClusterFeedCpu(benchmark::State &state)
+{
+    static auto &b = *new ClusterBench;
+    const int seconds = qEnvironmentVariableIsSet("TEVLOG_FEED_SECONDS") ? qEnvironmentVariableIntValue("TEVLOG_FEED_SECONDS") : 60;
+    for (auto _ : state) {
+        QProcess node;
+        node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),
+                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("200")});
+        if (!node.waitForReadyRead(5000)) {
+            state.SkipWithError("clustersim did not start");
+            return;
+        }
+        const QString port = QString::fromLatin1(node.readLine()).section(u' ', 1).trimmed();
+        b.profile.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", QStringLiteral("B;b;127.0.0.1:%1").arg(port));
+        b.profile.write(u"PR-TNC", u"TELNET-AUTOCONNECT", u"1");
+        tev::ClusterWindow window(b.ui);
+        auto run = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        run(2000);   // connected, logged in, the lists filling
+        const ProcessUse before = processUse();
+        const qsizetype linesBefore = window.list(2)->lines().size();
+        QElapsedTimer clock;
+        clock.start();
+        run(seconds * 1000);
+        const double elapsed = clock.elapsed() / 1000.0;
+        const ProcessUse after = processUse();
+        state.counters["cpu_percent"] = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
+        state.counters["spots_per_s"] = double(window.list(2)->lines().size() - linesBefore) / elapsed;
+        state.counters["rss_growth_kb"] = double(after.rssKb - before.rssKb);
+        state.counters["seconds"] = elapsed;
+        node.kill();
+        node.waitForFinished();
+    }
+}
+
 } // namespace
 
 BENCHMARK(ClusterLineProcess);
 BENCHMARK(ClusterLineProcessBurst);
 BENCHMARK(ClusterWindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClusterFeedCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
