@@ -25,6 +25,7 @@ namespace {
 
 std::uint64_t g_pass = 1;
 bool g_passCaching = false;
+std::uint64_t g_revision = 0;   // unique over all files: a document's state
 bool g_deferWrites = false;   // writes made in a pass reach the disk at its end (or, batched, a little later)
 
 // Milliseconds of a steady clock, for the batched files' deadlines.
@@ -141,6 +142,9 @@ public:
     // When the deferred writes are due: at the end of their pass, or, for a
     // batched file, kBatchDelayMs after the first of them.
     qint64 dueMs() const { return m_dueMs; }
+    // Changes whenever the parsed document does (our writes, another
+    // writer's file read again); never the same for two files.
+    std::uint64_t revision() const { return m_revision; }
     void setBatched(bool on) { m_batched = on; }
 
 private:
@@ -165,6 +169,7 @@ private:
     std::uint64_t m_checkedPass = 0;
     IniDocument m_document;
     bool m_batched = false;
+    std::uint64_t m_revision = 0;
     qint64 m_dueMs = 0;
     std::vector<Edit> m_pending;   // written, not yet on disk
     // Where a key of m_pending stands, so a key written again in the same
@@ -185,6 +190,7 @@ void ProfileFile::applyPending()
     for (const Edit &e : m_pending)
         for (const auto &[key, value] : e.keys)
             m_document.setValue(e.section, key, value);
+    m_revision = ++g_revision;
 }
 
 void ProfileFile::resolve()
@@ -204,9 +210,11 @@ void ProfileFile::load()
             ::close(fd);
         m_exists = false;
         m_document = IniDocument();
+        m_revision = ++g_revision;
         return;
     }
     m_document = IniDocument(readAll(fd, st));
+    m_revision = ++g_revision;
     ::close(fd);
     m_identity = identityOf(st);
     m_mode = st.st_mode & 07777;
@@ -232,6 +240,7 @@ void ProfileFile::refresh()
         return;
     m_exists = false;
     m_document = IniDocument();
+    m_revision = ++g_revision;
     resolve();
     if (statPath(m_resolved, st))
         load();
@@ -254,6 +263,7 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
         }
         for (const auto &[key, value] : keys) {
             m_document.setValue(section, key, value);
+            m_revision = ++g_revision;
             const QString name = section.toString().toUpper() + QChar(0) + key.toUpper();
             if (const auto at = m_pendingIndex.find(name); at != m_pendingIndex.end()) {
                 m_pending[at->second.first].keys[at->second.second].second = value;
@@ -315,6 +325,7 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits)
     ++g_pass;
     if (statPath(m_resolved, st)) {
         m_document = IniDocument(bytes);
+        m_revision = ++g_revision;
         m_identity = identityOf(st);
         m_mode = st.st_mode & 07777;
         m_exists = true;
@@ -541,6 +552,13 @@ void Profile::newPass()
 }
 
 void Profile::setBatched(QStringView file, bool on) const { fileFor(file).setBatched(on); }
+
+std::uint64_t Profile::revision(QStringView file) const
+{
+    ProfileFile &f = fileFor(file);
+    f.document();
+    return f.revision();
+}
 
 std::uint64_t Profile::statCalls() { return g_statCalls; }
 

@@ -140,6 +140,10 @@ public:
     // pass that wrote it.
     static constexpr int kBatchDelayMs = 150;
     void setBatched(QStringView file, bool on = true) const;
+    // The state of a file's contents as we see them now: the same number as
+    // long as nothing (we or another process) changed them; never the same
+    // for two files. An index built over a file is current while it holds.
+    std::uint64_t revision(QStringView file) const;
     // stat() calls made by the cache so far (benchmarks count them).
     static std::uint64_t statCalls();
 

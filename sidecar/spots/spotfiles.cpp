@@ -8,6 +8,9 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <map>
+#include <set>
+#include <unordered_map>
 
 namespace tev::spots {
 
@@ -79,35 +82,98 @@ bool expired(int age, int limit)
     return age > limit || (age < 0 && age > limit - 1440);
 }
 
+namespace {
+
+// What the slot rules ask of a band file: the slots of each DX call and of
+// each frequency, and the free slots, each in slot order. Built by reading
+// the 350 slots, then kept current with our own writes; rebuilt whenever
+// the file's contents changed in any other way (the band map's ageing,
+// another process).
+struct SlotIndex {
+    std::uint64_t revision = 0;
+    std::array<QString, kSlots + 1> callOf, frequencyOf;
+    std::array<bool, kSlots + 1> used{};
+    std::map<QString, std::set<int>> calls, frequencies;
+    std::set<int> free;
+
+    void clear()
+    {
+        calls.clear();
+        frequencies.clear();
+        free.clear();
+        used.fill(false);
+    }
+    void take(int slot, QStringView value)
+    {
+        if (used[std::size_t(slot)]) {
+            erase(calls, callOf[std::size_t(slot)], slot);
+            erase(frequencies, frequencyOf[std::size_t(slot)], slot);
+        }
+        free.erase(slot);
+        value = value.trimmed();
+        used[std::size_t(slot)] = !value.isEmpty();
+        if (value.isEmpty()) {
+            free.insert(slot);
+            return;
+        }
+        const SpotLine spot(value);
+        callOf[std::size_t(slot)] = spot.field(SpotField::DxCall).toString();
+        frequencyOf[std::size_t(slot)] = spot.field(SpotField::Frequency).toString();
+        calls[callOf[std::size_t(slot)]].insert(slot);
+        frequencies[frequencyOf[std::size_t(slot)]].insert(slot);
+    }
+    static void erase(std::map<QString, std::set<int>> &map, const QString &key, int slot)
+    {
+        const auto it = map.find(key);
+        if (it == map.end())
+            return;
+        it->second.erase(slot);
+        if (it->second.empty())
+            map.erase(it);
+    }
+    static int first(const std::map<QString, std::set<int>> &map, QStringView key)
+    {
+        const auto it = map.find(key.toString());
+        return it == map.end() ? 0 : *it->second.begin();
+    }
+};
+
+const std::array<QString, kSlots + 1> &slotKeys()
+{
+    static const std::array<QString, kSlots + 1> keys = [] {
+        std::array<QString, kSlots + 1> k;
+        for (int slot = 1; slot <= kSlots; ++slot)
+            k[std::size_t(slot)] = QString::number(slot);
+        return k;
+    }();
+    return keys;
+}
+
+} // namespace
+
 int storeSpot(const Profile &p, QStringView band, const QString &line, const std::function<int(int)> &random)
 {
     const QString file = batchedBandFile(p, band);
-    const SpotLine spot(line);
-    const QStringView call = spot.field(SpotField::DxCall), freq = spot.field(SpotField::Frequency);
-    int sameCall = 0, sameFrequency = 0, free = 0;
-    // Up to 350 reads per spot: compared in place, nothing copied.
-    static const std::array<QString, kSlots + 1> kKeys = [] {
-        std::array<QString, kSlots + 1> keys;
+    static std::unordered_map<QString, SlotIndex> indexes;   // by file and band
+    SlotIndex &index = indexes[file + QChar(0) + band.toString()];
+    if (index.revision != p.revision(file)) {
+        index.clear();
         for (int slot = 1; slot <= kSlots; ++slot)
-            keys[std::size_t(slot)] = QString::number(slot);
-        return keys;
-    }();
-    for (int slot = 1; slot <= kSlots && !sameCall; ++slot) {
-        const QString raw = p.readFile(file, band, kKeys[std::size_t(slot)], u"");
-        const QStringView value = QStringView(raw).trimmed();
-        if (value.isEmpty()) {
-            if (!free)
-                free = slot;
-        } else if (SpotLine(value).field(SpotField::DxCall) == call) {
-            sameCall = slot;
-        } else if (!sameFrequency && SpotLine(value).field(SpotField::Frequency) == freq) {
-            sameFrequency = slot;
-        }
+            index.take(slot, p.readFile(file, band, slotKeys()[std::size_t(slot)], u""));
     }
-    int slot = sameCall ? sameCall : sameFrequency ? sameFrequency : free;
+    // The slot holding the same DX call, else the one holding the same
+    // frequency, else the first free one, else a random one.
+    const SpotLine spot(line);
+    int slot = SlotIndex::first(index.calls, spot.field(SpotField::DxCall));
+    if (!slot)
+        slot = SlotIndex::first(index.frequencies, spot.field(SpotField::Frequency));
+    if (!slot && !index.free.empty())
+        slot = *index.free.begin();
     if (!slot)
         slot = random ? random(kSlots) : 1 + int(QRandomGenerator::global()->bounded(kSlots));
     p.writeFile(file, band, slotKey(slot), line);
+    index.take(slot, p.readFile(file, band, slotKey(slot), u""));   // as a read gives it back
+    index.revision = p.revision(file);
     return slot;
 }
 

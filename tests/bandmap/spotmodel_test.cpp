@@ -6,7 +6,11 @@
 #include "sidecar/spots/spotfiles.h"
 #include "tests/harness/harness.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace tev;
 using namespace tev::spots;
@@ -179,6 +183,74 @@ TEST(BandMapModel, CallTakeoverWithinATenthOfTheCentre)
         if (c.takeover) {
             EXPECT_EQ(*r.takeover, QLatin1String(c.call));
         }
+    }
+}
+
+// The slot rules as a plain scan of the 350 slots, the reference the
+// indexed store must agree with on every step.
+int referenceStore(const Profile &p, const QString &band, const QString &line, int randomSlot)
+{
+    const QString file = bandFile(band);
+    const QStringView call = QStringView(line).mid(26, 12).trimmed(), freq = QStringView(line).mid(15, 10).trimmed();
+    int sameCall = 0, sameFrequency = 0, free = 0;
+    for (int slot = 1; slot <= kSlots && !sameCall; ++slot) {
+        const QString raw = p.readFile(file, band, QString::number(slot), u"");
+        const QStringView value = QStringView(raw).trimmed();
+        if (value.isEmpty()) {
+            if (!free)
+                free = slot;
+        } else if (value.mid(26, 12).trimmed() == call) {
+            sameCall = slot;
+        } else if (!sameFrequency && value.mid(15, 10).trimmed() == freq) {
+            sameFrequency = slot;
+        }
+    }
+    const int slot = sameCall ? sameCall : sameFrequency ? sameFrequency : free ? free : randomSlot;
+    p.writeFile(file, band, QString::number(slot), line);
+    return slot;
+}
+
+TEST(SpotStore, SlotRulesAgreeWithAScanWhateverElseWrites)
+{
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "writes deferred to the end of a pass" : "writes at once");
+        TempStation indexed(false), scanned(false);
+        QDir(indexed.path()).mkpath(QStringLiteral("Temp"));
+        QDir(scanned.path()).mkpath(QStringLiteral("Temp"));
+        Profile::followEventLoop(deferred);
+        std::mt19937 random(deferred ? 7 : 3);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        const QString file = bandFile(u"20");
+        for (int step = 0; step < 2000; ++step) {
+            const int what = pick(20);
+            if (what < 16) {
+                // Spots: first many different ones (the file fills up), then
+                // calls and frequencies that meet again.
+                const int pool = step < 900 ? 600 : 40;
+                const QByteArray call = "K" + QByteArray::number(pick(pool)) + "A";
+                const double kHz = 14000 + pick(pool) / 10.0;
+                const QString line = dxDeLine("DL1XYZ", kHz, call.constData(), "", 12, 0);
+                const int randomSlot = 1 + pick(kSlots);
+                const int got = storeSpot(indexed.profile(), u"20", line, [&](int) { return randomSlot; });
+                const int want = referenceStore(scanned.profile(), QStringLiteral("20"), line, randomSlot);
+                ASSERT_EQ(got, want) << "step " << step;
+            } else {
+                // Somebody else: the band map's ageing or the host clears a
+                // slot, or writes a line of its own.
+                const QString key = QString::number(1 + pick(kSlots));
+                const QString value = what < 19 ? QString()
+                                                : dxDeLine("HOST", 14000 + pick(40) / 10.0, "K1HOST", "", 12, 0);
+                indexed.profile().writeFile(file, u"20", key, value);
+                scanned.profile().writeFile(file, u"20", key, value);
+            }
+            if (deferred && pick(10) == 0)
+                Profile::newPass();
+        }
+        Profile::followEventLoop(false);
+        for (int slot = 1; slot <= kSlots; ++slot)
+            ASSERT_EQ(indexed.profile().readFile(file, u"20", QString::number(slot), u""),
+                      scanned.profile().readFile(file, u"20", QString::number(slot), u""))
+                << "slot " << slot;
     }
 }
 
