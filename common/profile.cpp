@@ -135,8 +135,10 @@ public:
         return m_document;
     }
 
-    void write(QStringView section, QStringView key, QStringView value);
-    void write(QStringView section, const std::vector<std::pair<QString, QString>> &keys);
+    // late: this write may wait like a batched file's (a key written for
+    // every spot); any other write makes the file due at the end of the pass.
+    void write(QStringView section, QStringView key, QStringView value, bool late = false);
+    void write(QStringView section, const std::vector<std::pair<QString, QString>> &keys, bool late = false);
     // Writes what was deferred.
     void flush();
     // When the deferred writes are due: at the end of their pass, or, for a
@@ -248,18 +250,21 @@ void ProfileFile::refresh()
     m_folderIdentity = folderThere ? identityOf(folder) : Identity{};
 }
 
-void ProfileFile::write(QStringView section, QStringView key, QStringView value)
+void ProfileFile::write(QStringView section, QStringView key, QStringView value, bool late)
 {
-    write(section, {{key.toString(), value.toString()}});
+    write(section, {{key.toString(), value.toString()}}, late);
 }
 
-void ProfileFile::write(QStringView section, const std::vector<std::pair<QString, QString>> &keys)
+void ProfileFile::write(QStringView section, const std::vector<std::pair<QString, QString>> &keys, bool late)
 {
     if (g_deferWrites) {
         document();   // current as of this pass
+        const bool batched = m_batched || late;
         if (m_pending.empty()) {
             dirtyFiles().push_back(this);
-            m_dueMs = m_batched ? steadyMs() + Profile::kBatchDelayMs : 0;
+            m_dueMs = batched ? steadyMs() + Profile::kBatchDelayMs : 0;
+        } else if (!batched) {
+            m_dueMs = 0;
         }
         for (const auto &[key, value] : keys) {
             m_document.setValue(section, key, value);
@@ -434,6 +439,11 @@ int Profile::readInt(QStringView section, QStringView key, int fallback) const
 void Profile::write(QStringView section, QStringView key, QStringView value) const
 {
     m_main->write(section, key, value);
+}
+
+void Profile::writeLate(const TextKey &key, QStringView value) const
+{
+    (key.file ? fileFor(key.file) : *m_main).write(key.section, key.name, value, true);
 }
 
 QString Profile::readFile(QStringView file, QStringView section, QStringView key, QStringView fallback) const

@@ -108,6 +108,10 @@ public:
         writeIn(s.file, s.section, s.name(n), value);
     }
     void write(const NumberKey &k, int value) const { write(k, QString::number(value)); }
+    // A key written for every spot of a busy feed that nobody waits for: it
+    // may reach the disk like a batched file's writes (kBatchDelayMs), unless
+    // another write to the same file makes the file due sooner.
+    void writeLate(const TextKey &key, QStringView value) const;
 
     // A file named relative to the program folder ("Temp\multiwindow.ini").
     QString readFile(QStringView file, QStringView section, QStringView key, QStringView fallback) const;

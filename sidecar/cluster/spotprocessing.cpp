@@ -132,7 +132,7 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
             static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
                                                               keys::prtnc::LAST_NET_MULTI};
             if (source >= 1 && source <= 3)
-                m_station.profile.write(kLastKeys[std::size_t(source - 1)], line.mid(2));
+                m_station.profile.writeLate(kLastKeys[std::size_t(source - 1)], line.mid(2));
         } else if (kind != spots::SpotKind::Dupe && counted && PR_Contest_Spot_Check()) {
             PRSpotMulti_in_MultiFile_schreiben(line);
         }

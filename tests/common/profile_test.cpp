@@ -291,6 +291,18 @@ TEST(ProfileCache, BatchedFilesFollowWithinTheirDelay)
     EXPECT_TRUE(testing_support::waitUntil([&] { return fileBytes(band).contains("2=spot two"); }, 2000));
     EXPECT_TRUE(fileBytes(band).contains("1=spot one"));
 
+    // A key written late (one per spot) waits like a batched file's, until a
+    // prompt write to the same file takes it along at the end of its pass.
+    const QString ini = station.file(QStringLiteral("TEVLOG.INI"));
+    p.writeLate(TextKey{u"PR-TNC", u"LAST-TELNET-MULTI", u""}, u"spot one");
+    testing_support::waitUntil([] { return false; }, 20);
+    EXPECT_FALSE(fileBytes(ini).contains("LAST-TELNET-MULTI"));
+    EXPECT_EQ(p.read(u"PR-TNC", u"LAST-TELNET-MULTI", u""), u"spot one");
+    p.write(u"TRX", u"TEV_TRXCONTROL_FREQUENCY", u"7.0253");
+    testing_support::waitUntil([] { return false; }, 20);
+    EXPECT_TRUE(fileBytes(ini).contains("LAST-TELNET-MULTI=spot one"));
+    EXPECT_TRUE(fileBytes(ini).contains("TEV_TRXCONTROL_FREQUENCY=7.0253"));
+
     // Another writer's key in between stays; a quit writes what is pending at once.
     p.writeFile(u"Temp\\bandmap20.ini", u"20", u"3", u"spot three");
     putBytes(band, fileBytes(band) + "HOST=x\r\n");
