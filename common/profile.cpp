@@ -154,7 +154,8 @@ private:
         QString section;
         std::vector<std::pair<QString, QString>> keys;
     };
-    void writeNow(const std::vector<Edit> &edits);
+    // inMemory: the edits are already in our parsed copy (deferred writes).
+    void writeNow(const std::vector<Edit> &edits, bool inMemory = false);
     void applyPending();
     void refresh();
     void resolve();
@@ -291,18 +292,21 @@ void ProfileFile::flush()
     const std::vector<Edit> edits = std::move(m_pending);
     m_pending.clear();
     m_pendingIndex.clear();
-    writeNow(edits);
+    writeNow(edits, true);
 }
 
-void ProfileFile::writeNow(const std::vector<Edit> &edits)
+void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory)
 {
     if (!m_resolvedOnce || !m_exists)
         resolve();
     FolderLock lock(m_folder);
     // The file as it is now, under the lock; our parsed copy when it is current.
     struct stat st;
-    if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity))
+    bool changed = !inMemory;   // what our reads give changes with this write
+    if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity)) {
         load();
+        changed = true;
+    }
     QByteArray bytes = m_document.bytes();
     for (const Edit &e : edits)
         bytes = IniDocument::withValues(bytes, e.section, e.keys);
@@ -330,7 +334,8 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits)
     ++g_pass;
     if (statPath(m_resolved, st)) {
         m_document = IniDocument(bytes);
-        m_revision = ++g_revision;
+        if (changed)
+            m_revision = ++g_revision;
         m_identity = identityOf(st);
         m_mode = st.st_mode & 07777;
         m_exists = true;
