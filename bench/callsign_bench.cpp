@@ -52,6 +52,19 @@ void EvaluateCallsign(benchmark::State &state)
     }
 }
 
+// A token of many letters (noise on a line, a hostile spot): its cost must
+// grow with its length, not with its square.
+void EvaluateLongToken(benchmark::State &state)
+{
+    const RealData &d = data();
+    tev::EvaluationContext context;
+    const QString token(qsizetype(state.range(0)), u'K');
+    for (auto _ : state) {
+        const tev::CallsignInfo info = tev::evaluateCallsign(d.table, context, token);
+        benchmark::DoNotOptimize(info.DXCC.size());
+    }
+}
+
 void PrefixLookupIndex(benchmark::State &state)
 {
     const RealData &d = data();
@@ -105,6 +118,7 @@ void WorkedStatus(benchmark::State &state)
 } // namespace
 
 BENCHMARK(EvaluateCallsign);
+BENCHMARK(EvaluateLongToken)->Arg(10000)->Arg(30000);
 BENCHMARK(PrefixLookupIndex);
 BENCHMARK(PrefixLookupScan);
 BENCHMARK(WorkedStatus);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 
 namespace tev {
@@ -15,6 +16,7 @@ CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::m
     m_byPrefix.reserve(m_entries.size());
     for (int i = 0; i < count(); ++i) {
         m_byPrefix.try_emplace(m_entries[std::size_t(i)].prefix, i);    // the first line wins
+        m_longestPrefix = std::max(m_longestPrefix, m_entries[std::size_t(i)].prefix.size());
         m_byCountry.try_emplace(m_entries[std::size_t(i)].dxcc, i);
     }
 }

@@ -36,6 +36,8 @@ public:
 
     // The first entry whose prefix equals key exactly, or -1.
     int findPrefix(QStringView key) const;
+    // The length of the longest prefix: no longer start of a call can match.
+    qsizetype longestPrefix() const { return m_longestPrefix; }
     // The same by scanning every entry in file order (the reference).
     int scanPrefix(QStringView key) const;
     // The first entry of this country, or -1.
@@ -44,6 +46,7 @@ public:
 private:
     std::vector<CountryEntry> m_entries;
     std::unordered_map<QString, int, ExactHash, ExactEqual> m_byPrefix, m_byCountry;
+    qsizetype m_longestPrefix = 0;
 };
 
 // What loading found: the table (entries read completely stay) and the

@@ -234,7 +234,9 @@ CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext
 
     // The longest start of S that is a key; the first line among equal keys.
     int match = -1;
-    for (qsizetype k = s.size(); k >= 1 && match < 0; --k)
+    // (No start longer than the longest key can match: a long token costs
+    // no more than a short one.)
+    for (qsizetype k = std::min(s.size(), table.longestPrefix()); k >= 1 && match < 0; --k)
         match = table.findPrefix(s.first(k));
     if (match >= 0) {
         const CountryEntry &e = table.entry(match);
