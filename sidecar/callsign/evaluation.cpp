@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace tev {
 namespace {
@@ -147,10 +148,10 @@ QString Call_Area_Prefix(QStringView c, QStringView dxcc, QStringView w, int con
     return r;
 }
 
-void Beam_And_Distance(const EvaluationContext &context, CallsignInfo &info)
+namespace {
+
+void computeBeamAndDistance(const EvaluationContext &context, CallsignInfo &info)
 {
-    info.Beam.clear();
-    info.Distance.clear();
     const auto nord = strictNumber(info.Nord), west = strictNumber(info.West);
     if (!nord || !west)
         return;
@@ -180,6 +181,47 @@ void Beam_And_Distance(const EvaluationContext &context, CallsignInfo &info)
     info.Beam = numberText(h) + QChar(0x00B0);
     info.Distance = context.kilometres ? numberText(c * kDegree * 111.11) + QStringLiteral(" KM")
                                        : numberText(c * kDegree * 69.047) + QStringLiteral(" MI");
+}
+
+// The answers for the places asked about, for one own position and unit:
+// the country files hold a few hundred places, and every spot asks for one.
+struct Place {
+    QString nord, west;
+    bool operator==(const Place &o) const { return nord == o.nord && west == o.west; }
+};
+struct PlaceHash {
+    std::size_t operator()(const Place &p) const noexcept { return qHash(p.nord) * 31 + qHash(p.west); }
+};
+struct BeamMemo {
+    int latitude = 0, longitude = 0;
+    bool kilometres = true, valid = false;
+    std::unordered_map<Place, std::pair<QString, QString>, PlaceHash> answers;
+};
+constexpr std::size_t kMemoLimit = 4096;   // places come from the country files; a bound all the same
+
+} // namespace
+
+void Beam_And_Distance(const EvaluationContext &context, CallsignInfo &info)
+{
+    static BeamMemo memo;
+    if (!memo.valid || memo.latitude != context.latitude || memo.longitude != context.longitude
+        || memo.kilometres != context.kilometres || memo.answers.size() >= kMemoLimit) {
+        memo.answers.clear();
+        memo.latitude = context.latitude;
+        memo.longitude = context.longitude;
+        memo.kilometres = context.kilometres;
+        memo.valid = true;
+    }
+    Place place{info.Nord, info.West};
+    if (const auto it = memo.answers.find(place); it != memo.answers.end()) {
+        info.Beam = it->second.first;
+        info.Distance = it->second.second;
+        return;
+    }
+    info.Beam.clear();
+    info.Distance.clear();
+    computeBeamAndDistance(context, info);
+    memo.answers.emplace(std::move(place), std::pair{info.Beam, info.Distance});
 }
 
 CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext &context, QStringView c)

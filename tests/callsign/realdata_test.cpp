@@ -104,6 +104,34 @@ TEST(RealCountryList, IndexAgreesWithTheScanOnEveryMasterCall)
                 << calls[i].toStdString();
 }
 
+// Beam and distance do not depend on which calls came before: every master
+// call gives the same answer in a sweep forwards as backwards, with another
+// own position in between.
+TEST(RealCountryList, BeamAndDistanceDoNotDependOnTheOrder)
+{
+    const CountryTable &table = realTable();
+    const QStringList calls = masterCalls();
+    if (calls.isEmpty())
+        GTEST_SKIP() << "hamradio-files is not installed";
+    EvaluationContext berlin, sydney;
+    berlin.latitude = 52;
+    berlin.longitude = -13;
+    sydney.latitude = -34;
+    sydney.longitude = -151;
+    sydney.kilometres = false;
+    std::vector<std::pair<QString, QString>> forwards;
+    for (const QString &call : calls) {
+        const CallsignInfo info = evaluateCallsign(table, berlin, call);
+        forwards.emplace_back(info.Beam, info.Distance);
+    }
+    EXPECT_TRUE(evaluateCallsign(table, sydney, u"DL1ABC").Distance.endsWith(u" MI"));
+    for (qsizetype i = calls.size() - 1; i >= 0; --i) {
+        const CallsignInfo info = evaluateCallsign(table, berlin, calls[i]);
+        ASSERT_EQ(info.Beam, forwards[std::size_t(i)].first) << calls[i].toStdString();
+        ASSERT_EQ(info.Distance, forwards[std::size_t(i)].second) << calls[i].toStdString();
+    }
+}
+
 TEST(RealCountryList, HostStandInWritesTheEightFiles)
 {
     testing_support::TempStation station(false);
