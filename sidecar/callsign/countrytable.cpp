@@ -27,6 +27,30 @@ int CountryTable::findPrefix(QStringView key) const
     return it == m_byPrefix.end() ? -1 : it->second;
 }
 
+int CountryTable::findLongestPrefix(QStringView text) const
+{
+    const qsizetype longest = std::min(text.size(), m_longestPrefix);
+    constexpr qsizetype kOnStack = 32;
+    std::size_t onStack[kOnStack + 1];
+    std::vector<std::size_t> onHeap;
+    std::size_t *hashes = onStack;
+    if (longest > kOnStack) {
+        onHeap.resize(std::size_t(longest) + 1);
+        hashes = onHeap.data();
+    }
+    std::size_t h = PrefixHashing::kBasis;
+    for (qsizetype k = 1; k <= longest; ++k) {
+        h = PrefixHashing::step(h, text[k - 1].unicode());
+        hashes[k] = h;
+    }
+    for (qsizetype k = longest; k >= 1; --k) {
+        const auto it = m_byPrefix.find(PrefixHashing::Hashed{text.first(k), hashes[k]});
+        if (it != m_byPrefix.end())
+            return it->second;
+    }
+    return -1;
+}
+
 int CountryTable::scanPrefix(QStringView key) const
 {
     for (int i = 0; i < count(); ++i)

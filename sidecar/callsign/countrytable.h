@@ -25,6 +25,34 @@ inline constexpr const char *kCountryFiles[8] = {
     "ctyDXCCFile.dat",  "ctyPrefixFile.dat", "ctyContinentFile.dat", "ctyCQZoneFile.dat",
     "ctyITUZoneFile.dat", "ctyNordFile.dat",  "ctyWestFile.dat",      "ctyCountryFile.dat"};
 
+// The prefix index hashes a text character by character (FNV-1a), so one
+// pass over a call gives the hash of every start of it.
+struct PrefixHashing {
+    static constexpr std::size_t kBasis = 14695981039346656037ull;
+    static constexpr std::size_t step(std::size_t h, char16_t c) { return (h ^ c) * 1099511628211ull; }
+    struct Hashed {
+        QStringView text;
+        std::size_t hash;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView s) const noexcept
+        {
+            std::size_t h = kBasis;
+            for (QChar c : s)
+                h = step(h, c.unicode());
+            return h;
+        }
+        std::size_t operator()(const Hashed &h) const noexcept { return h.hash; }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+        bool operator()(const Hashed &a, QStringView b) const noexcept { return a.text == b; }
+        bool operator()(QStringView a, const Hashed &b) const noexcept { return a == b.text; }
+    };
+};
+
 class CountryTable {
 public:
     CountryTable() = default;
@@ -38,6 +66,10 @@ public:
     int findPrefix(QStringView key) const;
     // The length of the longest prefix: no longer start of a call can match.
     qsizetype longestPrefix() const { return m_longestPrefix; }
+    // The entry of the longest start of text that is a prefix (the first
+    // line among equal ones), or -1: one pass over the text, then a lookup
+    // per length from the longest down.
+    int findLongestPrefix(QStringView text) const;
     // The same by scanning every entry in file order (the reference).
     int scanPrefix(QStringView key) const;
     // The first entry of this country, or -1.
@@ -45,7 +77,8 @@ public:
 
 private:
     std::vector<CountryEntry> m_entries;
-    std::unordered_map<QString, int, ExactHash, ExactEqual> m_byPrefix, m_byCountry;
+    std::unordered_map<QString, int, PrefixHashing::Hash, PrefixHashing::Equal> m_byPrefix;
+    std::unordered_map<QString, int, ExactHash, ExactEqual> m_byCountry;
     qsizetype m_longestPrefix = 0;
 };
 

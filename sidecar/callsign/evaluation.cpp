@@ -275,11 +275,7 @@ CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext
     info.WPX = b.left(wpx);
 
     // The longest start of S that is a key; the first line among equal keys.
-    int match = -1;
-    // (No start longer than the longest key can match: a long token costs
-    // no more than a short one.)
-    for (qsizetype k = std::min(s.size(), table.longestPrefix()); k >= 1 && match < 0; --k)
-        match = table.findPrefix(s.first(k));
+    const int match = table.findLongestPrefix(s);
     if (match >= 0) {
         const CountryEntry &e = table.entry(match);
         info.DXCC = e.dxcc;

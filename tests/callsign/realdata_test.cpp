@@ -86,12 +86,18 @@ TEST(RealCountryList, IndexAgreesWithTheScanOnEveryMasterCall)
     qsizetype checked = 0, differences = 0;
     for (const QString &call : calls) {
         for (const QString &form : {call, call + QStringLiteral("/P"), call + QStringLiteral("/4"), QStringLiteral("PA/") + call}) {
+            int longest = -1;   // the longest start that is a key, by the scan
             for (qsizetype k = 1; k <= form.size(); ++k) {
                 const QStringView key = QStringView(form).first(k);
-                if (table.findPrefix(key) != scan(key) && ++differences < 5)
+                const int scanned = scan(key);
+                if (table.findPrefix(key) != scanned && ++differences < 5)
                     ADD_FAILURE() << "index and scan differ on " << key.toString().toStdString();
+                if (scanned >= 0)
+                    longest = scanned;
                 ++checked;
             }
+            if (table.findLongestPrefix(form) != longest && ++differences < 5)
+                ADD_FAILURE() << "the longest start of " << form.toStdString() << " differs";
         }
     }
     EXPECT_EQ(differences, 0);
