@@ -2,6 +2,7 @@
 // way the host stand-in does it, and Debian's master call list.
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/evaluation.h"
+#include "tests/callsign/reference_evaluation.h"
 #include "tests/harness/harness.h"
 #include "tools/hostsim/ctyimport.h"
 
@@ -136,6 +137,49 @@ TEST(RealCountryList, BeamAndDistanceDoNotDependOnTheOrder)
         ASSERT_EQ(info.Beam, forwards[std::size_t(i)].first) << calls[i].toStdString();
         ASSERT_EQ(info.Distance, forwards[std::size_t(i)].second) << calls[i].toStdString();
     }
+}
+
+// The fast evaluation gives exactly the answers the evaluation gave before
+// it was made fast, in every field, for every master call and its portable
+// forms, and in another contest with the other distance unit.
+TEST(RealCountryList, EvaluationAgreesWithTheReferenceOnEveryMasterCall)
+{
+    const CountryTable &table = realTable();
+    const QStringList calls = masterCalls();
+    if (calls.isEmpty())
+        GTEST_SKIP() << "hamradio-files is not installed";
+    EvaluationContext berlin, wae;
+    berlin.latitude = 52;
+    berlin.longitude = -13;
+    wae.latitude = -34;
+    wae.longitude = 58;
+    wae.kilometres = false;
+    wae.multiMethod = QStringLiteral("DXCC-WAE");
+    wae.contestMode = 119;
+    auto fields = [](const CallsignInfo &i) {
+        return QStringList{i.DXCC, i.WPX, i.CQZone, i.ITUZone, i.Kontinent, i.WAE, i.CallArray, i.LaenderName,
+                           i.Nord, i.West, i.Beam, i.Distance};
+    };
+    qsizetype checked = 0, differences = 0;
+    for (int round = 0; round < 2; ++round) {
+        const EvaluationContext &context = round == 0 ? berlin : wae;
+        const qsizetype step = round == 0 ? 1 : 5;   // the second contest on every fifth call
+        for (qsizetype c = 0; c < calls.size(); c += step) {
+            const QString &call = calls[c];
+            for (const QString &form : {call, call + QStringLiteral("/P"), call + QStringLiteral("/4"),
+                                        QStringLiteral("PA/") + call, QStringLiteral("KH6/") + call}) {
+                CallsignInfo want;
+                reference::evaluateCallsign(table, context, form, want);
+                const CallsignInfo got = evaluateCallsign(table, context, form);
+                if (fields(got) != fields(want) && ++differences < 5)
+                    ADD_FAILURE() << form.toStdString() << ": " << fields(got).join(u'|').toStdString() << " instead of "
+                                  << fields(want).join(u'|').toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(checked, 450000);
 }
 
 TEST(RealCountryList, HostStandInWritesTheEightFiles)
