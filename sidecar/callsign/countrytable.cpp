@@ -14,9 +14,12 @@ namespace tev {
 CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::move(entries))
 {
     m_byPrefix.reserve(m_entries.size());
+    m_zones.reserve(m_entries.size());
+    auto twoDigits = [](const QString &zone) { return zone.size() == 1 ? u'0' + zone : zone; };
     for (int i = 0; i < count(); ++i) {
         m_byPrefix.try_emplace(m_entries[std::size_t(i)].prefix, i);    // the first line wins
         m_longestPrefix = std::max(m_longestPrefix, m_entries[std::size_t(i)].prefix.size());
+        m_zones.emplace_back(twoDigits(m_entries[std::size_t(i)].cqZone), twoDigits(m_entries[std::size_t(i)].ituZone));
         m_byCountry.try_emplace(m_entries[std::size_t(i)].dxcc, i);
     }
 }

@@ -74,12 +74,16 @@ public:
     int scanPrefix(QStringView key) const;
     // The first entry of this country, or -1.
     int findCountry(QStringView dxcc) const;
+    // An entry's zones in two digits ("05"), made once at load.
+    const QString &cqZone(int i) const { return m_zones[std::size_t(i)].first; }
+    const QString &ituZone(int i) const { return m_zones[std::size_t(i)].second; }
 
 private:
     std::vector<CountryEntry> m_entries;
     std::unordered_map<QString, int, PrefixHashing::Hash, PrefixHashing::Equal> m_byPrefix;
     std::unordered_map<QString, int, ExactHash, ExactEqual> m_byCountry;
     qsizetype m_longestPrefix = 0;
+    std::vector<std::pair<QString, QString>> m_zones;
 };
 
 // What loading found: the table (entries read completely stay) and the

@@ -23,14 +23,13 @@ bool isDesignator(QStringView part)
     return false;
 }
 
-QString twoDigits(const QString &zone) { return zone.size() == 1 ? u'0' + zone : zone; }
-
-void fillFromEntry(const CountryEntry &e, CallsignInfo &info)
+void fillFromEntry(const CountryTable &table, int i, CallsignInfo &info)
 {
+    const CountryEntry &e = table.entry(i);
     info.Kontinent = e.continent;
     info.LaenderName = e.country;
-    info.CQZone = twoDigits(e.cqZone);
-    info.ITUZone = twoDigits(e.ituZone);
+    info.CQZone = table.cqZone(i);
+    info.ITUZone = table.ituZone(i);
     info.WAE = e.continent == u"EU" ? info.DXCC : QString();
     info.Nord = e.nord;
     info.West = e.west;
@@ -113,20 +112,46 @@ void Special_Prefix_Rules(const CountryTable &table, QStringView c, CallsignInfo
     info.DXCC = next;
     const int i = table.findCountry(info.DXCC);
     if (i >= 0)
-        fillFromEntry(table.entry(i), info);
+        fillFromEntry(table, i, info);
 }
+
+namespace {
+
+// Whether text holds a followed by mark (markAfter) or mark followed by a,
+// a without regard to case; what contains(a + "/") asks, without building it.
+bool containsWithMark(QStringView text, QStringView a, QChar mark, bool markAfter)
+{
+    const qsizetype need = a.size() + 1;
+    for (qsizetype i = 0; i + need <= text.size(); ++i) {
+        const QStringView piece = text.sliced(i, need);
+        if (markAfter ? piece.back() == mark && piece.first(a.size()).compare(a, Qt::CaseInsensitive) == 0
+                      : piece.front() == mark && piece.sliced(1).compare(a, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString callArea(QStringView c, const QString &dxcc, QStringView w, int contestMode);
+
+} // namespace
 
 QString Call_Area_Prefix(QStringView c, QStringView dxcc, QStringView w, int contestMode)
 {
-    const QString d = dxcc == u"K" ? QStringLiteral("W") : dxcc.toString();
+    return callArea(c, dxcc.toString(), w, contestMode);
+}
+
+namespace {
+
+QString callArea(QStringView c, const QString &dxcc, QStringView w, int contestMode)
+{
+    const QString d = dxcc == u"K" ? QStringLiteral("W") : dxcc;
     QString r = d;
     const qsizetype n = c.size();
     if (c.startsWith(u"7K") || c.startsWith(u"7L") || c.startsWith(u"7M") || c.startsWith(u"7N")) {
         r = QStringLiteral("JA1");
     } else if (c.right(4).contains(u'/') && n > 0 && isDigit(c[n - 1])) {
         r = d + c[n - 1];
-    } else if (c.left(5).contains(QString(d + u'/'), Qt::CaseInsensitive)
-               || c.right(5).contains(QString(u'/' + d), Qt::CaseInsensitive)) {
+    } else if (containsWithMark(c.left(5), d, u'/', true) || containsWithMark(c.right(5), d, u'/', false)) {
         r = d + u'0';
     } else {
         for (qsizetype i = 1; i < n; ++i) {
@@ -147,6 +172,8 @@ QString Call_Area_Prefix(QStringView c, QStringView dxcc, QStringView w, int con
         r = d;
     return r;
 }
+
+} // namespace
 
 namespace {
 
@@ -277,9 +304,8 @@ CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext
     // The longest start of S that is a key; the first line among equal keys.
     const int match = table.findLongestPrefix(s);
     if (match >= 0) {
-        const CountryEntry &e = table.entry(match);
-        info.DXCC = e.dxcc;
-        fillFromEntry(e, info);
+        info.DXCC = table.entry(match).dxcc;
+        fillFromEntry(table, match, info);
         if (context.multiMethod.contains(u"-WAE", Qt::CaseInsensitive)) {
             for (const Remap &r : kWaeRemaps)
                 if (info.DXCC == r.from)
@@ -289,7 +315,7 @@ CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext
 
     if (c.size() > 3) {
         Special_Prefix_Rules(table, c, info);
-        info.CallArray = Call_Area_Prefix(c, info.DXCC, info.WPX, context.contestMode);
+        info.CallArray = callArea(c, info.DXCC, info.WPX, context.contestMode);
     }
     Beam_And_Distance(context, info);
     return info;
