@@ -17,7 +17,15 @@ CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::m
     m_zones.reserve(m_entries.size());
     auto twoDigits = [](const QString &zone) { return zone.size() == 1 ? u'0' + zone : zone; };
     for (int i = 0; i < count(); ++i) {
-        m_byPrefix.try_emplace(m_entries[std::size_t(i)].prefix, i);    // the first line wins
+        const QString &prefix = m_entries[std::size_t(i)].prefix;
+        m_byPrefix.try_emplace(prefix, i);    // the first line wins
+        for (qsizetype k = 1; k < prefix.size(); ++k)
+            m_starts.try_emplace(prefix.first(k), -1);
+        if (!prefix.isEmpty()) {
+            int &node = m_starts.try_emplace(prefix, -1).first->second;
+            if (node < 0)
+                node = i;
+        }
         m_longestPrefix = std::max(m_longestPrefix, m_entries[std::size_t(i)].prefix.size());
         m_zones.emplace_back(twoDigits(m_entries[std::size_t(i)].cqZone), twoDigits(m_entries[std::size_t(i)].ituZone));
         m_byCountry.try_emplace(m_entries[std::size_t(i)].dxcc, i);
@@ -32,26 +40,19 @@ int CountryTable::findPrefix(QStringView key) const
 
 int CountryTable::findLongestPrefix(QStringView text) const
 {
-    const qsizetype longest = std::min(text.size(), m_longestPrefix);
-    constexpr qsizetype kOnStack = 32;
-    std::size_t onStack[kOnStack + 1];
-    std::vector<std::size_t> onHeap;
-    std::size_t *hashes = onStack;
-    if (longest > kOnStack) {
-        onHeap.resize(std::size_t(longest) + 1);
-        hashes = onHeap.data();
-    }
+    // A longer prefix than a start that begins none cannot match: walk on
+    // while the start begins some prefix, keep the last one that is one.
+    int match = -1;
     std::size_t h = PrefixHashing::kBasis;
-    for (qsizetype k = 1; k <= longest; ++k) {
+    for (qsizetype k = 1; k <= text.size(); ++k) {
         h = PrefixHashing::step(h, text[k - 1].unicode());
-        hashes[k] = h;
+        const auto it = m_starts.find(PrefixHashing::Hashed{text.first(k), h});
+        if (it == m_starts.end())
+            break;
+        if (it->second >= 0)
+            match = it->second;
     }
-    for (qsizetype k = longest; k >= 1; --k) {
-        const auto it = m_byPrefix.find(PrefixHashing::Hashed{text.first(k), hashes[k]});
-        if (it != m_byPrefix.end())
-            return it->second;
-    }
-    return -1;
+    return match;
 }
 
 int CountryTable::scanPrefix(QStringView key) const
