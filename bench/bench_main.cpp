@@ -60,6 +60,11 @@ public:
             } else if (name.rfind("ClusterWindowLatency", 0) == 0) {
                 std::snprintf(note, sizeof note, "worst event-loop delay %.0f ms at 100 spots/s", row.extra);
                 goal = note;
+            } else if (name == "EvaluateCallsign") {
+                goal = "<= 300 ns, no allocations";
+            } else if (name == "CountryTableLoad") {
+                std::snprintf(note, sizeof note, "%.1f ms with every index; goal <= 10 ms", row.ns / 1e6);
+                goal = note;
             } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
                 auto counter = [&](const char *key) {
                     const auto it = row.counters.find(key);

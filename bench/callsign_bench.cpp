@@ -65,6 +65,23 @@ void EvaluateLongToken(benchmark::State &state)
     }
 }
 
+// Loading the eight country files as the host writes them from Debian's
+// cty.dat, with every index: at start-up and in every `--evaluate`.
+void CountryTableLoad(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const tev::CountryTable &real = data().table;
+    QString error;
+    if (!hostsim::writeCountryFiles(dir.path(), real.entries(), error)) {
+        state.SkipWithError("the country files could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        const tev::CountryLoad load = tev::readCountryFiles(dir.path() + u'/');
+        benchmark::DoNotOptimize(load.table.count());
+    }
+}
+
 void PrefixLookupIndex(benchmark::State &state)
 {
     const RealData &d = data();
@@ -118,6 +135,7 @@ void WorkedStatus(benchmark::State &state)
 } // namespace
 
 BENCHMARK(EvaluateCallsign);
+BENCHMARK(CountryTableLoad);
 BENCHMARK(EvaluateLongToken)->Arg(10000)->Arg(30000);
 BENCHMARK(PrefixLookupIndex);
 BENCHMARK(PrefixLookupScan);
