@@ -14,6 +14,11 @@ namespace tev {
 CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::move(entries))
 {
     m_byPrefix.reserve(m_entries.size());
+    m_byCountry.reserve(m_entries.size());
+    std::size_t starts = 0;
+    for (const CountryEntry &e : m_entries)
+        starts += std::size_t(e.prefix.size());
+    m_starts.reserve(starts);
     m_zones.reserve(m_entries.size());
     auto twoDigits = [](const QString &zone) { return zone.size() == 1 ? u'0' + zone : zone; };
     for (int i = 0; i < count(); ++i) {
