@@ -107,6 +107,20 @@ void ClusterLineProcessBurst(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 20);
 }
 
+// A node streaming rate spots a second on loopback, as the station's last
+// telnet cluster, connected to when the window opens.
+bool startNode(QProcess &node, const ClusterBench &b, int rate)
+{
+    node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),
+               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QString::number(rate)});
+    if (!node.waitForReadyRead(5000))
+        return false;
+    const QString port = QString::fromLatin1(node.readLine()).section(u' ', 1).trimmed();
+    b.profile.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", QStringLiteral("B;b;127.0.0.1:%1").arg(port));
+    b.profile.write(u"PR-TNC", u"TELNET-AUTOCONNECT", u"1");
+    return true;
+}
+
 // The longest delay of a 10 ms timer while clustersim streams 100 spots a
 // second into a connected cluster window for three seconds.
 void ClusterWindowLatency(benchmark::State &state)
@@ -114,15 +128,10 @@ void ClusterWindowLatency(benchmark::State &state)
     static auto &b = *new ClusterBench;
     for (auto _ : state) {
         QProcess node;
-        node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("100")});
-        if (!node.waitForReadyRead(5000)) {
+        if (!startNode(node, b, 100)) {
             state.SkipWithError("clustersim did not start");
             return;
         }
-        const QString port = QString::fromLatin1(node.readLine()).section(u' ', 1).trimmed();
-        b.profile.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", QStringLiteral("B;b;127.0.0.1:%1").arg(port));
-        b.profile.write(u"PR-TNC", u"TELNET-AUTOCONNECT", u"1");
         tev::ClusterWindow window(b.ui);
         QElapsedTimer clock;
         qint64 worst = 0, last = 0;
@@ -178,15 +187,10 @@ void ClusterFeedCpu(benchmark::State &state)
     const int seconds = qEnvironmentVariableIsSet("TEVLOG_FEED_SECONDS") ? qEnvironmentVariableIntValue("TEVLOG_FEED_SECONDS") : 60;
     for (auto _ : state) {
         QProcess node;
-        node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),
-                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("200")});
-        if (!node.waitForReadyRead(5000)) {
+        if (!startNode(node, b, 200)) {
             state.SkipWithError("clustersim did not start");
             return;
         }
-        const QString port = QString::fromLatin1(node.readLine()).section(u' ', 1).trimmed();
-        b.profile.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", QStringLiteral("B;b;127.0.0.1:%1").arg(port));
-        b.profile.write(u"PR-TNC", u"TELNET-AUTOCONNECT", u"1");
         tev::ClusterWindow window(b.ui);
         auto run = [](int ms) {
             QEventLoop loop;
