@@ -52,7 +52,6 @@ Line classify(QByteArrayView raw)
     return {Line::Entry, trimmed(t.first(eq)), trimmed(t.sliced(eq + 1))};
 }
 
-
 } // namespace
 
 std::size_t CaseInsensitiveHash::operator()(QStringView s) const noexcept

@@ -193,7 +193,6 @@ void ProfileFile::applyPending()
     for (const Edit &e : m_pending)
         for (const auto &[key, value] : e.keys)
             m_document.setValue(e.section, key, value);
-    m_revision = ++g_revision;
 }
 
 void ProfileFile::resolve()
@@ -269,7 +268,6 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
         }
         for (const auto &[key, value] : keys) {
             m_document.setValue(section, key, value);
-            m_revision = ++g_revision;
             const QString name = section.toString().toUpper() + QChar(0) + key.toUpper();
             if (const auto at = m_pendingIndex.find(name); at != m_pendingIndex.end()) {
                 m_pending[at->second.first].keys[at->second.second].second = value;
@@ -280,6 +278,7 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
             m_pending.back().keys.emplace_back(key, value);
             m_pendingIndex.emplace(name, std::pair{m_pending.size() - 1, m_pending.back().keys.size() - 1});
         }
+        m_revision = ++g_revision;
         return;
     }
     writeNow({{section.toString(), keys}});
@@ -585,9 +584,6 @@ const Profile &processProfile()
     return *g_processProfile;
 }
 
-QString Ini_Read(const TextKey &key) { return processProfile().read(key); }
-int Ini_Read(const NumberKey &key) { return processProfile().read(key); }
-void Ini_Write(const TextKey &key, QStringView value) { processProfile().write(key, value); }
 int Ini_Read_Int(QStringView section, QStringView key, int fallback)
 {
     return processProfile().readInt(section, key, fallback);

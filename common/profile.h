@@ -181,9 +181,6 @@ int profileInt(QStringView value);
 void setProcessProfile(const Profile *profile);
 const Profile &processProfile();
 
-QString Ini_Read(const TextKey &key);
-int Ini_Read(const NumberKey &key);
-void Ini_Write(const TextKey &key, QStringView value);
 int Ini_Read_Int(QStringView section, QStringView key, int fallback);
 QString Ini_Read(QStringView section, QStringView key, QStringView fallback);
 QString Ini_Read_File(QStringView file, QStringView section, QStringView key, QStringView fallback);

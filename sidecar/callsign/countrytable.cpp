@@ -6,16 +6,14 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <array>
 
 namespace tev {
 
 CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::move(entries))
 {
-    m_byPrefix.reserve(m_entries.size());
     m_byCountry.reserve(m_entries.size());
-    std::size_t starts = 0;
+    std::size_t starts = 1;
     for (const CountryEntry &e : m_entries)
         starts += std::size_t(e.prefix.size());
     m_starts.reserve(starts);
@@ -23,15 +21,11 @@ CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::m
     auto twoDigits = [](const QString &zone) { return zone.size() == 1 ? u'0' + zone : zone; };
     for (int i = 0; i < count(); ++i) {
         const QString &prefix = m_entries[std::size_t(i)].prefix;
-        m_byPrefix.try_emplace(prefix, i);    // the first line wins
         for (qsizetype k = 1; k < prefix.size(); ++k)
             m_starts.try_emplace(prefix.first(k), -1);
-        if (!prefix.isEmpty()) {
-            int &node = m_starts.try_emplace(prefix, -1).first->second;
-            if (node < 0)
-                node = i;
-        }
-        m_longestPrefix = std::max(m_longestPrefix, m_entries[std::size_t(i)].prefix.size());
+        int &node = m_starts.try_emplace(prefix, -1).first->second;
+        if (node < 0)
+            node = i;   // the first line wins
         m_zones.emplace_back(twoDigits(m_entries[std::size_t(i)].cqZone), twoDigits(m_entries[std::size_t(i)].ituZone));
         m_byCountry.try_emplace(m_entries[std::size_t(i)].dxcc, i);
     }
@@ -39,8 +33,8 @@ CountryTable::CountryTable(std::vector<CountryEntry> entries) : m_entries(std::m
 
 int CountryTable::findPrefix(QStringView key) const
 {
-    const auto it = m_byPrefix.find(key);
-    return it == m_byPrefix.end() ? -1 : it->second;
+    const auto it = m_starts.find(key);
+    return it == m_starts.end() ? -1 : it->second;
 }
 
 int CountryTable::findLongestPrefix(QStringView text) const

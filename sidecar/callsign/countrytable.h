@@ -64,8 +64,6 @@ public:
 
     // The first entry whose prefix equals key exactly, or -1.
     int findPrefix(QStringView key) const;
-    // The length of the longest prefix: no longer start of a call can match.
-    qsizetype longestPrefix() const { return m_longestPrefix; }
     // The entry of the longest start of text that is a prefix (the first
     // line among equal ones), or -1: one walk forward over the text, a lookup
     // per character until no prefix starts that way.
@@ -80,12 +78,11 @@ public:
 
 private:
     std::vector<CountryEntry> m_entries;
-    std::unordered_map<QString, int, PrefixHashing::Hash, PrefixHashing::Equal> m_byPrefix;
-    // Every start of every prefix: the entry when it is a prefix itself, else
-    // -1. A call is walked forward until its start is no start of a prefix.
+    // Every start of every prefix: the entry when it is a prefix itself (the
+    // first line among equal ones), else -1. A call is walked forward until
+    // its start is no start of a prefix.
     std::unordered_map<QString, int, PrefixHashing::Hash, PrefixHashing::Equal> m_starts;
     std::unordered_map<QString, int, ExactHash, ExactEqual> m_byCountry;
-    qsizetype m_longestPrefix = 0;
     std::vector<std::pair<QString, QString>> m_zones;
 };
 

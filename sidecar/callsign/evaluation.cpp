@@ -131,17 +131,6 @@ bool containsWithMark(QStringView text, QStringView a, QChar mark, bool markAfte
     return false;
 }
 
-QString callArea(QStringView c, const QString &dxcc, QStringView w, int contestMode);
-
-} // namespace
-
-QString Call_Area_Prefix(QStringView c, QStringView dxcc, QStringView w, int contestMode)
-{
-    return callArea(c, dxcc.toString(), w, contestMode);
-}
-
-namespace {
-
 QString callArea(QStringView c, const QString &dxcc, QStringView w, int contestMode)
 {
     const QString d = dxcc == u"K" ? QStringLiteral("W") : dxcc;
@@ -174,6 +163,11 @@ QString callArea(QStringView c, const QString &dxcc, QStringView w, int contestM
 }
 
 } // namespace
+
+QString Call_Area_Prefix(QStringView c, QStringView dxcc, QStringView w, int contestMode)
+{
+    return callArea(c, dxcc.toString(), w, contestMode);
+}
 
 namespace {
 

@@ -39,13 +39,10 @@ bool isShowDxLine(QStringView line) { return textNumber(line.left(8).trimmed()) 
 
 QString spotterCall(QStringView line)
 {
-    QString s = columns(line, 7, 16).trimmed().toString().toUpper();
+    QString s = spots::SpotLine(line).field(spots::SpotField::Spotter).toString().toUpper();
     s.remove(u':');
     return s;
 }
-
-double spotFrequency(QStringView line) { return spots::SpotLine(line).frequency(); }
-QString spotDxCall(QStringView line) { return spots::SpotLine(line).dxCall(); }
 
 BandMode filterBandMode(double kHz)
 {
@@ -151,7 +148,7 @@ QString SpotProcessor::PR_Spot_filtern(const QString &line, int source)
         }
         if (!isDxDeLine(line))
             return;
-        const BandMode bm = filterBandMode(spotFrequency(line));
+        const BandMode bm = filterBandMode(spots::SpotLine(line).frequency());
         const auto box = filters.bands.find(bm.band);
         if ((bm.mode == u"SSB" && !filters.ssb) || (bm.mode == u"CW" && !filters.cw) || box == filters.bands.end()
             || !box->second)
@@ -167,9 +164,10 @@ int SpotProcessor::PR_Spot_Worked_Status(const QString &line)
 {
     if (!isDxDeLine(line))
         return 0;
-    const QString band = filterBandMode(spotFrequency(line)).band;
+    const spots::SpotLine spot(line);
+    const QString band = filterBandMode(spot.frequency()).band;
     Call_Files_Load(m_station);
-    return Call_Worked_Status(m_station, spotDxCall(line), band);
+    return Call_Worked_Status(m_station, spot.dxCall(), band);
 }
 
 void SpotProcessor::store(const QString &stored)

@@ -34,8 +34,6 @@ struct Filters {
 bool isDxDeLine(QStringView line);
 bool isShowDxLine(QStringView line);
 QString spotterCall(QStringView line);   // columns 7-16, upper-cased, without ":"
-double spotFrequency(QStringView line);  // columns 16-25
-QString spotDxCall(QStringView line);    // columns 27-38
 
 // Band and mode for the filter and the worked status: the frequency rounded
 // to whole kHz, "20" outside every band, "CW" inside a CW segment.

@@ -154,8 +154,8 @@ const std::array<QString, kSlots + 1> &slotKeys()
 int storeSpot(const Profile &p, QStringView band, const QString &line, const std::function<int(int)> &random)
 {
     const QString file = batchedBandFile(p, band);
-    static std::unordered_map<QString, SlotIndex> indexes;   // by file and band
-    SlotIndex &index = indexes[file + QChar(0) + band.toString()];
+    static std::unordered_map<QString, SlotIndex> indexes;   // by file (named after its band)
+    SlotIndex &index = indexes[file];
     if (index.revision != p.revision(file)) {
         index.clear();
         for (int slot = 1; slot <= kSlots; ++slot)

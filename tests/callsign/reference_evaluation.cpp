@@ -3,7 +3,6 @@
 // the host and the operators have seen.
 #include "tests/callsign/reference_evaluation.h"
 
-
 #include <array>
 #include <cmath>
 #include <optional>

@@ -357,25 +357,17 @@ void BandMap::Spots_verarbeiten(QPainter &p)
     const bandmap::MapSpots onMap = bandmap::spotsOnMap(spots::liveSpots(prof, m_band, now, m_timeLimit), view, judge);
     if (onMap.takeover)
         prof.write(keys::bandmap::SPOT_CALL, *onMap.takeover);
-    struct Drawn {
-        double y;
-        QString shown, line;
-        QColor colour;
-    };
-    std::vector<Drawn> drawn;
+    std::vector<double> ys;   // where each spot's frequency is on the scale
+    ys.reserve(onMap.spots.size());
     for (const bandmap::MapSpot &spot : onMap.spots)
-        drawn.push_back({c0 + g.unit * (spot.kHz - g.lower), spot.shown, spot.line,
-                         standardColour(spots::bandMapColour(spot.kind))});
-    std::vector<double> ys;
-    for (const Drawn &d : drawn)
-        ys.push_back(d.y);
+        ys.push_back(c0 + g.unit * (spot.kHz - g.lower));
     const std::vector<double> labels = bandmap::labelPositions(ys, h);
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        const Drawn &d = drawn[i];
-        p.setPen(QPen(d.colour, 1));
-        p.drawText(QPointF(bandmap::kLabelX * xScale, labels[i] / tpp + metrics.ascent()), d.shown);
-        p.drawLine(QPointF(123 * xScale, (d.y + h / 2) / tpp), QPointF(163 * xScale, (labels[i] + h / 2) / tpp));
-        m_hits.push_back({int(std::lround(labels[i])), d.line});
+    for (std::size_t i = 0; i < onMap.spots.size(); ++i) {
+        const bandmap::MapSpot &spot = onMap.spots[i];
+        p.setPen(QPen(standardColour(spots::bandMapColour(spot.kind)), 1));
+        p.drawText(QPointF(bandmap::kLabelX * xScale, labels[i] / tpp + metrics.ascent()), spot.shown);
+        p.drawLine(QPointF(123 * xScale, (ys[i] + h / 2) / tpp), QPointF(163 * xScale, (labels[i] + h / 2) / tpp));
+        m_hits.push_back({int(std::lround(labels[i])), spot.line});
     }
     m_lastBandFileTime = fileModificationTime(m_station.folders.resolve(file));
 }

@@ -56,14 +56,9 @@ void TncLink::close()
         Q_EMIT status(command);
         if (command.isEmpty())
             continue;
-        if (m_terminalMode) {
-            send(kTncTerminalBreak);
+        sendFramed(command, kTncTerminalBreak);
+        if (!m_terminalMode)
             Wait_Ms(kTncCommandPauseMs);
-            send(tncText(command));
-        } else {
-            send(tncHostCommand(command));
-            Wait_Ms(kTncCommandPauseMs);
-        }
     }
     // What is still buffered (the last command in terminal mode) goes out
     // before the port closes.
@@ -73,10 +68,14 @@ void TncLink::close()
 
 void TncLink::sendCommand(const QString &command)
 {
-    if (!m_port.isOpen())
-        return;
+    if (m_port.isOpen())
+        sendFramed(command, kTncCommandMode);
+}
+
+void TncLink::sendFramed(const QString &command, QByteArrayView intoCommandMode)
+{
     if (m_terminalMode) {
-        send(kTncCommandMode);
+        send(intoCommandMode);
         Wait_Ms(kTncCommandPauseMs);
         send(tncText(command));
     } else {

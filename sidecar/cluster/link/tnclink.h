@@ -46,6 +46,9 @@ Q_SIGNALS:
 
 private:
     void send(QByteArrayView bytes);
+    // A command in the mode's framing; in terminal mode the TNC is first put
+    // into command mode with intoCommandMode.
+    void sendFramed(const QString &command, QByteArrayView intoCommandMode);
 
     const Profile &m_profile;
     QSerialPort m_port;

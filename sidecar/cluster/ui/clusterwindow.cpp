@@ -40,7 +40,6 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-
 namespace tev {
 
 namespace {
@@ -289,22 +288,14 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
         m_networkRead.start();
     m_spotSend.start();
 
-    connect(&m_telnet, &cluster::TelnetLink::lineReceived, this, [this](const QString &line) {
-        guarded(ErrorStyle::OneLine, u"Telnet_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
-            m_processor.PR_Line_Process(line, -1, cluster::Telnet);
-            PR_Spot_an_Netzwerk_Master_senden(line);
-        });
-    });
+    connect(&m_telnet, &cluster::TelnetLink::lineReceived, this,
+            [this](const QString &line) { takeLine(line, cluster::Telnet, u"Telnet_Input_Process"); });
     connect(&m_telnet, &cluster::TelnetLink::ended, this, [this] {
         if (m_telnetPort->text() == u"Disconnect")
             telnetClosed();
     });
-    connect(&m_tnc, &cluster::TncLink::lineReceived, this, [this](const QString &line) {
-        guarded(ErrorStyle::OneLine, u"TNC_Input_Process", Where::form(QStringLiteral("PR_Form")), [&] {
-            m_processor.PR_Line_Process(line, -1, cluster::Tnc);
-            PR_Spot_an_Netzwerk_Master_senden(line);
-        });
-    });
+    connect(&m_tnc, &cluster::TncLink::lineReceived, this,
+            [this](const QString &line) { takeLine(line, cluster::Tnc, u"TNC_Input_Process"); });
     connect(&m_tnc, &cluster::TncLink::status, this, [this](const QString &text) { statusShow(m_ui, text); });
     connect(&m_tnc, &cluster::TncLink::opened, this, [this] {
         const PortSettings &line = m_tnc.line();
@@ -369,6 +360,13 @@ bool ClusterWindow::networkOn() const
     return !m_networkDead && m_station.profile.read(keys::network::ENABLED) == 1;
 }
 
+void ClusterWindow::takeLine(const QString &line, int source, QStringView procedure)
+{
+    guarded(ErrorStyle::OneLine, procedure, Where::form(QStringLiteral("PR_Form")), [&] {
+        m_processor.PR_Line_Process(line, -1, source);
+        PR_Spot_an_Netzwerk_Master_senden(line);
+    });
+}
 
 void ClusterWindow::Telnet_Connect_Toggle()
 {

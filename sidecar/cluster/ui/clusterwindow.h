@@ -58,6 +58,8 @@ protected:
 private:
     void echo(const QString &text, int source) { m_processor.PR_Line_Process(text, 0, source); }
     QString text(int number) const;
+    // A line received from the TNC or the node, handled and handed to the master.
+    void takeLine(const QString &line, int source, QStringView procedure);
     void lineClicked(int source, const QString &line);
     void PR_Spot_an_Netzwerk_Master_senden(const QString &line);
     void sendNetworkText(const QString &text);   // a Text_ file for the master, echoed

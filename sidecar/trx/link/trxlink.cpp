@@ -38,7 +38,6 @@ constexpr std::array<Sideband, 12> kSidebands{{{"70", "USB"}, {"2", "USB"}, {"6"
                                                {"12", "USB"}, {"15", "USB"}, {"17", "USB"}, {"20", "USB"},
                                                {"30", "USB"}, {"40", "LSB"}, {"80", "LSB"}, {"160", "LSB"}}};
 
-
 // The port's own RTS and DTR.
 class PortLines final : public SerialLines {
 public:

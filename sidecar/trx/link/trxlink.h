@@ -31,7 +31,6 @@ public:
     virtual void setDtr(bool on) = 0;
 };
 
-
 // The link keeps the radio's frequency in hertz; text is only what the
 // radio family reports and what TEVLOG.INI holds.
 using Hertz = qint64;
