@@ -47,7 +47,11 @@ public:
                 : name == "BandMapRedraw350"             ? "< 5 ms"
                 : name == "BandMapIdleTick"              ? "< 20 us"
                                                          : "";
-            char note[96];
+            char note[128];
+            auto counter = [&](const char *key) {
+                const auto it = row.counters.find(key);
+                return it == row.counters.end() ? 0.0 : it->second;
+            };
             if (name == "LinkPollUnchanged") {
                 std::snprintf(note, sizeof note, "CPU at POLLRATE 1 (350 ms): %.4f%%; goal < 1%%", row.ns / 350e6 * 100);
                 goal = note;
@@ -61,15 +65,14 @@ public:
                 std::snprintf(note, sizeof note, "worst event-loop delay %.0f ms at 100 spots/s", row.extra);
                 goal = note;
             } else if (name == "EvaluateCallsign") {
-                goal = "<= 300 ns, no allocations";
+                std::snprintf(note, sizeof note, "%.3f allocations a call; goal <= 300 ns, no allocations",
+                              counter("allocations_per_call"));
+                goal = note;
             } else if (name == "CountryTableLoad") {
-                std::snprintf(note, sizeof note, "%.1f ms with every index; goal <= 10 ms", row.ns / 1e6);
+                std::snprintf(note, sizeof note, "%.1f ms, %.0f kB for %.0f kB of files; goal <= 10 ms, <= 2x",
+                              row.ns / 1e6, counter("table_kb"), counter("files_kb"));
                 goal = note;
             } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
-                auto counter = [&](const char *key) {
-                    const auto it = row.counters.find(key);
-                    return it == row.counters.end() ? 0.0 : it->second;
-                };
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",
                               counter("cpu_percent"), counter("spots_per_s"), counter("seconds"), counter("rss_growth_kb"));
                 goal = note;

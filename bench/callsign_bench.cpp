@@ -1,5 +1,6 @@
 // The callsign hot paths on real data: Debian's country list as the host
 // stand-in imports it, and calls from the master call list.
+#include "bench/allocations.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/evaluation.h"
 #include "sidecar/callsign/worked.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -43,13 +45,19 @@ void EvaluateCallsign(benchmark::State &state)
     context.latitude = 52;
     context.longitude = -13;
     tev::CallsignInfo info;
+    // Warm-up: one sweep, so the answers kept once each are there.
+    for (const QString &call : d.calls)
+        info = tev::evaluateCallsign(d.table, context, call);
     qsizetype i = 0;
+    const std::uint64_t allocationsBefore = bench::allocations();
     for (auto _ : state) {
         info = tev::evaluateCallsign(d.table, context, d.calls[i]);
         benchmark::DoNotOptimize(info.DXCC.size());
         if (++i == d.calls.size())
             i = 0;
     }
+    state.counters["allocations_per_call"] =
+        double(bench::allocations() - allocationsBefore) / double(std::max<std::int64_t>(1, state.iterations()));
 }
 
 // A token of many letters (noise on a line, a hostile spot): its cost must
@@ -76,10 +84,17 @@ void CountryTableLoad(benchmark::State &state)
         state.SkipWithError("the country files could not be written");
         return;
     }
+    std::size_t tableBytes = 0;
     for (auto _ : state) {
         const tev::CountryLoad load = tev::readCountryFiles(dir.path() + u'/');
         benchmark::DoNotOptimize(load.table.count());
+        tableBytes = load.table.memoryBytes();
     }
+    qint64 fileBytes = 0;
+    for (const char *name : tev::kCountryFiles)
+        fileBytes += QFileInfo(dir.filePath(QLatin1String(name))).size();
+    state.counters["table_kb"] = double(tableBytes) / 1024;
+    state.counters["files_kb"] = double(fileBytes) / 1024;
 }
 
 void PrefixLookupIndex(benchmark::State &state)

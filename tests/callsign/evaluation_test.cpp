@@ -190,6 +190,62 @@ TEST(Evaluation, BeamAndDistance)
     EXPECT_EQ(info.DXCC, u"DL");
 }
 
+// Beam and distance are kept per entity of a table: a second table with its
+// entities in the same places but elsewhere on the map must not get the
+// first one's answers, and answers stay good after their table is gone.
+TEST(Evaluation, AnswersBelongToTheirTable)
+{
+    std::vector<CountryEntry> moved = kFixture;
+    for (CountryEntry &e : moved) {
+        e.nord = QStringLiteral("-3380");   // every place moved to Sydney
+        e.west = QStringLiteral("-15120");
+    }
+    const CountryTable here(kFixture), there(moved);
+    CallsignInfo near, far, kept;
+    {
+        const CountryTable gone(kFixture);
+        kept = evaluateCallsign(gone, berlin(), u"JA1ABC");
+    }
+    for (int round = 0; round < 2; ++round) {
+        near = evaluateCallsign(here, berlin(), u"JA1ABC");
+        far = evaluateCallsign(there, berlin(), u"JA1ABC");
+        EXPECT_NEAR(near.Distance.chopped(3).toDouble(), 8900, 150);
+        EXPECT_NEAR(far.Distance.chopped(3).toDouble(), 16100, 300);
+    }
+    EXPECT_EQ(kept.Distance, near.Distance);
+    EXPECT_EQ(kept.LaenderName, near.LaenderName);
+    EXPECT_EQ(kept.WPX, u"JA1");
+}
+
+TEST(TextPool, KeepsEachTextOnceAndFindsItAgain)
+{
+    for (TextPool::Lifetime lifetime : {TextPool::Lifetime::Pool, TextPool::Lifetime::Process}) {
+        TextPool pool(lifetime);
+        std::vector<int> ids;
+        for (int i = 0; i < 5000; ++i)   // past every growth of the index
+            ids.push_back(pool.add(QString::number(i * 7)));
+        for (int i = 0; i < 5000; ++i) {
+            ASSERT_EQ(pool.find(QString::number(i * 7)), ids[std::size_t(i)]);
+            ASSERT_EQ(pool.text(ids[std::size_t(i)]), QString::number(i * 7));
+        }
+        EXPECT_EQ(pool.find(u"1"), -1);
+        EXPECT_EQ(pool.add(u"14"), ids[2]);
+        EXPECT_EQ(pool.size(), 5000);
+        // A host file's bytes and the same text find one entry, also past ASCII.
+        EXPECT_EQ(pool.addCp1252("21"), ids[3]);
+        const int uml = pool.addCp1252("M\xfcnchen \x80");
+        EXPECT_EQ(pool.text(uml), QStringLiteral("M\u00fcnchen \u20ac"));
+        EXPECT_EQ(pool.add(QStringLiteral("M\u00fcnchen \u20ac")), uml);
+        EXPECT_EQ(pool.add(u""), pool.addCp1252(""));
+    }
+    QString kept;
+    {
+        TextPool pool(TextPool::Lifetime::Process);
+        kept = pool.text(pool.add(QString(3000, u'x')));   // longer than a piece of the storage
+    }
+    EXPECT_EQ(kept, QString(3000, u'x'));
+}
+
 TEST(Evaluation, BadCallsignsDoNotHurt)
 {
     const CountryTable table(kFixture);

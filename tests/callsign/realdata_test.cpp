@@ -72,14 +72,14 @@ TEST(RealCountryList, IndexAgreesWithTheScanOnEveryMasterCall)
 
     std::map<std::pair<qsizetype, char16_t>, std::vector<int>> candidates;
     for (int i = 0; i < table.count(); ++i) {
-        const QString &key = table.entry(i).prefix;
+        const QStringView key = table.prefix(i);
         candidates[{key.size(), key.isEmpty() ? u'\0' : key[0].unicode()}].push_back(i);
     }
     auto scan = [&](QStringView key) {
         const auto it = candidates.find({key.size(), key.isEmpty() ? u'\0' : key[0].unicode()});
         if (it != candidates.end())
             for (int i : it->second)
-                if (table.entry(i).prefix == key)
+                if (table.prefix(i) == key)
                     return i;
         return -1;
     };
