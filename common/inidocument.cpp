@@ -94,24 +94,52 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
             QByteArrayView value = unquoted(line.value);
             if (value.size() > kProfileReadLimit)
                 value = value.first(kProfileReadLimit);
-            m_values.try_emplace(Name{section, cp1252Decode(line.name)}, cp1252Decode(value));
+            m_values.try_emplace(IniName{section, cp1252Decode(line.name)}, cp1252Decode(value));
         }
     }
 }
 
-void IniDocument::setValue(QStringView section, QStringView key, QStringView value)
+namespace {
+
+// A value that reads back as it is: printable ASCII, not too long, no blank
+// at either end, not in quotes (most values: numbers, calls, spot lines).
+bool readsBackAsItIs(QStringView value)
+{
+    if (value.size() > kProfileReadLimit)
+        return false;
+    for (QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    if (value.isEmpty())
+        return true;
+    const QChar first = value.front(), last = value.back();
+    return first != u' ' && last != u' ' && !(value.size() >= 2 && (first == u'"' || first == u'\'') && last == first);
+}
+
+} // namespace
+
+void IniDocument::setValue(QStringView section, QStringView key, const QString &value)
 {
     // Read back exactly as the written line would be read.
-    const QByteArray line = "k=" + cp1252Encode(profileSafe(value));
-    QByteArrayView v = unquoted(classify(line).value);
-    if (v.size() > kProfileReadLimit)
-        v = v.first(kProfileReadLimit);
-    m_values.insert_or_assign(Name{profileSafe(section), profileSafe(key)}, cp1252Decode(v));
+    QString readBack;
+    if (readsBackAsItIs(value)) {
+        readBack = value;
+    } else {
+        const QByteArray line = "k=" + cp1252Encode(profileSafe(value));
+        QByteArrayView v = unquoted(classify(line).value);
+        if (v.size() > kProfileReadLimit)
+            v = v.first(kProfileReadLimit);
+        readBack = cp1252Decode(v);
+    }
+    if (const auto it = m_values.find(IniNameView{section, key}); it != m_values.end())
+        it->second = std::move(readBack);
+    else
+        m_values.try_emplace(IniName{profileSafe(section), profileSafe(key)}, std::move(readBack));
 }
 
 const QString *IniDocument::find(QStringView section, QStringView key) const
 {
-    const auto it = m_values.find(NameView{section, key});
+    const auto it = m_values.find(IniNameView{section, key});
     return it == m_values.end() ? nullptr : &it->second;
 }
 

@@ -14,6 +14,34 @@
 
 namespace tev {
 
+// A section and key name, compared without regard to case; found by views.
+struct IniName {
+    QString section, key;
+};
+struct IniNameView {
+    QStringView section, key;
+};
+struct IniNameHash {
+    using is_transparent = void;
+    std::size_t operator()(const IniName &n) const noexcept { return (*this)(IniNameView{n.section, n.key}); }
+    std::size_t operator()(IniNameView n) const noexcept
+    {
+        CaseInsensitiveHash h;
+        return h(n.section) * 31u ^ h(n.key);
+    }
+};
+struct IniNameEqual {
+    using is_transparent = void;
+    static IniNameView view(const IniName &n) { return {n.section, n.key}; }
+    static IniNameView view(IniNameView n) { return n; }
+    template <typename A, typename B> bool operator()(const A &a, const B &b) const noexcept
+    {
+        CaseInsensitiveEqual eq;
+        const IniNameView x = view(a), y = view(b);
+        return eq(x.key, y.key) && eq(x.section, y.section);
+    }
+};
+
 class IniDocument {
 public:
     IniDocument() = default;
@@ -26,7 +54,9 @@ public:
 
     // What a read returns after key=value was written into section, without
     // touching the bytes (a write that is still to be made).
-    void setValue(QStringView section, QStringView key, QStringView value);
+    void setValue(QStringView section, QStringView key, const QString &value);
+    // The bytes of a write whose values this document already holds.
+    void replaceBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
     std::size_t keyCount() const { return m_values.size(); }
 
     // The file's bytes after writing key=value into section (CR LF lines).
@@ -37,35 +67,8 @@ public:
                                  const std::vector<std::pair<QString, QString>> &keys);
 
 private:
-    struct Name {
-        QString section, key;
-    };
-    struct NameView {
-        QStringView section, key;
-    };
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(const Name &n) const noexcept { return (*this)(NameView{n.section, n.key}); }
-        std::size_t operator()(NameView n) const noexcept
-        {
-            CaseInsensitiveHash h;
-            return h(n.section) * 31u ^ h(n.key);
-        }
-    };
-    struct NameEqual {
-        using is_transparent = void;
-        static NameView view(const Name &n) { return {n.section, n.key}; }
-        static NameView view(NameView n) { return n; }
-        template <typename A, typename B> bool operator()(const A &a, const B &b) const noexcept
-        {
-            CaseInsensitiveEqual eq;
-            const NameView x = view(a), y = view(b);
-            return eq(x.key, y.key) && eq(x.section, y.section);
-        }
-    };
-
     QByteArray m_bytes;
-    std::unordered_map<Name, QString, NameHash, NameEqual> m_values;
+    std::unordered_map<IniName, QString, IniNameHash, IniNameEqual> m_values;
 };
 
 // Blanks in place of CR, LF and NUL: outside text never adds a line.

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -119,6 +120,74 @@ bool writeFully(int fd, const QByteArray &bytes)
     return true;
 }
 
+// What this process knows of a folder: its state when last looked at, and
+// an epoch that changes whenever the folder changed other than by our own
+// replaces (a replace adds no name but its file's own). A file missing from
+// the folder can only have appeared in a new epoch.
+struct FolderState {
+    std::uint64_t lookedPass = 0;
+    bool there = false;
+    Identity identity;
+    std::uint64_t epoch = 0;
+};
+
+FolderState &folderState(const QByteArray &folder)
+{
+    static std::unordered_map<QByteArray, FolderState> folders;
+    return folders[folder];
+}
+
+void takeFolderLook(FolderState &f, const QByteArray &folder)
+{
+    static std::uint64_t epochs = 0;
+    struct stat st;
+    const bool there = statPath(folder, st);
+    const Identity now = there ? identityOf(st) : Identity{};
+    if (there != f.there || !(now == f.identity) || f.epoch == 0)
+        f.epoch = ++epochs;
+    f.there = there;
+    f.identity = now;
+    f.lookedPass = g_pass;
+}
+
+// The folder as looked at in this pass (missing files ask on every pass).
+const FolderState &lookAtFolder(const QByteArray &folder)
+{
+    FolderState &f = folderState(folder);
+    if (!g_passCaching || f.lookedPass != g_pass)
+        takeFolderLook(f, folder);
+    return f;
+}
+
+// The entry of a folder named like name without regard to case (the exact
+// name first), listed once for each state of the folder.
+QString nameInFolder(const QByteArray &folder, const Identity &identity, const QString &name)
+{
+    struct Listing {
+        Identity identity;
+        std::vector<QString> names;
+    };
+    static std::unordered_map<QByteArray, Listing> listings;
+    Listing &listing = listings[folder];
+    if (!(listing.identity == identity) || listing.names.empty()) {
+        listing.identity = identity;
+        listing.names.clear();
+        if (DIR *d = ::opendir(folder.constData())) {
+            while (dirent *e = ::readdir(d))
+                listing.names.push_back(QFile::decodeName(e->d_name));
+            ::closedir(d);
+        }
+    }
+    QString found;
+    for (const QString &entry : listing.names) {
+        if (entry == name)
+            return entry;
+        if (found.isEmpty() && entry.compare(name, Qt::CaseInsensitive) == 0)
+            found = entry;
+    }
+    return found;
+}
+
 } // namespace
 
 // One profile file as the cache knows it.
@@ -165,7 +234,7 @@ private:
     QByteArray m_resolved;       // native path of the file
     QByteArray m_folder;         // native path of its folder
     Identity m_identity;         // of the file when it was parsed
-    Identity m_folderIdentity;   // of the folder when the file was found missing
+    std::uint64_t m_folderEpoch = 0;   // of the folder when the file was found missing
     mode_t m_mode = 0644;
     bool m_resolvedOnce = false;
     bool m_exists = false;
@@ -177,7 +246,7 @@ private:
     std::vector<Edit> m_pending;   // written, not yet on disk
     // Where a key of m_pending stands, so a key written again in the same
     // pass is written once (the link publishes a frequency on every poll).
-    std::unordered_map<QString, std::pair<std::size_t, std::size_t>> m_pendingIndex;
+    std::unordered_map<IniName, std::pair<std::size_t, std::size_t>, IniNameHash, IniNameEqual> m_pendingIndex;
 };
 
 namespace {
@@ -227,6 +296,11 @@ void ProfileFile::refresh()
 {
     if (!m_resolvedOnce)
         resolve();
+    if (!m_exists) {
+        const FolderState &folder = lookAtFolder(m_folder);
+        if (folder.there && folder.epoch == m_folderEpoch)
+            return;   // still missing: nothing was added to its folder
+    }
     struct stat st;
     if (statPath(m_resolved, st)) {
         if (!m_exists || !(identityOf(st) == m_identity)) {
@@ -236,18 +310,24 @@ void ProfileFile::refresh()
         return;
     }
     // Missing. Look again (another case, a new folder) only when the folder changed.
-    struct stat folder;
-    const bool folderThere = statPath(m_folder, folder);
-    if (folderThere && identityOf(folder) == m_folderIdentity && !m_exists)
+    const FolderState &folder = lookAtFolder(m_folder);
+    const bool folderThere = folder.there;
+    if (folderThere && folder.epoch == m_folderEpoch && !m_exists)
         return;
     m_exists = false;
     m_document = IniDocument();
     m_revision = ++g_revision;
-    resolve();
+    if (folderThere) {   // the folder is where it was: find the name in it
+        const QString given = QFileInfo(m_given).fileName();
+        const QString found = nameInFolder(m_folder, folder.identity, given);
+        m_resolved = m_folder + '/' + QFile::encodeName(found.isEmpty() ? given : found);
+    } else {
+        resolve();
+    }
     if (statPath(m_resolved, st))
         load();
     applyPending();   // deferred keys of a file not on disk yet still stand
-    m_folderIdentity = folderThere ? identityOf(folder) : Identity{};
+    m_folderEpoch = folderThere ? folder.epoch : 0;
 }
 
 void ProfileFile::write(QStringView section, QStringView key, QStringView value, bool late)
@@ -268,15 +348,15 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
         }
         for (const auto &[key, value] : keys) {
             m_document.setValue(section, key, value);
-            const QString name = section.toString().toUpper() + QChar(0) + key.toUpper();
-            if (const auto at = m_pendingIndex.find(name); at != m_pendingIndex.end()) {
+            if (const auto at = m_pendingIndex.find(IniNameView{section, key}); at != m_pendingIndex.end()) {
                 m_pending[at->second.first].keys[at->second.second].second = value;
                 continue;
             }
             if (m_pending.empty() || m_pending.back().section.compare(section, Qt::CaseInsensitive) != 0)
                 m_pending.push_back({section.toString(), {}});
             m_pending.back().keys.emplace_back(key, value);
-            m_pendingIndex.emplace(name, std::pair{m_pending.size() - 1, m_pending.back().keys.size() - 1});
+            m_pendingIndex.try_emplace(IniName{m_pending.back().section, key},
+                                       std::pair{m_pending.size() - 1, m_pending.back().keys.size() - 1});
         }
         m_revision = ++g_revision;
         return;
@@ -324,6 +404,9 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory)
     bool ok = writeFully(fd, bytes);
     if (::close(fd) != 0)   // a full disk may show only here
         ok = false;
+    // The folder's state before our replace: one we did not make starts a new epoch.
+    FolderState &folder = folderState(m_folder);
+    takeFolderLook(folder, m_folder);
     if (!ok || ::rename(temp.constData(), m_resolved.constData()) != 0) {
         qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
         ::unlink(temp.constData());
@@ -331,8 +414,18 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory)
     }
     // Our own write is visible at once, through every name of this file.
     ++g_pass;
+    // The state our replace left the folder in is ours: the same epoch.
+    struct stat after;
+    if (statPath(m_folder, after)) {
+        folder.identity = identityOf(after);
+        folder.there = true;
+    }
+    folder.lookedPass = g_pass;
     if (statPath(m_resolved, st)) {
-        m_document = IniDocument(bytes);
+        if (changed)
+            m_document = IniDocument(bytes);
+        else
+            m_document.replaceBytes(bytes);   // our deferred writes are in it already
         if (changed)
             m_revision = ++g_revision;
         m_identity = identityOf(st);
@@ -493,8 +586,9 @@ void Profile::followEventLoop(bool on)
     if (on && !dispatcher)
         return;
     if (on && !connected) {
-        // Every return from a wait of the event loop starts a new pass; what
-        // was written in a pass reaches the disk before the loop waits.
+        // Every return from a wait of the event loop starts a new pass: what
+        // another process wrote before it woke us (a key, then a command)
+        // is seen in it. What was written reaches the disk before the loop waits.
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
                          Qt::DirectConnection);
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &Profile::endPass,
@@ -558,6 +652,8 @@ void Profile::endPass()
             wake.start(in);
     }
 }
+
+std::uint64_t Profile::checkingPass() { return g_passCaching ? g_pass : 0; }
 
 void Profile::newPass()
 {

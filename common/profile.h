@@ -130,6 +130,9 @@ public:
     static void followEventLoop(bool on = true);
     // Start a new pass by hand (benchmarks, loops without an event loop).
     static void newPass();
+    // The pass in which files are checked, for other caches of files that
+    // check once a pass too; 0 while every read checks.
+    static std::uint64_t checkingPass();
     // The end of a pass (before the loop waits): writes the files whose
     // writes are due, and wakes the loop when the next batched one will be.
     static void endPass();
@@ -142,7 +145,7 @@ public:
     // pass. Our own reads see them at once; another process sees the file
     // whole, a little later. Every other file is written at the end of the
     // pass that wrote it.
-    static constexpr int kBatchDelayMs = 150;
+    static constexpr int kBatchDelayMs = 250;
     void setBatched(QStringView file, bool on = true) const;
     // The state of a file's contents as we see them now: the same number as
     // long as nothing (we or another process) changed them; never the same

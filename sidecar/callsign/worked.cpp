@@ -105,6 +105,12 @@ bool containsBandMarker(QStringView markers, QStringView band)
 
 void CallList::load(const QString &tempPath, const QString &logBase)
 {
+    const std::uint64_t pass = Profile::checkingPass();
+    if (pass != 0 && pass == m_checkedPass && m_asked.size() == tempPath.size() + logBase.size()
+        && QStringView(m_asked).startsWith(tempPath) && QStringView(m_asked).endsWith(logBase))
+        return;   // looked at in this pass already
+    m_checkedPass = pass;
+    m_asked = tempPath + logBase;
     const QString cal = resolvePath(tempPath + logBase + QStringLiteral(".cal"));
     const QString ban = resolvePath(tempPath + logBase + QStringLiteral(".ban"));
     const qint64 time = fileModificationTime(cal);

@@ -1,7 +1,8 @@
 #pragma once
 // CallList — Responsibilities: the host's list of worked callsigns (".cal")
 // and their bands (".ban") in memory, re-read only when the ".cal" file's
-// modification time changes, and the worked status of a callsign on a band.
+// modification time changes (looked at once a pass of the event loop, like
+// the profile files), and the worked status of a callsign on a band.
 // Collaborations: every spot of every band map redraw and cluster line asks
 // it, so a plain callsign is answered from a hash index; a pattern with
 // wildcards goes through the matcher.
@@ -45,6 +46,8 @@ private:
     std::unordered_map<QString, int, ExactHash, ExactEqual> m_firstByCall;
     bool m_loaded = false;
     QString m_calPath;           // the file the time belongs to
+    QString m_asked;             // the Temp folder and log base of the last check
+    std::uint64_t m_checkedPass = 0;   // the files are looked at once a pass
     qint64 m_calTime = -2;       // modification time in ns at the last load; -1 missing
 };
 

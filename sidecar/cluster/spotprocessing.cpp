@@ -203,9 +203,15 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         if (Band_From_Frequency(textNumber(frequency)) == u"XXX")
             return;
         // The list as it is, keys 1 to 100.
+        static const std::array<QString, spots::kMultiplierKeys + 1> kKeys = [] {
+            std::array<QString, spots::kMultiplierKeys + 1> names;
+            for (int k = 1; k <= spots::kMultiplierKeys; ++k)
+                names[std::size_t(k)] = QString::number(k);
+            return names;
+        }();
         std::array<QString, spots::kMultiplierKeys + 2> v;
         for (int k = 1; k <= spots::kMultiplierKeys; ++k)
-            v[std::size_t(k)] = p.readFile(spots::kMultiplierFile, u"SPOT", QString::number(k), u"");
+            v[std::size_t(k)] = p.readFile(spots::kMultiplierFile, u"SPOT", kKeys[std::size_t(k)], u"");
         // Shift down: a value moves one key up where it and the one below are set.
         for (int k = spots::kMultiplierKeys - 1; k >= 2; --k) {
             if (!v[std::size_t(k)].isEmpty() && !v[std::size_t(k - 1)].isEmpty()) {
@@ -217,13 +223,15 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         v[1] = stored;
         for (int k = 2; k <= spots::kMultiplierKeys; ++k) {
             const QString &old = v[std::size_t(k)];
-            if (!old.isEmpty() && (spots::SpotLine::listed(old).field(spots::SpotField::DxCall) == call
-                                   || spots::SpotLine::listed(old).field(spots::SpotField::Frequency) == frequency))
+            const spots::SpotLine listed = spots::SpotLine::listed(old);
+            if (!old.isEmpty() && (listed.field(spots::SpotField::DxCall) == call
+                                   || listed.field(spots::SpotField::Frequency) == frequency))
                 v[std::size_t(k)].clear();
         }
         std::vector<std::pair<QString, QString>> keys;
+        keys.reserve(spots::kMultiplierKeys);
         for (int k = 1; k <= spots::kMultiplierKeys; ++k)
-            keys.emplace_back(QString::number(k), v[std::size_t(k)]);
+            keys.emplace_back(kKeys[std::size_t(k)], std::move(v[std::size_t(k)]));
         p.setBatched(spots::kMultiplierFile);   // rewritten for every needed multiplier
         p.writeFileKeys(spots::kMultiplierFile, u"SPOT", keys);
     });

@@ -3,6 +3,8 @@
 #include "common/ui/colourlist.h"
 #include "sidecar/bandmap/ui/bandmap.h"
 #include "sidecar/callsign/countrytable.h"
+#include "sidecar/callsign/frequency.h"
+#include "sidecar/cluster/spotprocessing.h"
 #include "sidecar/cluster/ui/clusterwindow.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/spots/spotfiles.h"
@@ -10,6 +12,7 @@
 #include "sidecar/trx/ui/trxwindows.h"
 #include "tests/cluster/contest_station.h"
 #include "tests/harness/harness.h"
+#include "tools/hostsim/ctyimport.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -22,6 +25,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
 
 using namespace tev;
 using namespace testing_support;
@@ -137,6 +144,99 @@ TEST(ClusterWindow, AHostileNodeAndALostConnection)
     s.window->telnetButton()->click();
     EXPECT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
     EXPECT_EQ(s.window->telnetButton()->text(), u"Disconnect");
+}
+
+// A busy feed with the writes batched as in the programs: the host reading
+// the band files meanwhile always finds a whole file, and when the program
+// quits every spot that came in is in its band file.
+TEST(ClusterWindow, ABusyFeedLosesNoSpotAndTheHostReadsWholeFiles)
+{
+    ClusterStation s;
+    // The real country list: spotters from everywhere pass the spotter filter.
+    QString error;
+    ASSERT_TRUE(hostsim::writeCountryFiles(s.station.folders.TempPath,
+                                           hostsim::countryTableFromCtyDat(hostsim::kDebianCtyDat).entries(), error));
+    Country_Files_Load(s.station);
+    ProgramRun node(QStringLiteral("clustersim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"),
+                                                   QStringLiteral("200"), QStringLiteral("--echo")});
+    ASSERT_TRUE(node.waitForOutput(QStringLiteral("port "), 5000));
+    const QString port = node.output().section(u'\n', 0, 0).section(u' ', 1);
+    Profile::followEventLoop(true);
+
+    // The host: reads every band file again and again. A band file's slots
+    // are never taken away, so a read with fewer lines than the one before
+    // would be a part of a file.
+    const QStringList bands{"160", "80", "40", "30", "20", "17", "15", "12", "10", "6"};
+    std::atomic<bool> reading{true};
+    std::atomic<int> torn{0}, reads{0};
+    std::thread host([&] {
+        std::map<QString, qsizetype> lines;
+        while (reading) {
+            for (const QString &band : bands) {
+                QFile f(s.station.folders.TempPath + QStringLiteral("bandmap") + band + QStringLiteral(".ini"));
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray bytes = f.readAll();
+                const qsizetype count = bytes.count('\n');
+                if ((!bytes.isEmpty() && !bytes.endsWith("\r\n")) || count < lines[band])
+                    ++torn;
+                lines[band] = count;
+                ++reads;
+            }
+        }
+    });
+
+    s.open(QStringLiteral("Busy;clustersim;127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(s.listed(QStringLiteral("login:"), 5000));
+    s.window->sendTelnet(QStringLiteral("DL7TEV"));
+    // 400 spots, one by one; then the node ends and the last of them arrive.
+    auto sentLines = [&] {
+        QStringList sent;
+        for (const QString &l : node.output().split(u'\n'))
+            if (l.startsWith(u"sent "))
+                sent.append(l.mid(5));
+        return sent;
+    };
+    ASSERT_TRUE(waitUntil([&] { return sentLines().size() >= 400; }, 15000));
+    node.send("quit\n");
+    ASSERT_TRUE(node.waitForExit(5000));
+    // The moment the last spot is in (our own reads see it), the program quits.
+    const spots::SpotLine last(sentLines().constLast());
+    const QString lastBand = Band_From_Frequency(last.frequency());
+    waitUntil([&] {
+        for (int slot = 1; slot <= spots::kSlots; ++slot)
+            if (s.folder.profile().readFile(spots::bandFile(lastBand), lastBand, QString::number(slot), u"").contains(last.dxCall()))
+                return true;
+        return false;
+    }, 3000);
+    Profile::flush();   // what quitting does
+    reading = false;
+    host.join();
+    Profile::followEventLoop(false);
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(reads, 100);
+
+    qsizetype checked = 0;
+    const QStringList sent = sentLines();
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        const QString &line = sent[i];
+        const spots::SpotLine spot(line);
+        const QString band = Band_From_Frequency(spot.frequency());
+        if (!line.startsWith(u"DX de ") || band == u"XXX" || spot.dxCall().isEmpty())
+            continue;   // the node's broken lines
+        if (RufzeichenAuswerten(s.station, cluster::spotterCall(line)).Kontinent.isEmpty())
+            continue;   // a spotter of no known country: filtered out
+        bool replaced = false;   // a later spot on the same frequency takes its slot
+        for (qsizetype j = i + 1; j < sent.size(); ++j)
+            replaced = replaced || spots::SpotLine(sent[j]).frequencyText() == spot.frequencyText();
+        if (replaced)
+            continue;
+        QFile f(s.station.folders.TempPath + QStringLiteral("bandmap") + band + QStringLiteral(".ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << band.toStdString();
+        EXPECT_TRUE(f.readAll().contains(spot.dxCall().toLatin1())) << line.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 250);
 }
 
 TEST(ClusterWindow, OpeningStateAndHostSpotCommands)

@@ -230,6 +230,15 @@ TEST(ProfileCache, OtherWritersAreSeenAtTheNextPass)
     putBytes(late, "[S]\r\nK=here\r\n");
     testing_support::waitUntil([] { return false; }, 30);
     EXPECT_EQ(Profile::readPath(dir.filePath(QStringLiteral("late.ini")), u"S", u"K", u"none"), u"here");
+    // Our own replaces in its folder do not hide one that appears after them.
+    const QString later = dir.filePath(QStringLiteral("later.ini"));
+    EXPECT_EQ(Profile::readPath(later, u"S", u"K", u"none"), u"none");
+    Profile::writePath(path, u"S", u"K", u"5");
+    testing_support::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(Profile::readPath(later, u"S", u"K", u"none"), u"none");
+    putBytes(dir.filePath(QStringLiteral("LATER.ini")), "[S]\r\nK=there\r\n");
+    testing_support::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(Profile::readPath(later, u"S", u"K", u"none"), u"there");
     Profile::followEventLoop(false);
 }
 
@@ -259,6 +268,23 @@ TEST(ProfileCache, WritesOfAPassReachTheDiskBeforeTheLoopWaits)
     testing_support::waitUntil([] { return false; }, 30);
     EXPECT_EQ(fileBytes(path).count("SAME="), 1);
     EXPECT_TRUE(fileBytes(path).contains("SAME=999\r\n"));
+    // What we read of our own writes is what a read of the file gives, also
+    // after they reached the disk: values that read back as they are and
+    // values that do not.
+    const QStringList values{QStringLiteral("DX de DL1ABC:  14025.0  K1ABC  599  1234Z"), QStringLiteral(" blank"),
+                             QStringLiteral("'quoted'"), QStringLiteral("\"q\""), QStringLiteral("'"), QString(300, u'y'),
+                             QStringLiteral("\u20ac uro"), QStringLiteral("a\tb"), QStringLiteral("x\ry"), QString()};
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            Profile::writePath(path, u"S", QStringLiteral("V%1").arg(i), values[(i + round) % values.size()]);
+        testing_support::waitUntil([] { return false; }, 30);
+        const IniDocument disk(fileBytes(path));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString key = QStringLiteral("V%1").arg(i);
+            ASSERT_NE(disk.find(u"S", key), nullptr);
+            EXPECT_EQ(Profile::readPath(path, u"S", key, u"-"), *disk.find(u"S", key)) << values[i].toStdString();
+        }
+    }
     // Nothing pending: turning it off leaves the file as it is.
     Profile::writePath(path, u"S", u"LAST", u"1");
     Profile::followEventLoop(false);

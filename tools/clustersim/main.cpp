@@ -5,7 +5,9 @@
 // human and skimmer comments, repeats and a few broken lines. "sh/dx" lists
 // recent spots, other commands are echoed, "quit" closes.
 //
-//   clustersim [--port 7300] [--rate 2] [--file SPOTS] [--count N] [--no-telnet-options]
+//   clustersim [--port 7300] [--rate 2] [--file SPOTS] [--count N] [--no-telnet-options] [--echo]
+//
+// With --echo it prints "sent LINE" for every line a logged-in client got.
 //
 // It prints "port N" once it listens. Standard input takes "spot LINE" (sent
 // to every client as it stands) and "quit".
@@ -119,6 +121,7 @@ int main(int argc, char **argv)
     const double rate = argument(args, "--rate", QStringLiteral("2")).toDouble();
     const int count = argument(args, "--count", QStringLiteral("-1")).toInt();
     const bool options = !args.contains(QStringLiteral("--no-telnet-options"));
+    const bool echo = args.contains(QStringLiteral("--echo"));
     QStringList fileLines;
     if (const QString file = argument(args, "--file", QString()); !file.isEmpty()) {
         QFile f(file);
@@ -143,9 +146,15 @@ int main(int argc, char **argv)
         sent.append(line);
         if (sent.size() > 30)
             sent.removeFirst();
-        for (Client *c : clients)
-            if (!c->call.isEmpty())
+        bool got = false;
+        for (Client *c : clients) {
+            if (!c->call.isEmpty()) {
                 c->socket->write(line.toLatin1() + "\r\n");
+                got = true;
+            }
+        }
+        if (echo && got)
+            say(QStringLiteral("sent ") + line);
     };
 
     QTimer stream;
