@@ -127,14 +127,16 @@ int specialPrefixRules(const CountryTable &table, QStringView c, CallsignInfo &i
             || (n >= 2 && c[0] == u'L' && c[1] >= u'2' && c[1] <= u'9');
         if (!argentine)
             return -1;   // no rule holds: nothing changes
-        // A province letter after "/"; G and X stand two characters further in
-        // (LU1ABC/GXX), since a call ending in /G or /X is read otherwise.
-        const bool province = n >= 2 && c[n - 2] == u'/' && c[n - 1] >= u'A' && c[n - 1] <= u'Z'
-            && c[n - 1] != u'G' && c[n - 1] != u'X';
+        // A province letter after "/" (LU7SN/G stays in Argentina, though "G"
+        // alone is an English prefix); G and X also two characters further
+        // in (LU1ABC/GXX).
+        const bool province = n >= 2 && c[n - 2] == u'/' && c[n - 1] >= u'A' && c[n - 1] <= u'Z';
         const bool gx = n >= 4 && c[n - 4] == u'/' && (c[n - 3] == u'G' || c[n - 3] == u'X');
         if (province || gx)
             next = QStringLiteral("LU");
     }
+    if (next == info.DXCC)
+        return -1;   // the rule keeps the country: the entry's own zones stay
     info.DXCC = std::move(next);
     const int i = table.findCountry(info.DXCC);
     return i >= 0 ? fillFromEntry(table, i, info) : -1;
@@ -298,10 +300,11 @@ CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext
             start = slash + 1;
         }
     }
-    if (p[2].isEmpty() && isDesignator(p[1]))
-        p[1] = {};
+    // Every designator at the end: DL1ABC/P/QRP is DL1ABC.
     if (isDesignator(p[2]))
         p[2] = {};
+    if (p[2].isEmpty() && isDesignator(p[1]))
+        p[1] = {};
 
     // Search text S and prefix base B.
     static constexpr char16_t kZero[] = u"0";

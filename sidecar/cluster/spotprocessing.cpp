@@ -107,7 +107,7 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
     const int status = line.isEmpty() ? 0 : PR_Spot_Worked_Status(line);
     if (status >= 1 && status <= 3) {
         const spots::SpotLine spot(line);
-        const QString call = spot.dxCall();
+        const QString call = spot.dxCall().toUpper();   // some nodes send calls in lower case
         const QString band = Band_From_Frequency(spot.frequency());
         // Only a spot on a band the contest counts is tested for multipliers.
         const bool counted = !call.isEmpty() && band != u"XXX"
@@ -167,7 +167,7 @@ int SpotProcessor::PR_Spot_Worked_Status(const QString &line)
     const spots::SpotLine spot(line);
     const QString band = filterBandMode(spot.frequency()).band;
     Call_Files_Load(m_station);
-    return Call_Worked_Status(m_station, spot.dxCall(), band);
+    return Call_Worked_Status(m_station, spot.dxCall().toUpper(), band);
 }
 
 void SpotProcessor::store(const QString &stored)

@@ -68,13 +68,15 @@ TEST(Evaluation, CountryPrefixAndCallArea)
         {"DL1ABC/P", "DL", "DL1", "DL1", "14", "EU"},
         {"DL1ABC/M", "DL", "DL1", "DL1", "14", "EU"},
         {"DL1ABC/QRP", "DL", "DL1", "DL1", "14", "EU"},
+        {"DL1ABC/P/QRP", "DL", "DL1", "DL1", "14", "EU"},       // every designator at the end goes
+        {"LU1ABC/G", "LU", "G0", "LU1", "13", "SA"},            // province G: still Argentina
         {"DA0HQ", "DL", "DA0", "DL0", "14", "EU"},
         {"PA/DL1ABC", "PA", "PA0", "PA0", "14", "EU"},          // a prefix in front
         {"DL1ABC/F", "F", "F0", "F0", "14", "EU"},              // a prefix behind
         {"W1ABC/4", "K", "W4", "W4", "05", "NA"},               // a new call area; zone 5 as 05
         {"UA9ABC/3", "UA", "UA3", "UA3", "16", "EU"},           // the first UA line's data
         {"UA3ABC/9", "UA9", "UA9", "UA99", "17", "AS"},
-        {"UA3ABC", "UA", "UA3", "UA3", "16", "EU"},             // rule 4 holds: data of the first UA line
+        {"UA3ABC", "UA", "UA3", "UA3", "99", "EU"},             // a rule that keeps the country keeps its line's data
         {"KG4AB", "KG4", "KG4", "KG44", "08", "NA"},
         {"KG4ABC", "K", "KG4", "W4", "05", "NA"},
         {"KL7ABC/4", "K", "KL4", "W4", "05", "NA"},

@@ -61,6 +61,39 @@ TEST(RealCountryList, ImportGivesTheWellKnownEntities)
     EXPECT_LT(table.findCountry(u"GM/s"), 0);
 }
 
+// Calls the special rules once got wrong on the real list: French islands
+// named otherwise in cty.dat, Argentine provinces G and X, two designators,
+// and zones of cty.dat's own overrides lost when a rule kept the country.
+TEST(RealCountryList, TheSpecialRulesOnRealCalls)
+{
+    const CountryTable &table = realTable();
+    ASSERT_GT(table.count(), 20000) << "is hamradio-files installed?";
+    struct Case { const char *call, *dxcc, *country, *cq, *itu; };
+    const Case cases[] = {
+        {"FR4KR/T", "FR/t", "Tromelin Island", "39", "53"},
+        {"FR5LJA/G", "FR/g", "Glorioso Islands", "39", "53"},
+        {"FR5ZU/J", "FR/j", "Juan de Nova, Europa", "39", "53"},
+        {"LU7SN/G", "LU", "Argentina", "13", "14"},
+        {"LU7SN/X", "LU", "Argentina", "13", "14"},
+        {"LU7SN/GXX", "LU", "Argentina", "13", "14"},
+        {"DL1ABC/P/QRP", "DL", "Fed. Rep. of Germany", "14", "28"},
+        {"DL1ABC/QRP/P", "DL", "Fed. Rep. of Germany", "14", "28"},
+        {"R1IA", "UA", "European Russia", "17", "20"},     // R1I(17)[20]
+        {"AY1V", "LU", "Argentina", "13", "16"},           // AY1V[16]
+        {"KG4BIG", "K", "United States of America", "04", "08"},   // =KG4BIG(4)[8]
+        {"KG4AC", "KG4", "Guantanamo Bay", "08", "11"},
+    };
+    EvaluationContext here;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        const CallsignInfo info = evaluateCallsign(table, here, QString::fromLatin1(c.call));
+        EXPECT_EQ(info.DXCC, QLatin1String(c.dxcc));
+        EXPECT_EQ(info.LaenderName, QLatin1String(c.country));
+        EXPECT_EQ(info.CQZone, QLatin1String(c.cq));
+        EXPECT_EQ(info.ITUZone, QLatin1String(c.itu));
+    }
+}
+
 // The index must answer exactly what a scan in file order answers. A scan of
 // only the entries that could match (same length, same first character, in
 // file order) is the same scan, fast enough for every prefix of every call.

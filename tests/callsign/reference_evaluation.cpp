@@ -104,14 +104,16 @@ void Special_Prefix_Rules(const CountryTable &table, QStringView c, CallsignInfo
             argentine = argentine || c.startsWith(p);
         if (!argentine)
             return;   // no rule holds: nothing changes
-        // A province letter after "/"; G and X stand two characters further in
-        // (LU1ABC/GXX), since a call ending in /G or /X is read otherwise.
-        const bool province = n >= 2 && c[n - 2] == u'/' && c[n - 1] >= u'A' && c[n - 1] <= u'Z'
-            && c[n - 1] != u'G' && c[n - 1] != u'X';
+        // A province letter after "/" (LU7SN/G stays in Argentina, though "G"
+        // alone is an English prefix); G and X also two characters further
+        // in (LU1ABC/GXX).
+        const bool province = n >= 2 && c[n - 2] == u'/' && c[n - 1] >= u'A' && c[n - 1] <= u'Z';
         const bool gx = n >= 4 && c[n - 4] == u'/' && (c[n - 3] == u'G' || c[n - 3] == u'X');
         if (province || gx)
             next = QStringLiteral("LU");
     }
+    if (next == info.DXCC)
+        return;   // the rule keeps the country: the entry's own zones stay
     info.DXCC = next;
     const int i = table.findCountry(info.DXCC);
     if (i >= 0)
@@ -201,10 +203,11 @@ void evaluateCallsign(const CountryTable &table, const EvaluationContext &contex
             start = slash + 1;
         }
     }
-    if (p[2].isEmpty() && isDesignator(p[1]))
-        p[1] = {};
+    // Every designator at the end: DL1ABC/P/QRP is DL1ABC.
     if (isDesignator(p[2]))
         p[2] = {};
+    if (p[2].isEmpty() && isDesignator(p[1]))
+        p[1] = {};
 
     // Search text S and prefix base B.
     QStringView s = p[0];

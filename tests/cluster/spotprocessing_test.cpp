@@ -109,6 +109,14 @@ TEST(LineProcess, NeededMultiplier)
     EXPECT_EQ(c.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-MULTI")), c.listed[0].second.mid(2));
     EXPECT_TRUE(c.multi(1).startsWith(u"\\9DX de DL1XYZ"));
     EXPECT_EQ(c.multi(1).size(), 75);   // the suffix is cut off by the stored layout
+
+    // A node that sends calls in lower case: the same country, the same log.
+    c.listed.clear();
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 14032.0, "w1low"), -1, Telnet);   // K: worked on 20 m
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 14030.0, "w1dup"), -1, Telnet);
+    ASSERT_EQ(c.listed.size(), 2);
+    EXPECT_TRUE(c.listed[0].second.startsWith(u"\\0")) << c.listed[0].second.toStdString();   // new, no multiplier
+    EXPECT_TRUE(c.listed[1].second.startsWith(u"\\C")) << c.listed[1].second.toStdString();   // a dupe
 }
 
 TEST(LineProcess, FiltersAndOrigins)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace hostsim {
 namespace {
@@ -18,8 +19,16 @@ constexpr std::array<const char *, 24> kRuleNames{
     "K", "KL", "KH8", "KG4", "UA", "UA9", "SV", "SV9", "SV/a", "FR/t", "FR/g", "FR/j",
     "FO/a", "FO/c", "FO/m", "LU", "4U1V", "GM/S", "IG9", "IT9", "JW/B", "TA1", "OH0", "OJ0"};
 
+// Entities cty.dat names otherwise than the host's table does: the French
+// islands the rules reach as "FR/t", "FR/g" and "FR/j".
+constexpr std::array<std::pair<const char *, const char *>, 3> kHostNames{
+    {{"FT/t", "FR/t"}, {"FT/g", "FR/g"}, {"FT/j", "FR/j"}}};
+
 QString ruleForm(const QString &prefix)
 {
+    for (const auto &[datName, hostName] : kHostNames)
+        if (prefix.compare(QLatin1String(datName), Qt::CaseInsensitive) == 0)
+            return QLatin1String(hostName);
     for (const char *name : kRuleNames)
         if (prefix.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return QLatin1String(name);

@@ -349,9 +349,10 @@ void BandMap::Spots_verarbeiten(QPainter &p)
     view.ownCall = m_station.settings.callsign;
     view.show = {m_showNormal, m_showMulti, m_showDupe};
     const bandmap::SpotJudge judge{
-        [this](const QString &call) { return Call_Worked_Status(m_station, call, m_band); },
+        // Calls as a node sent them, perhaps in lower case.
+        [this](const QString &call) { return Call_Worked_Status(m_station, call.toUpper(), m_band); },
         [&](const QString &call, const QString &shown) {
-            return neededMultipliers(context, SpotValues::of(shown, m_band, RufzeichenAuswerten(m_station, call))).any();
+            return neededMultipliers(context, SpotValues::of(shown, m_band, RufzeichenAuswerten(m_station, call.toUpper()))).any();
         }};
     const QString file = spots::bandFile(m_band);
     const bandmap::MapSpots onMap = bandmap::spotsOnMap(spots::liveSpots(prof, m_band, now, m_timeLimit), view, judge);
@@ -437,7 +438,7 @@ void BandMap::showDetails(const Hit &hit, QPoint pixel)
 {
     m_hotText.stop();
     m_detailsSpot = hit.line;
-    const CallsignInfo info = RufzeichenAuswerten(m_station, spots::dxCall(hit.line));
+    const CallsignInfo info = RufzeichenAuswerten(m_station, spots::dxCall(hit.line).toUpper());
     auto *details = m_details ? qobject_cast<SpotDetails *>(m_details.data()) : nullptr;
     if (!details) {
         details = new SpotDetails;
