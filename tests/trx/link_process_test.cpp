@@ -44,7 +44,7 @@ struct Shack {
         radio = std::make_unique<ProgramRun>(QStringLiteral("radiosim"),
             QStringList{QStringLiteral("--family"), QString::fromLatin1(family), QStringLiteral("--address"),
                         QString::fromLatin1(address), QStringLiteral("--link"), pty, QStringLiteral("--hertz"),
-                        QString::fromLatin1(hertz)});
+                        QString::fromLatin1(hertz), QStringLiteral("--echo")});
         EXPECT_TRUE(radio->waitForOutput(QStringLiteral("pty "), 5000));
     }
     bool trxBecomes(const char *key, const char *value, int ms)
@@ -83,6 +83,27 @@ TEST_P(LinkWithRadio, PublishesAndRetunes)
     EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "7.0253", 3000));
     EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_BAND", "40", 1000));
     EXPECT_TRUE(s.trxBecomes("TEV_TRXCONTROL_MODE", "LSB", 3000));
+}
+
+// The poll period on the wire follows POLLRATE (350 ms a step), also for
+// periods longer than the supervision tick that re-reads it.
+TEST(LinkOnTheWire, PollsAtThePeriodOfPollrate)
+{
+    Shack s("kenwood", "KENWOOD");
+    ASSERT_TRUE(s.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
+    auto polls = [&] { return s.radio->output().count(QStringLiteral("got 49463b")); };   // "IF;"
+    struct Rate { const char *pollRate; int periodMs; };
+    for (const Rate &r : {Rate{"3", 1050}, Rate{"6", 2100}}) {
+        SCOPED_TRACE(r.pollRate);
+        s.request("POLLRATE", r.pollRate);
+        waitUntil([] { return false; }, 2045 + r.periodMs);   // the supervision tick takes it, one period passes
+        const qsizetype before = polls();
+        const int window = 3 * r.periodMs + r.periodMs / 2;   // three and a half periods: three polls
+        waitUntil([] { return false; }, window);
+        const qsizetype seen = polls() - before;
+        EXPECT_GE(seen, 3) << "period " << r.periodMs;
+        EXPECT_LE(seen, 4) << "period " << r.periodMs;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LinkWithRadio,

@@ -137,6 +137,16 @@ QByteArray samsFrame(Hertz hz)
 
 int pollPeriod(int pollRate) { return std::clamp(pollRate * 350, 350, 5000); }
 
+namespace {
+// QTimer::setInterval restarts a running timer even for the same period: the
+// supervision tick (every 2045 ms) would keep a longer poll from ever firing.
+void keepPeriod(QTimer &timer, int ms)
+{
+    if (timer.interval() != ms)
+        timer.setInterval(ms);
+}
+} // namespace
+
 TrxLink::TrxLink(Station &station, LinkTiming timing)
     : m_station(station), m_timing(timing), m_portLines(std::make_unique<PortLines>(m_port))
 {
@@ -266,7 +276,7 @@ void TrxLink::setTick()
     if (!m_linkOk || !m_port.isOpen())
         return;
     const bool ptt = m_settings.rts == u"PTT" || m_settings.dtr == u"PTT";
-    m_setTimer.setInterval(ptt ? 70 : 703);
+    keepPeriod(m_setTimer, ptt ? 70 : 703);
     TRX_PTT_Setzen();
     if (!cwActive())
         TRX_Requests_Execute(QString(), 1);
@@ -418,8 +428,8 @@ void TrxLink::superviseTick()
         if (dtr == u"ALWAYS OFF" || dtr == u"ALWAYS ON")
             m_lines->setDtr(dtr == u"ALWAYS ON");
     }
-    m_setTimer.setInterval(rts == u"PTT" || dtr == u"PTT" ? 70 : 703);
-    m_readTimer.setInterval(pollPeriod(p.read(keys::trx::POLLRATE)));
+    keepPeriod(m_setTimer, rts == u"PTT" || dtr == u"PTT" ? 70 : 703);
+    keepPeriod(m_readTimer, pollPeriod(p.read(keys::trx::POLLRATE)));
 
     if (m_pollWithoutAnswer > kLossPolls && m_linkOk) {
         qCWarning(lcTrx) << "no answer to" << m_pollWithoutAnswer << "polls: the radio is lost";
