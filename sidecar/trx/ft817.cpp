@@ -1,6 +1,5 @@
 // Yaesu FT817, FT847, FT857, FT897: the answer is four packed-BCD bytes of
-// frequency (10 Hz steps, most significant first) and a mode byte. The FT817
-// and FT857 may send blanks for zero bytes.
+// frequency (10 Hz steps, most significant first) and a mode byte.
 #include "sidecar/trx/yaesu.h"
 
 namespace tev::trx {
@@ -10,7 +9,7 @@ using namespace yaesu;
 
 class Ft817 final : public RadioProtocol {
 public:
-    explicit Ft817(QStringView type) : m_type(type.toString()), m_blanks(type == u"FT817" || type == u"FT857") {}
+    explicit Ft817(QStringView type) : m_type(type.toString()) {}
 
     Poll poll() override { return {command({0x00, 0x00, 0x00, 0x00, 0x03}), true}; }
 
@@ -18,12 +17,10 @@ public:
     {
         if (t.size() < 5)
             return {};
-        const Block b{t, m_blanks ? 5 : 0};
+        const Block b{t};
         QString f = byteHex(b(1)) + byteHex(b(2)) + byteHex(b(3)) + byteHex(b(4));
         for (int i = 0; i < 2 && f.startsWith(u'0'); ++i)
             f.remove(0, 1);
-        if (f.startsWith(u"20"))
-            f.remove(0, 2);
         return {pointBeforeLastFour(f.chopped(1)),
                 modeName(b(5) & 0x0F, {{0x0, "LSB"}, {0x1, "USB"}, {0x2, "CW"}, {0x3, "CW"}, {0x4, "AM"},
                                        {0x8, "FM"}, {0xA, "RTTY"}, {0xC, "PKT"}})};
@@ -56,7 +53,6 @@ public:
 
 private:
     QString m_type;
-    bool m_blanks;
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-// Yaesu FTDX9000: text commands; the IF answer has the frequency in hertz in
-// characters 6 to 13 and the mode in character 21.
+// Yaesu FTDX9000: text commands; the IF answer (27 characters with its ";")
+// has the frequency in hertz in characters 6 to 13 and the mode in character 21.
 #include "sidecar/trx/radio.h"
 
 #include <array>
@@ -27,7 +27,7 @@ public:
 
     Reading read(QByteArrayView t) override
     {
-        if (t.size() <= 27)
+        if (t.size() < 27)   // the radio's whole answer, ";" included
             return {};
         QString f = QString::fromLatin1(t.sliced(5, 2)) + u'.' + QString::fromLatin1(t.sliced(7, 4));
         if (f.startsWith(u'0'))

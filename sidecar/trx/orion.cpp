@@ -1,8 +1,12 @@
 // Ten-Tec Orion: text commands; the poll asks for the mode and the frequency
-// in turn, the mode first.
+// in turn, the mode first. Frequencies go both ways in hertz (*AF14025300,
+// @AF14025300).
+#include "common/logging.h"
 #include "sidecar/trx/radio.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tev::trx {
 namespace {
@@ -42,6 +46,10 @@ public:
         QByteArray t = received.toByteArray();
         if (t.toUpper().contains("AF")) {
             t.replace("@AF", "").replace("\r", "");
+            if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                qCWarning(lcTrx) << "the radio answered no frequency:" << received.toByteArray();
+                return {};
+            }
             if (t.size() > 5)
                 t.chop(2);
             return {pointBeforeLastFour(QString::fromLatin1(t)), {}};
@@ -72,7 +80,15 @@ public:
         }
         if (r.size() > 7)
             return {};
-        return {{QByteArray(vfo == 1 ? "*AF" : "*BF") + r.toLatin1() + '\r'}};
+        // The radio takes the frequency in hertz: *AF14025300.
+        qint64 hertz = 0;
+        if (r.contains(u'.'))
+            hertz = std::llround(r.toDouble() * 1e6);
+        else if (d.size() == 7)
+            hertz = d.toLongLong() * 10;   // 10 Hz steps: 07025.30
+        if (hertz <= 0)
+            return {};
+        return {{QByteArray(vfo == 1 ? "*AF" : "*BF") + QByteArray::number(hertz) + '\r'}};
     }
 
     QByteArray setMode(QStringView mode) override

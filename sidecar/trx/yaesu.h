@@ -9,16 +9,11 @@
 
 namespace tev::trx::yaesu {
 
-// Bytes of a received block counted from 1; with blanksToZero a 0x20 in
-// positions 1..lastBlank counts as 0.
+// Bytes of a received block counted from 1, as the radio sent them (a 0x20
+// is the BCD pair "20" or the number 32, never a blank).
 struct Block {
     QByteArrayView bytes;
-    int lastBlank = 0;
-    quint8 operator()(int position) const
-    {
-        const quint8 b = quint8(bytes[position - 1]);
-        return position <= lastBlank && b == 0x20 ? 0 : b;
-    }
+    quint8 operator()(int position) const { return quint8(bytes[position - 1]); }
     quint32 number(int first, int last) const   // most significant first
     {
         quint32 n = 0;

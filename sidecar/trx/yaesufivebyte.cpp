@@ -30,7 +30,6 @@ struct FiveByteModel {
     const char *name;
     quint8 pollSelector;   // the fourth byte of the status request
     int minimum;           // bytes a status block needs
-    int lastBlank;         // 0x20 read as 0 in bytes 1..lastBlank
     int frequencyFirst, frequencyLast;
     Scale scale;
     int modeByte;
@@ -52,14 +51,16 @@ constexpr std::array<ModeValue, 8> kSetFt990{{{"LSB", 0}, {"USB", 1}, {"SSB", 1}
 constexpr std::array<ModeValue, 8> kSetFt920{{{"LSB", 0}, {"USB", 1}, {"SSB", 1}, {"CW", 2}, {"AM", 4}, {"FM", 6}, {"RTTY", 9}, {"PKT", 10}}};
 constexpr std::array<ModeValue, 8> kSetFt100{{{"LSB", 0}, {"USB", 1}, {"SSB", 1}, {"CW", 2}, {"AM", 4}, {"FM", 6}, {"RTTY", 5}, {"PKT", 0}}};
 
-// name     poll  min blank freq  scale                  mode mask  read         vhf    other VFO         set         RIT
+// The FT990's all-data block: three flag bytes, the channel, the band-pass
+// byte, the frequency in bytes 6 to 8, status, two offset bytes, the mode in 12.
+// name     poll  min freq  scale                  mode mask  read         vhf    other VFO         set         RIT
 constexpr std::array<FiveByteModel, 6> kModels{{
-    {"FT1000",   0x02, 15, 0,  2, 4, Scale::TenHertz,        8, 0xFF, kReadFt1000, false, OtherVfo::Byte8A,  kSetFt1000, true},
-    {"FT1000MP", 0x02, 16, 16, 2, 5, Scale::ShiftedTenHertz, 8, 0x0F, kReadFt1000, false, OtherVfo::Byte8A,  kSetFt1000, true},
-    {"FT990",    0x00, 22, 14, 6, 8, Scale::TenHertz,       13, 0x0F, kReadFt1000, true,  OtherVfo::SelectB, kSetFt990,  true},
-    {"FT920",    0x02, 10, 11, 2, 5, Scale::Hertz,           8, 0x0F, kReadFt920,  true,  OtherVfo::Byte8A,  kSetFt920,  true},
-    {"FT890",    0x02, 8,  0,  3, 5, Scale::TenHertz,        8, 0x0F, kReadFt890,  true,  OtherVfo::SelectB, kSetFt990,  true},
-    {"FT100",    0x00, 10, 8,  2, 5, Scale::QuarterHertz,    6, 0x0F, kReadFt100,  true,  OtherVfo::SelectB, kSetFt100,  false},
+    {"FT1000",   0x02, 15, 2, 4, Scale::TenHertz,        8, 0xFF, kReadFt1000, false, OtherVfo::Byte8A,  kSetFt1000, true},
+    {"FT1000MP", 0x02, 16, 2, 5, Scale::ShiftedTenHertz, 8, 0x0F, kReadFt1000, false, OtherVfo::Byte8A,  kSetFt1000, true},
+    {"FT990",    0x00, 22, 6, 8, Scale::TenHertz,       12, 0x0F, kReadFt1000, true,  OtherVfo::SelectB, kSetFt990,  true},
+    {"FT920",    0x02, 10, 2, 5, Scale::Hertz,           8, 0x0F, kReadFt920,  true,  OtherVfo::Byte8A,  kSetFt920,  true},
+    {"FT890",    0x02, 8,  3, 5, Scale::TenHertz,        8, 0x0F, kReadFt890,  true,  OtherVfo::SelectB, kSetFt990,  true},
+    {"FT100",    0x00, 10, 2, 5, Scale::QuarterHertz,    6, 0x0F, kReadFt100,  true,  OtherVfo::SelectB, kSetFt100,  false},
 }};
 
 QString reportedFrequency(quint32 n, Scale scale)
@@ -83,7 +84,7 @@ public:
     {
         if (t.size() < m.minimum)
             return {};
-        const Block b{t, m.lastBlank};
+        const Block b{t};
         return {reportedFrequency(b.number(m.frequencyFirst, m.frequencyLast), m.scale),
                 modeName(b(m.modeByte) & m.modeMask, m.readModes)};
     }

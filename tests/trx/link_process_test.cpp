@@ -108,7 +108,8 @@ TEST(LinkOnTheWire, PollsAtThePeriodOfPollrate)
 
 INSTANTIATE_TEST_SUITE_P(Families, LinkWithRadio,
                          ::testing::Values(FamilyCase{"kenwood", "KENWOOD", "5E"}, FamilyCase{"icom", "ICOM", "5E"},
-                                           FamilyCase{"ft1000", "FT1000D", "5E"}, FamilyCase{"ft817", "FT817", "5E"}),
+                                           FamilyCase{"ft1000", "FT1000D", "5E"}, FamilyCase{"ft817", "FT817", "5E"},
+                                           FamilyCase{"ft990", "FT990", "5E"}, FamilyCase{"ftdx9000", "FTDX9000", "5E"}),
                          [](const auto &info) { return std::string(info.param.family); });
 
 } // namespace

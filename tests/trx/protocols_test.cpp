@@ -112,14 +112,17 @@ TEST(Orion, ReadsAndRequests)
         {"7 MHz", QByteArray("@AF07025300\r"), "07.0253", ""},
         {"mode CW", QByteArray("@RMM2\r"), "", "CW"},
         {"mode with two digits", QByteArray("@RMM23\r"), "", ""},
+        {"a refusal is no frequency", QByteArray("@AFZ\r"), "", ""},
     });
+    // The radio's command takes hertz.
     struct SetCase { const char *text; const char *expected; };
-    for (const SetCase &c : {SetCase{"14.0253", "*AF14.0253\r"}, SetCase{"07.0253", "*AF07.0253\r"},
-                             SetCase{"14025.3", "*AF14.0253\r"}, SetCase{"07025.30", "*AF0702530\r"},
-                             SetCase{"70253", "*AF7.0253\r"}, SetCase{"18253", "*AF1.8253\r"},
-                             SetCase{"14025", "*AF14.025\r"}, SetCase{"7025", "*AF7.025\r"}, SetCase{"140253001", ""}})
+    for (const SetCase &c : {SetCase{"14.0253", "*AF14025300\r"}, SetCase{"07.0253", "*AF7025300\r"},
+                             SetCase{"14025.3", "*AF14025300\r"}, SetCase{"07025.30", "*AF7025300\r"},
+                             SetCase{"70253", "*AF7025300\r"}, SetCase{"18253", "*AF1825300\r"},
+                             SetCase{"14025", "*AF14025000\r"}, SetCase{"7025", "*AF7025000\r"},
+                             SetCase{"21.0745", "*AF21074500\r"}, SetCase{"140253001", ""}})
         EXPECT_EQ(sentText(radio->setFrequency(QString::fromLatin1(c.text), 1)), QLatin1String(c.expected)) << c.text;
-    EXPECT_EQ(sentText(radio->setFrequency(u"14.0253", 2)), u"*BF14.0253\r");
+    EXPECT_EQ(sentText(radio->setFrequency(u"14.0253", 2)), u"*BF14025300\r");
     EXPECT_EQ(radio->setMode(u"FSK"), "*RMM6\r");
     EXPECT_EQ(radio->clearRit(), "*RMR0\r");
 }
@@ -128,16 +131,17 @@ TEST(Ftdx9000AndFt2000, ReadsAndRequests)
 {
     auto dx = makeRadio(u"FTDX9000", u"");
     auto ft = makeRadio(u"FT2000", u"");
-    // IF + memory channel + frequency in hertz + clarifier ... mode in character 21.
+    // The radio's 27 characters: IF, memory channel (3), frequency in hertz
+    // (8), clarifier sign and offset (5), RX and TX clarifier, mode, VFO or
+    // memory, CTCSS, "00", shift, ";".
     auto answer = [](const char *hertz8, char mode) {
-        QByteArray a = QByteArray("IF001") + hertz8 + "+000000";
-        a.resize(20, '0');
-        return a + mode + "0000000;";
+        return QByteArray("IF001") + hertz8 + "+0000" + "00" + mode + "00000;";
     };
     checkReads(*dx, {{"14 MHz", answer("14025300", '2'), "14.0253", "USB"},
                      {"7 MHz loses the leading zero", answer("07025300", '1'), "7.0253", "LSB"},
                      {"D is AM", answer("14025300", 'D'), "14.0253", "AM"},
-                     {"27 characters ignored", answer("14025300", '2').left(27), "", ""}});
+                     {"cut short: ignored", answer("14025300", '2').left(26), "", ""}});
+    EXPECT_EQ(answer("14025300", '2').size(), 27);
     checkReads(*ft, {{"14 MHz", answer("14025300", '3'), "14.0253", "CW"},
                      {"D reports no mode", answer("14025300", 'D'), "14.0253", ""},
                      {"without IF ignored", QByteArray("XX") + answer("14025300", '3'), "", ""}});
@@ -200,21 +204,30 @@ TEST(YaesuFiveByte, Readers)
     mp[1] = char(v >> 24), mp[2] = char(v >> 16), mp[3] = char(v >> 8), mp[4] = char(v), mp[7] = char(0x21);
     checkReads(*makeRadio(u"FT1000MP", u""), {{"shifted by four bits", mp, "14.0254", "USB"},
                                               {"15 bytes ignored", mp.left(15), "", ""}});
+    const quint32 w = 1402530u << 4;   // 14.0253: its last byte is 0x20
+    mp[1] = char(w >> 24), mp[2] = char(w >> 16), mp[3] = char(w >> 8), mp[4] = char(w);
+    ASSERT_EQ(quint8(mp[4]), 0x20);
+    checkReads(*makeRadio(u"FT1000MP", u""), {{"a byte of 0x20", mp, "14.0253", "USB"}});
     QByteArray ft920(11, '\0');
     ft920[1] = 0x00, ft920[2] = char(0xD6), ft920[3] = 0x02, ft920[4] = 0x54;
     checkReads(*makeRadio(u"FT920", u""), {{"00 D6 02 54", ft920, "14.0253", "SSB"}});
-    ft920[4] = 0x20;   // a blank for a zero
-    EXPECT_EQ(makeRadio(u"FT920", u"")->read(ft920).frequency, u"14.0252");
+    ft920[3] = 0x20, ft920[4] = 0x54;   // a byte of 0x20 is 32, not a blank: 00 D6 20 54
+    EXPECT_EQ(makeRadio(u"FT920", u"")->read(ft920).frequency, u"14.0329");
+    // The FT990's record: flags, channel, band-pass, frequency in bytes 6-8,
+    // status, offset, the mode in byte 12 and the filter in byte 13.
     QByteArray ft990(22, '\0');
-    ft990[5] = char(0x15), ft990[6] = char(0x66), ft990[7] = char(0xA2), ft990[12] = 5;
+    ft990[5] = char(0x15), ft990[6] = char(0x66), ft990[7] = char(0xA2), ft990[11] = 5;
     checkReads(*makeRadio(u"FT990", u""), {{"bytes 6-8", ft990, "14.0253", "RTTY"}, {"21 bytes", ft990.left(21), "", ""}});
+    ft990[11] = 1, ft990[12] = 0;   // USB, filter 0
+    checkReads(*makeRadio(u"FT990", u""), {{"USB in byte 12", ft990, "14.0253", "USB"}});
     QByteArray ft890(8, '\0');
     ft890[2] = char(0x15), ft890[3] = char(0x66), ft890[4] = char(0xA2), ft890[7] = 4;
     checkReads(*makeRadio(u"FT890", u""), {{"bytes 3-5", ft890, "14.0253", "FM"}});
     checkReads(*makeRadio(u"FT897", u""), {{"00 70 25 30 01", hex("0070253001"), "7.0253", "USB"},
                                            {"14 MHz", hex("014025300A"), "14.0253", "RTTY"},
                                            {"four bytes ignored", hex("00702530"), "", ""}});
-    checkReads(*makeRadio(u"FT817", u""), {{"blanks count 0", hex("2070253001"), "7.0253", "USB"}});
+    for (const char *type : {"FT817", "FT857", "FT897"})   // 14.020.00: a BCD pair "20"
+        checkReads(*makeRadio(QString::fromLatin1(type), u""), {{"01 40 20 00", hex("0140200001"), "14.0200", "USB"}});
     QByteArray ft100 = hex("00" "00AB3510" "01" "00000000");
     checkReads(*makeRadio(u"FT100", u""), {{"00 AB 35 10", ft100, "14.0253", "USB"}, {"9 bytes", ft100.left(9), "", ""}});
 }

@@ -110,8 +110,9 @@ public:
         static const Modes kModes{{1, "LSB"}, {2, "USB"}, {3, "CW"}, {4, "FM"}, {5, "AM"},
                                                             {6, "RTTY"}, {8, "PKT"}};
         if (c == "IF") {
+            // 27 characters: after the mode, VFO or memory, CTCSS, "00", shift and ";".
             QByteArray a = "IF001" + digits(state.current(), 8) + "+0000" + "00";
-            return a + QByteArray::number(codeOf(state.mode, kModes, 2)) + "0000000;";
+            return a + QByteArray::number(codeOf(state.mode, kModes, 2)) + "00000;";
         }
         if ((c.startsWith("FA") || c.startsWith("FB")) && c.size() == 10)
             state.hertz[c[1] == 'A' ? 0 : 1] = c.mid(2).toLongLong();
@@ -157,8 +158,10 @@ public:
             return "@AF" + digits(state.current(), 8) + '\r';
         if (c == "?RMM")
             return "@RMM" + QByteArray::number(codeOf(state.mode, kModes)) + '\r';
-        if (c.startsWith("*AF") || c.startsWith("*BF"))
-            state.hertz[c[1] == 'A' ? 0 : 1] = qint64(c.mid(3).toDouble() * (c.contains('.') ? 1000000 : 1) + 0.5);
+        bool hertzOk = false;
+        const qint64 hertz = c.mid(3).toLongLong(&hertzOk);   // the frequency in hertz, digits only
+        if ((c.startsWith("*AF") || c.startsWith("*BF")) && hertzOk && hertz > 0)
+            state.hertz[c[1] == 'A' ? 0 : 1] = hertz;
         else if (c.startsWith("*RMM") && c.size() == 5)
             state.mode = nameOf(c[4] - '0', kModes, state.mode);
         else if (c == "*RMR0")
@@ -337,7 +340,9 @@ std::unique_ptr<SimRadio> makeSimRadio(const QString &family, quint8 icomAddress
             return block(16, {{2, be(tens(s) << 4, 4)}, {8, QByteArray(1, readMode(s, kReadModes7))}}); }, kSet1000, false});
     if (family == u"ft990")
         return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
-            return block(32, {{6, be(tens(s), 3)}, {13, QByteArray(1, readMode(s, kReadModes7))}}); },
+            // flags 1-3, channel 4, band-pass 5, frequency 6-8, status 9,
+            // offset 10-11, mode 12, filter 13.
+            return block(32, {{6, be(tens(s), 3)}, {12, QByteArray(1, readMode(s, kReadModes7))}}); },
             {{0, "LSB"}, {1, "USB"}, {3, "CW"}, {4, "AM"}, {6, "FM"}}, false});
     if (family == u"ft920")
         return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
