@@ -105,6 +105,7 @@ QStringList TelnetAssembler::feed(QByteArrayView data, QByteArray *replies)
                 m_state = Telnet::Option;
             } else {
                 m_state = b == SB ? Telnet::Sub : Telnet::Data;
+                m_subBytes = 0;
             }
             continue;
         case Telnet::Option:
@@ -117,20 +118,32 @@ QStringList TelnetAssembler::feed(QByteArrayView data, QByteArray *replies)
             m_state = Telnet::Data;
             continue;
         case Telnet::Sub:
-            if (b == IAC)
-                m_state = Telnet::SubIac;
-            continue;
         case Telnet::SubIac:
-            m_state = b == SE ? Telnet::Data : Telnet::Sub;
+            if (++m_subBytes > kMaxSubNegotiation || b == '\r' || b == '\n') {
+                m_state = Telnet::Data;   // never ended, or a line end: text again from here
+                break;
+            }
+            if (m_state == Telnet::SubIac)
+                m_state = b == SE ? Telnet::Data : Telnet::Sub;
+            else if (b == IAC)
+                m_state = Telnet::SubIac;
             continue;
         }
         if (b == '\n' || b == '\r' || b == 0 || b == 7) {
             endLine(m_line, lines);
+            m_afterPrompt = false;
             continue;
         }
+        if (m_afterPrompt && b == ' ')
+            continue;   // "login: ": the blank is the prompt's
+        m_afterPrompt = false;
         m_line.append(cp1252Decode(QByteArrayView(&ch, 1)));
-        if (isPrompt(m_line) || m_line.size() >= kMaxLine)
+        if (isPrompt(m_line)) {
             endLine(m_line, lines);
+            m_afterPrompt = true;
+        } else if (m_line.size() >= kMaxLine) {
+            endLine(m_line, lines);
+        }
     }
     return lines;
 }

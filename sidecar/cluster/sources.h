@@ -24,17 +24,27 @@ QStringList readHostList(const QString &path);
 // peer that never ends its line cannot grow our memory.
 inline constexpr qsizetype kMaxLine = 4096;
 
+// Longest option sub-negotiation skipped; a longer one (a peer that never
+// ends it, a raw 255 250 in its text) ends there, or at a line end, and the
+// rest is text again.
+inline constexpr int kMaxSubNegotiation = 64;
+
 class TelnetAssembler {
 public:
     // The lines completed by data (more than one character each), and in
     // replies what to answer the peer's option negotiation with (we refuse
-    // every option: a plain line-mode terminal).
+    // every option: a plain line-mode terminal). The blanks after a prompt
+    // belong to it, not to the next line.
     QStringList feed(QByteArrayView data, QByteArray *replies = nullptr);
+    // A new connection: nothing of the last one's half line or negotiation.
+    void reset() { *this = TelnetAssembler(); }
 
 private:
     QString m_line;
     enum class Telnet { Data, Iac, Option, Sub, SubIac } m_state = Telnet::Data;
     quint8 m_verb = 0;
+    int m_subBytes = 0;
+    bool m_afterPrompt = false;
 };
 
 class TncAssembler {

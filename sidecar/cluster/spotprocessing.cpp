@@ -12,8 +12,12 @@
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/station/station.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace tev::cluster {
 
@@ -35,7 +39,95 @@ Where clusterWindow() { return Where::form(QStringLiteral("PR_Form")); }
 
 bool isDxDeLine(QStringView line) { return line.left(5).compare(u"DX DE", Qt::CaseInsensitive) == 0; }
 
-bool isShowDxLine(QStringView line) { return textNumber(line.left(8).trimmed()) > 0; }
+namespace {
+
+// The blank-separated words of a text, up to max of them.
+QList<QStringView> words(QStringView text, qsizetype max)
+{
+    QList<QStringView> out;
+    qsizetype i = 0;
+    while (out.size() < max) {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        if (i >= text.size())
+            break;
+        const qsizetype start = i;
+        while (i < text.size() && !text[i].isSpace())
+            ++i;
+        out.append(text.sliced(start, i - start));
+    }
+    return out;
+}
+
+bool allDigits(QStringView s)
+{
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A frequency in kHz as a node writes it: digits and at most one point.
+bool isFrequency(QStringView s)
+{
+    const qsizetype point = s.indexOf(u'.');
+    const QStringView whole = point < 0 ? s : s.first(point), tenths = point < 0 ? QStringView() : s.sliced(point + 1);
+    return allDigits(whole) && (point < 0 || tenths.isEmpty() || allDigits(tenths)) && textNumber(s) > 0;
+}
+
+// "1201Z"
+bool isSpotTime(QStringView s) { return s.size() == 5 && allDigits(s.first(4)) && (s[4] == u'Z' || s[4] == u'z'); }
+
+// "13-Dec-2026"
+bool isListingDate(QStringView s)
+{
+    const QList<QStringView> p = s.split(u'-');
+    return p.size() == 3 && allDigits(p[0]) && p[0].size() <= 2 && p[1].size() == 3
+        && std::all_of(p[1].begin(), p[1].end(), [](QChar c) { return c.isLetter(); }) && allDigits(p[2]) && p[2].size() == 4;
+}
+
+struct ShowDxFields {
+    QStringView frequency, call, time, comment;
+};
+
+std::optional<ShowDxFields> showDxFields(QStringView line)
+{
+    const QList<QStringView> w = words(line, 4);
+    if (w.size() < 4 || !isFrequency(w[0]) || !isListingDate(w[2]) || !isSpotTime(w[3]))
+        return std::nullopt;
+    QStringView comment = line.sliced(w[3].data() - line.data() + w[3].size()).trimmed();
+    if (comment.endsWith(u'>')) {   // the spotter in <>
+        const qsizetype open = comment.lastIndexOf(u'<');
+        if (open >= 0)
+            comment = comment.first(open).trimmed();
+    }
+    return ShowDxFields{w[0], w[1], w[3], comment};
+}
+
+} // namespace
+
+bool isShowDxLine(QStringView line) { return showDxFields(line).has_value(); }
+
+QString dxDeInColumns(const QString &line)
+{
+    if (!isDxDeLine(line))
+        return line;
+    const qsizetype colon = line.indexOf(u':', 6);
+    if (colon < 0)
+        return line;
+    const QList<QStringView> w = words(QStringView(line).sliced(colon + 1), 2);
+    if (w.size() < 2 || !isFrequency(w[0]))
+        return line;
+    if (colon <= 15 && textNumber(columns(line, 16, 25).trimmed()) == textNumber(w[0]))
+        return line;   // in its columns
+    QStringView rest = QStringView(line).sliced(w[1].data() - line.constData() + w[1].size()).trimmed();
+    QString time = QStringLiteral("     ");
+    if (const qsizetype blank = rest.lastIndexOf(u' '); isSpotTime(rest.sliced(blank + 1))) {
+        time = rest.sliced(blank + 1).toString();
+        rest = blank < 0 ? QStringView() : rest.first(blank).trimmed();
+    }
+    const QString spotter = QStringView(line).sliced(6, colon - 6).trimmed().left(8).toString() + u':';
+    return QStringLiteral("DX de ") + spotter.leftJustified(9, u' ') + w[0].toString().rightJustified(9, u' ', true)
+        + QStringLiteral("  ") + w[1].toString().leftJustified(12, u' ', true) + u' '
+        + rest.toString().leftJustified(31, u' ', true) + time;
+}
 
 QString spotterCall(QStringView line)
 {
@@ -67,9 +159,12 @@ QString contestBandName(QStringView band)
 
 QString showDxAsDxDe(QStringView line)
 {
-    return QStringLiteral("DX de SHOWDX:") + columns(line, 1, 8).trimmed().toString().rightJustified(11, u' ')
-        + QStringLiteral("  ") + columns(line, 11, 22).trimmed().toString().leftJustified(13, u' ')
-        + columns(line, 42, 70).trimmed().toString().leftJustified(31, u' ') + columns(line, 35, 39).left(5).toString();
+    const auto f = showDxFields(line);
+    if (!f)
+        return {};
+    return QStringLiteral("DX de SHOWDX:") + f->frequency.toString().rightJustified(11, u' ')
+        + QStringLiteral("  ") + f->call.toString().leftJustified(13, u' ', true)
+        + f->comment.toString().leftJustified(31, u' ', true) + f->time.toString();
 }
 
 QString selectedSpotLine(QStringView listed)
@@ -94,6 +189,7 @@ bool SpotProcessor::spotterWanted(const QString &line)
 
 void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
 {
+    line = dxDeInColumns(line);
     const bool dxDe = isDxDeLine(line);
     if (dxDe && !spotterWanted(line))
         return;
@@ -121,15 +217,17 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
             letters = neededMultipliers(multiplierContext(m_station), SpotValues::of(call, band, info)).letters();
             return !letters.isEmpty();
         });
+        const QString spotLine = line.left(75);   // the spot's columns, whatever a node sends after them
         line.prepend(spots::clusterColourCode(kind));
         if (kind == spots::SpotKind::Multiplier) {
-            line += QStringLiteral(" \\0*") + letters;
+            const QString marker = QStringLiteral(" \\0*") + letters;
+            line += marker;
             if (PR_Contest_Spot_Check())
                 PRSpotMulti_in_MultiFile_schreiben(line);
             static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
                                                               keys::prtnc::LAST_NET_MULTI};
             if (source >= 1 && source <= 3)
-                m_station.profile.writeLate(kLastKeys[std::size_t(source - 1)], line.mid(2));
+                m_station.profile.writeLate(kLastKeys[std::size_t(source - 1)], spotLine + marker);
         } else if (kind != spots::SpotKind::Dupe && counted && PR_Contest_Spot_Check()) {
             PRSpotMulti_in_MultiFile_schreiben(line);
         }

@@ -32,7 +32,16 @@ struct Filters {
 };
 
 bool isDxDeLine(QStringView line);
+// A line of a node's SHOW/DX listing: frequency, call, date (13-Dec-2026),
+// time (1201Z), then the comment and the spotter in <>, read by fields.
 bool isShowDxLine(QStringView line);
+// A "DX de" line in the fixed columns the band files and the host read. A
+// node that writes a long spotter call ("DX de EA8/DF4UE-#:14025.0 ...")
+// pushes the rest to the right: such a line is read by its fields (the
+// colon after the spotter, the frequency, the call, the comment, the time)
+// and set in the columns; the spotter keeps eight characters. A line in
+// the columns already comes back as it is.
+QString dxDeInColumns(const QString &line);
 QString spotterCall(QStringView line);   // columns 7-16, upper-cased, without ":"
 
 // Band and mode for the filter and the worked status: the frequency rounded

@@ -60,6 +60,39 @@ TEST(TelnetLines, PromptsEndsAndNegotiation)
     EXPECT_EQ(a.feed("Password:"), QStringList{QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAA").left(0) + QString(100 * 1024 % kMaxLine, u'A') + QStringLiteral("Password:")});
 }
 
+// What real and hostile nodes sent that once made the window deaf or lost
+// a line: a sub-negotiation never ended, a raw 255 250 in a node's text, a
+// half line left by a closed connection, the blank after "login: ".
+TEST(TelnetLines, NegotiationOutOfBoundsAndANewConnection)
+{
+    const QByteArray spot = "DX de W3LPL:     14025.0  K1ABC        CW 20 dB                       1234Z";
+    {
+        TelnetAssembler a;
+        const QStringList lines = a.feed(QByteArray("\xFF\xFA\x18", 3) + QByteArray(500, 'x') + "\r\n" + spot + "\r\n");
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), QString::fromLatin1(spot));
+    }
+    {
+        TelnetAssembler a;
+        EXPECT_EQ(a.feed("Price \xFF\xFA 100\r\n" + spot + "\r\n").last(), QString::fromLatin1(spot));
+    }
+    {
+        TelnetAssembler a;
+        EXPECT_TRUE(a.feed("... cut by the clo").isEmpty());
+        a.reset();
+        EXPECT_EQ(a.feed("Welcome\r\n"), QStringList{QStringLiteral("Welcome")});
+        a.feed(QByteArray("\xFF\xFA\x18", 3));   // a sub-negotiation cut by the close
+        a.reset();
+        EXPECT_EQ(a.feed("Welcome\r\n"), QStringList{QStringLiteral("Welcome")});
+    }
+    {
+        TelnetAssembler a;
+        EXPECT_EQ(a.feed("login: " + spot + "\r\n"),
+                  (QStringList{QStringLiteral("login:"), QString::fromLatin1(spot)}));
+        EXPECT_EQ(a.feed("login:   x y\r\n"), (QStringList{QStringLiteral("login:"), QStringLiteral("x y")}));
+    }
+}
+
 TEST(TncLines, BothModes)
 {
     TncAssembler host(false);

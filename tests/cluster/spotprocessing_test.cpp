@@ -57,6 +57,40 @@ TEST(SpotRules, BandsModesAndNames)
     EXPECT_EQ(utcStamp(u"12:40"), u"1240");
 }
 
+// Lines as real nodes send them: spotters too long for their column, and
+// DXSpider's SHOW/DX listing, read by their fields.
+TEST(SpotRules, RealNodeLayouts)
+{
+    struct Case { const char *line; double kHz; const char *call, *spotter, *time; };
+    const Case cases[] = {
+        {"DX de EA8/DF4UE-#: 14025.0  K1ABC        CW 20 dB 25 WPM CQ             1201Z", 14025.0, "K1ABC", "EA8/DF4U", "1201Z"},
+        {"DX de IK4VET-1-#:  7025.5  DL1ABC       CW 12 dB 18 WPM CQ             1202Z", 7025.5, "DL1ABC", "IK4VET-1", "1202Z"},
+        {"DX de 3V/KF5EYY-#:21074.0  JA1XYZ       FT8 -12 dB                     1203Z", 21074.0, "JA1XYZ", "3V/KF5EY", "1203Z"},
+        {"DX de W3LPL:     14025.0  K1ABC        CW 20 dB                       1234Z", 14025.0, "K1ABC", "W3LPL", "1234Z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString fixed = dxDeInColumns(QString::fromLatin1(c.line));
+        EXPECT_DOUBLE_EQ(spots::frequency(fixed), c.kHz);
+        EXPECT_EQ(spots::dxCall(fixed), QLatin1String(c.call));
+        EXPECT_EQ(spotterCall(fixed), QLatin1String(c.spotter));
+        EXPECT_EQ(fixed.mid(70, 5), QLatin1String(c.time));
+        EXPECT_EQ(fixed.size(), 75);
+    }
+    const QString standard = testing_support::dxDeLine("W3LPL", 14025.0, "K1ABC", "CW", 12, 34);
+    EXPECT_EQ(dxDeInColumns(standard), standard);   // in its columns: as it is
+
+    // DXSpider's listing: the frequency's tenths and the comment's first letter stay.
+    const QString listing = QStringLiteral("  14025.0  K1ABC       13-Dec-2026 1201Z CW 20 dB 25 WPM CQ          <DL1ABC>");
+    ASSERT_TRUE(isShowDxLine(listing));
+    const QString converted = showDxAsDxDe(listing);
+    EXPECT_EQ(spots::SpotLine(converted).frequencyText(), u"14025.0");
+    EXPECT_EQ(spots::SpotLine(converted).comment(), u"CW 20 dB 25 WPM CQ");
+    EXPECT_EQ(converted.mid(70, 5), u"1201Z");
+    for (const char *text : {"7040 is busy with a net tonight", "14025 K1ABC worked 13-Dec", "2 spots shown", "12-Dec-2026"})
+        EXPECT_FALSE(isShowDxLine(QString::fromLatin1(text))) << text;
+}
+
 // What a click on a listed line hands the host.
 TEST(SpotRules, TheClickedLine)
 {
@@ -109,6 +143,12 @@ TEST(LineProcess, NeededMultiplier)
     EXPECT_EQ(c.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-MULTI")), c.listed[0].second.mid(2));
     EXPECT_TRUE(c.multi(1).startsWith(u"\\9DX de DL1XYZ"));
     EXPECT_EQ(c.multi(1).size(), 75);   // the suffix is cut off by the stored layout
+    // A node's overlong line: TEVLOG.INI gets the spot's columns and the marker.
+    c.listed.clear();
+    c.processor.PR_Line_Process(dxde("DL1XYZ", 28025.0, "W1LONG") + QString(4000, u'x'), -1, Telnet);
+    ASSERT_EQ(c.listed.size(), 1);
+    EXPECT_EQ(c.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-MULTI")),
+              dxde("DL1XYZ", 28025.0, "W1LONG") + QStringLiteral(" \\0*D"));
 
     // A node that sends calls in lower case: the same country, the same log.
     c.listed.clear();

@@ -4,11 +4,25 @@
 #include "common/logging.h"
 #include "common/profile.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace tev::cluster {
 
 TelnetLink::TelnetLink(const Profile &profile, std::function<QString()> loginCall) : m_profile(profile), m_loginCall(std::move(loginCall))
 {
     connect(&m_socket, &QTcpSocket::readyRead, this, &TelnetLink::received);
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        // A node that goes away without a word (a dead line, a crashed host)
+        // is noticed within about two minutes, not never.
+        m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        const int fd = int(m_socket.socketDescriptor());
+        const int idle = 60, interval = 15, count = 4;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    });
     connect(&m_socket, &QTcpSocket::disconnected, this, &TelnetLink::ended);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         qCDebug(lcCluster) << "telnet:" << m_socket.errorString();
@@ -21,6 +35,7 @@ bool TelnetLink::connectTo(const TelnetHost &host)
 {
     if (!idle())
         return false;
+    m_lines.reset();   // nothing of the last connection's half line
     m_socket.connectToHost(host.host, host.port);
     return true;
 }
