@@ -74,4 +74,27 @@ double textNumber(QStringView text)
     return ok ? v : 0.0;
 }
 
+std::optional<int> minuteOfDay(QStringView hhmm)
+{
+    const QStringView t = hhmm.trimmed();
+    const qsizetype colon = t.indexOf(u':');
+    auto number = [](QStringView d) -> int {
+        if (d.isEmpty() || d.size() > 2)
+            return -1;
+        int n = 0;
+        for (QChar c : d) {
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c.unicode() - u'0');
+        }
+        return n;
+    };
+    if (colon < 0)
+        return std::nullopt;
+    const int hour = number(t.first(colon)), minute = number(t.sliced(colon + 1));
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return std::nullopt;
+    return hour * 60 + minute;
+}
+
 } // namespace tev

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 #include <stdexcept>
 
 namespace tev {
@@ -46,5 +48,9 @@ qint64 fileModificationTime(const QString &path);
 // Visual Basic's Val(): the leading decimal number of a text ("14.020" gives
 // 14.02, "12.13abc" 12.13, "abc" 0).
 double textNumber(QStringView text);
+
+// The minute of the day of a "hh:mm" time (one or two digits each, hour
+// below 24, minute below 60); anything else is no time.
+std::optional<int> minuteOfDay(QStringView hhmm);
 
 } // namespace tev

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tev {
@@ -27,6 +28,15 @@ void writeNumber(const Profile &profile, const WindowPlaceKeys &keys, const char
         profile.write(keys.section, key, twipsText(twips));
     else
         profile.writeFile(keys.file, keys.section, key, twipsText(twips));
+}
+
+// Pixels of a twips setting, kept far inside int: a place from a broken
+// file ("32000000000") must not overflow the rectangle arithmetic.
+int pixelsOf(double twips, double tpp, int low)
+{
+    constexpr double kFar = 1 << 20;
+    const double v = twips / tpp;
+    return std::isfinite(v) ? int(std::lround(std::clamp(v, double(low) * kFar, kFar))) : 0;
 }
 
 } // namespace
@@ -77,10 +87,10 @@ void restoreWindowPlace(QWidget *window, const Profile &profile, const WindowPla
     const QRect f = keys.fallbackTwips;
     const double top = readNumber(profile, keys, ".TOP", f.top());
     const double left = readNumber(profile, keys, ".LEFT", f.left());
-    QRect wanted(int(std::lround(left / tpp)), int(std::lround(top / tpp)), window->width(), window->height());
+    QRect wanted(pixelsOf(left, tpp, -1), pixelsOf(top, tpp, -1), window->width(), window->height());
     if (keys.resizable) {
-        wanted.setHeight(int(std::lround(readNumber(profile, keys, ".HEIGHT", f.height()) / tpp)));
-        wanted.setWidth(int(std::lround(readNumber(profile, keys, ".WIDTH", f.width()) / tpp)));
+        wanted.setHeight(pixelsOf(readNumber(profile, keys, ".HEIGHT", f.height()), tpp, 0));
+        wanted.setWidth(pixelsOf(readNumber(profile, keys, ".WIDTH", f.width()), tpp, 0));
     }
     QList<QRect> screens;
     for (const QScreen *s : QGuiApplication::screens())

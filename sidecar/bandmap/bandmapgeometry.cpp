@@ -69,7 +69,7 @@ std::vector<Tick> scaleTicks(const Geometry &g)
 {
     std::vector<Tick> ticks;
     const double shift = std::round(g.lower) - g.lower;
-    for (int k = 1; g.lower + k - 1 <= g.lower + g.width; ++k) {
+    for (int k = 1; k <= g.width + 1; ++k) {   // counted, not compared: any centre ends
         const double f = g.lower + k - 1;
         Tick t{int(std::lround(g.unit * (k - shift))), 10, std::nullopt};
         const long long last = std::llround(f - 0.01) % 10;

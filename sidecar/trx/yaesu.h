@@ -24,7 +24,11 @@ struct Block {
 };
 
 // The reported frequency of N, dropping k digits.
-inline QString reported(quint64 n, int drop) { return pointBeforeLastFour(QString::number(n).chopped(drop)); }
+inline QString reported(quint64 n, int drop)
+{
+    const QString digits = QString::number(n);
+    return digits.size() > drop ? pointBeforeLastFour(QStringView(digits).chopped(drop)) : QString();   // 0: none
+}
 
 // The requested text as eight digits of 10 Hz, or nothing when its length is
 // not handled. vhf: the 144/145/43 rule of all groups but the FT1000.

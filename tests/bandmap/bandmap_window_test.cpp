@@ -212,6 +212,15 @@ TEST(BandMapWindow, BrokenBandFilesDoNotHurt)
     s.open();
     EXPECT_TRUE(s.drawn(QStringLiteral("GOOD1")));
     EXPECT_LE(s.map->hits().size(), 2u);
+
+    // Settings no radio gives: the map keeps its place and its timers turn.
+    p.write(u"LASTSETUP", u"LASTFREQUENCY", u"-19400000000000000000000");
+    p.write(u"LASTSETUP", u"ACTUAL-UTC", u":6066666666");
+    waitUntil([] { return false; }, 1500);
+    EXPECT_TRUE(s.drawn(QStringLiteral("GOOD1")));
+    p.write(u"LASTSETUP", u"ACTUAL-UTC", u"99999999999:99");
+    s.map->FrequenzUndBalkenAusgeben();
+    EXPECT_TRUE(s.drawn(QStringLiteral("GOOD1")));
 }
 
 } // namespace

@@ -114,6 +114,10 @@ TEST(BandMapRules, CorrectionScaleAndLabels)
     EXPECT_EQ(ticks[1].length, 10);
     EXPECT_EQ(ticks[1].y - ticks[0].y, 100);
 
+    // A centre far out of any band still gives its width's ticks, and ends.
+    EXPECT_EQ(bandmap::scaleTicks(bandmap::geometryFor(-1.94e22, 50, 5000)).size(), 51u);
+    EXPECT_FALSE(bandmap::centreDrawable(-1.94e22 * 1000));
+
     // Two spots 0.1 kHz apart: labels one line apart, each at least h from the top.
     const auto labels = bandmap::labelPositions({1000, 1010, 3000, 100}, 195);
     EXPECT_EQ(labels, (std::vector<double>{1000, 1195, 3000, 3195}));

@@ -117,6 +117,12 @@ TEST(Utilities, TextNumbers)
                           {u"7.", 7}, {u"1.2.3", 1.2}, {u"-", 0}};
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(textNumber(c.text), c.value) << QStringView(c.text).toString().toStdString();
+
+    struct TimeCase { const char16_t *text; int minute; };   // -1: no time
+    for (const TimeCase &c : {TimeCase{u"12:40", 760}, TimeCase{u"0:05", 5}, TimeCase{u" 23:59 ", 1439},
+                              TimeCase{u":6066666666", -1}, TimeCase{u"99999999999:00", -1}, TimeCase{u"24:00", -1},
+                              TimeCase{u"12:60", -1}, TimeCase{u"1240", -1}, TimeCase{u"ab:cd", -1}, TimeCase{u"", -1}})
+        EXPECT_EQ(minuteOfDay(c.text).value_or(-1), c.minute) << QStringView(c.text).toString().toStdString();
 }
 
 } // namespace

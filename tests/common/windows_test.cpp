@@ -54,6 +54,16 @@ TEST(WindowPlace, TwipsTextAndRoundTrip)
     EXPECT_EQ(w.pos(), QPoint(40, 30));
     EXPECT_EQ(w.width(), qRound(2000 / tpp));   // missing keys: the window's own default
 
+    // A broken file's place: on a screen, whatever the numbers.
+    for (const char *value : {"32000000000", "-32000000000", "1e300", "nan"}) {
+        for (const char16_t *key : {u"BANDMAP.TOP", u"BANDMAP.LEFT", u"BANDMAP.HEIGHT", u"BANDMAP.WIDTH"})
+            Profile::writePath(station.file(QStringLiteral("bandmap.ini")), u"SETUP1", key, QString::fromLatin1(value));
+        Profile::writePath(station.file(QStringLiteral("bandmap.ini")), u"SETUP1", u"BANDMAP.HEIGHT", u"999900000");
+        restoreWindowPlace(&w, station.profile(), keys);
+        EXPECT_LT(std::abs(w.x()), 100000) << value;
+        EXPECT_LT(std::abs(w.y()), 100000) << value;
+    }
+
     w.move(50, 60);
     w.resize(200, 300);
     saveWindowPlace(&w, station.profile(), keys);

@@ -211,6 +211,8 @@ TEST(YaesuFiveByte, Readers)
     QByteArray ft920(11, '\0');
     ft920[1] = 0x00, ft920[2] = char(0xD6), ft920[3] = 0x02, ft920[4] = 0x54;
     checkReads(*makeRadio(u"FT920", u""), {{"00 D6 02 54", ft920, "14.0253", "SSB"}});
+    checkReads(*makeRadio(u"FT920", u""), {{"frequency bytes all zero", QByteArray(10, '\0'), "", "SSB"}});
+    checkReads(*makeRadio(u"FT100", u""), {{"frequency bytes all zero", QByteArray(10, '\0'), "", "LSB"}});
     ft920[3] = 0x20, ft920[4] = 0x54;   // a byte of 0x20 is 32, not a blank: 00 D6 20 54
     EXPECT_EQ(makeRadio(u"FT920", u"")->read(ft920).frequency, u"14.0329");
     // The FT990's record: flags, channel, band-pass, frequency in bytes 6-8,

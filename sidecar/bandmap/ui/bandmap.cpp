@@ -52,14 +52,13 @@ const QString kSettingsFile = QStringLiteral("bandmap.ini");
 int g_wheelWidth = 50;
 QString g_wheelMode;
 
+// The host's time; without a valid one, the clock's.
 int minutesOf(const QString &hhmm)
 {
-    const qsizetype colon = hhmm.indexOf(u':');
-    if (colon < 0) {
-        const QTime t = QDateTime::currentDateTimeUtc().time();
-        return t.hour() * 60 + t.minute();
-    }
-    return int(textNumber(hhmm.left(colon))) * 60 + int(textNumber(QStringView(hhmm).mid(colon + 1)));
+    if (const auto m = minuteOfDay(hhmm))
+        return *m;
+    const QTime t = QDateTime::currentDateTimeUtc().time();
+    return t.hour() * 60 + t.minute();
 }
 
 // The drawing surface: shows the band map's picture and nothing else.
@@ -253,7 +252,7 @@ void BandMap::Timer1_Timer()
         if (m_followTrx) {
             const QString centreText = p.read(keys::lastsetup::LASTFREQUENCY);
             const double mhz = textNumber(centreText);
-            if (mhz < 450)
+            if (bandmap::centreDrawable(mhz * 1000))   // a centre in the band plan, or none
                 m_geometry.centre = mhz * 1000;
             const QString band = p.read(keys::lastsetup::LASTBAND);
             if (centreText != m_lastCentreText || band != m_band) {
