@@ -59,7 +59,11 @@ void ColourList::updateScroll(bool toEnd)
 void ColourList::addItem(const QString &line)
 {
     m_lines.append(line);
-    if (m_lines.size() > m_limit) {
+    m_characters += line.size();
+    // As many lines as the limit, and no more text than kMaxCharacters: a
+    // flood of long lines cannot take the memory.
+    while (m_lines.size() > 1 && (m_lines.size() > m_limit || m_characters > kMaxCharacters)) {
+        m_characters -= m_lines.first().size();
         m_lines.removeFirst();
         if (m_selected >= 0)
             --m_selected;
@@ -71,6 +75,7 @@ void ColourList::addItem(const QString &line)
 void ColourList::clearList()
 {
     m_lines.clear();
+    m_characters = 0;
     m_selected = -1;
     updateScroll(true);
     viewport()->update();

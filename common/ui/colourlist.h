@@ -20,6 +20,7 @@ class ColourList final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit ColourList(QWidget *parent = nullptr, int limit = 20000);
+    static constexpr qsizetype kMaxCharacters = 2 * 1024 * 1024;   // 4 MB of text
     void addItem(const QString &line);   // AddItem
     void clearList();                    // clearList
     const QStringList &lines() const { return m_lines; }
@@ -37,6 +38,7 @@ protected:
 private:
     void updateScroll(bool toEnd);
     QStringList m_lines;
+    qsizetype m_characters = 0;
     int m_selected = -1;
     int m_limit;
 };

@@ -167,10 +167,20 @@ QString showDxAsDxDe(QStringView line)
         + f->comment.toString().leftJustified(31, u' ', true) + f->time.toString();
 }
 
+QString markupText(QStringView text)
+{
+    QString out = text.toString();
+    out.replace(u'\\', QStringLiteral("\\\\"));
+    return out;
+}
+
 QString selectedSpotLine(QStringView listed)
 {
-    const QStringView plain = listed.startsWith(u'\\') ? listed.mid(2) : listed;
-    return isShowDxLine(plain) ? showDxAsDxDe(plain) : plain.toString();
+    // A colour code is a backslash and a digit; a doubled backslash is text.
+    const bool coded = listed.size() >= 2 && listed[0] == u'\\' && listed[1] != u'\\';
+    QString plain = (coded ? listed.mid(2) : listed).toString();
+    plain.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    return isShowDxLine(plain) ? showDxAsDxDe(plain) : plain;
 }
 
 QString utcStamp(QStringView actualUtc) { return actualUtc.left(2).toString() + actualUtc.right(2).toString(); }
@@ -200,6 +210,9 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
     if (filterFlag == -1)
         line = PR_Spot_filtern(line, source);
 
+    // Node text is plain text in the lists: its backslashes are doubled, so
+    // only our own colour code and multiplier marker are markup.
+    QString listed = markupText(line);
     const int status = line.isEmpty() ? 0 : PR_Spot_Worked_Status(line);
     if (status >= 1 && status <= 3) {
         const spots::SpotLine spot(line);
@@ -218,22 +231,22 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
             return !letters.isEmpty();
         });
         const QString spotLine = line.left(75);   // the spot's columns, whatever a node sends after them
-        line.prepend(spots::clusterColourCode(kind));
+        listed.prepend(spots::clusterColourCode(kind));
         if (kind == spots::SpotKind::Multiplier) {
             const QString marker = QStringLiteral(" \\0*") + letters;
-            line += marker;
+            listed += marker;
             if (PR_Contest_Spot_Check())
-                PRSpotMulti_in_MultiFile_schreiben(line);
+                PRSpotMulti_in_MultiFile_schreiben(listed);
             static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
                                                               keys::prtnc::LAST_NET_MULTI};
             if (source >= 1 && source <= 3)
                 m_station.profile.writeLate(kLastKeys[std::size_t(source - 1)], spotLine + marker);
         } else if (kind != spots::SpotKind::Dupe && counted && PR_Contest_Spot_Check()) {
-            PRSpotMulti_in_MultiFile_schreiben(line);
+            PRSpotMulti_in_MultiFile_schreiben(listed);
         }
     }
     if (!line.isEmpty() && listAppend)
-        listAppend(source, line);
+        listAppend(source, listed);
 }
 
 QString SpotProcessor::PR_Spot_filtern(const QString &line, int source)

@@ -54,8 +54,11 @@ BandMode filterBandMode(double kHz);
 QString contestBandName(QStringView band);
 // A SHOW/DX answer line in the layout of a "DX de" line.
 QString showDxAsDxDe(QStringView line);
+// A node's text as list markup: its backslashes doubled, so that only our
+// own codes colour a line.
+QString markupText(QStringView text);
 // What a click on a listed line hands the host: the line without its colour
-// code, a SHOW/DX line in the form of a "DX de" line.
+// code, as the node sent it; a SHOW/DX line in the form of a "DX de" line.
 QString selectedSpotLine(QStringView listed);
 // hhmm of LASTSETUP/ACTUAL-UTC ("hh:mm").
 QString utcStamp(QStringView actualUtc);

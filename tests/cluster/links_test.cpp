@@ -8,6 +8,8 @@
 #include "tests/harness/harness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -165,6 +167,53 @@ TEST(TelnetLinkToANode, NegotiationLinesLoginAndEnd)
         EXPECT_TRUE(waitUntil([&] { return ended; }, 3000));
         EXPECT_TRUE(waitUntil([&] { return link.idle(); }, 3000));
     }
+}
+
+// A backlog of 30,000 lines in one write: the event loop keeps turning while
+// the lines are handled, and a new connection starts without the old half line.
+TEST(TelnetLinkToANode, ABacklogInSlicesAndAFreshStart)
+{
+    TempStation station(false);
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost));
+    TelnetLink link(station.profile(), [] { return QStringLiteral("DL7TEV"); });
+    int lines = 0, turnsWhileBusy = 0;
+    QStringList last;
+    QObject::connect(&link, &TelnetLink::lineReceived, [&](const QString &l) {
+        ++lines;
+        last = {l};
+        QElapsedTimer spent;   // a handler with some work to do: 30,000 x 20 us
+        spent.start();
+        while (spent.nsecsElapsed() < 20000) {
+        }
+    });
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (lines > 0 && lines < 30000)
+            ++turnsWhileBusy;
+    });
+    turns.start();
+    ASSERT_TRUE(link.connectTo(TelnetHost{QStringLiteral("test"), QString(), QStringLiteral("127.0.0.1"), node.serverPort()}));
+    ASSERT_TRUE(waitUntil([&] { return node.hasPendingConnections(); }, 3000));
+    QTcpSocket *peer = node.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([&] { return link.connected(); }, 3000));
+    QByteArray backlog;
+    for (int i = 0; i < 30000; ++i)
+        backlog += "DX de W3LPL:     14025.0  K1ABC        CW 20 dB                       1234Z\r\n";
+    peer->write(backlog + "half a line");
+    ASSERT_TRUE(waitUntil([&] { return lines >= 30000; }, 30000));
+    EXPECT_GT(turnsWhileBusy, 5);
+
+    // The node goes; the next connection does not begin with "half a line".
+    peer->close();
+    ASSERT_TRUE(waitUntil([&] { return link.idle(); }, 3000));
+    ASSERT_TRUE(link.connectTo(TelnetHost{QStringLiteral("test"), QString(), QStringLiteral("127.0.0.1"), node.serverPort()}));
+    ASSERT_TRUE(waitUntil([&] { return node.hasPendingConnections(); }, 3000));
+    peer = node.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([&] { return link.connected(); }, 3000));
+    peer->write("Welcome\r\n");
+    ASSERT_TRUE(waitUntil([&] { return last == QStringList{QStringLiteral("Welcome")}; }, 3000)) << last.join(u'|').toStdString();
 }
 
 TEST(TelnetLinkToANode, ANodeThatIsNotThereEnds)

@@ -1,4 +1,5 @@
 // PR_Line_Process and its steps on a station with a small country table and a log.
+#include "common/ui/colourlist.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/cluster/spotprocessing.h"
 #include "sidecar/spots/spotfiles.h"
@@ -89,6 +90,39 @@ TEST(SpotRules, RealNodeLayouts)
     EXPECT_EQ(converted.mid(70, 5), u"1201Z");
     for (const char *text : {"7040 is busy with a net tonight", "14025 K1ABC worked 13-Dec", "2 spots shown", "12-Dec-2026"})
         EXPECT_FALSE(isShowDxLine(QString::fromLatin1(text))) << text;
+}
+
+// A node's backslashes are text: "\F" in a comment hides nothing, "\9"
+// fakes no multiplier colour, and a click hands the host the line as sent.
+TEST(SpotRules, NodeTextIsNoMarkup)
+{
+    Cluster c;
+    const QString sent = dxde("DL1XYZ", 14025.0, "W1NEW", "\\F hidden \\9 fake");
+    c.processor.PR_Line_Process(sent, -1, Telnet);
+    c.processor.PR_Line_Process(QStringLiteral("\\9 text from the node"), 0, Telnet);
+    ASSERT_EQ(c.listed.size(), 2);
+    for (const auto &[source, listed] : c.listed) {
+        const QList<ColouredRun> runs = colourRuns(listed);
+        QString text;
+        for (const ColouredRun &r : runs)
+            text += r.text;
+        EXPECT_TRUE(text.contains(u"\\9")) << listed.toStdString();
+        EXPECT_LE(runs.size(), 2) << listed.toStdString();   // at most our own code
+    }
+    EXPECT_EQ(selectedSpotLine(c.listed[0].second), sent);
+    EXPECT_EQ(selectedSpotLine(c.listed[1].second), u"\\9 text from the node");
+}
+
+TEST(SpotRules, ListsKeepTheirMemory)
+{
+    ColourList list;
+    for (int i = 0; i < 3000; ++i)
+        list.addItem(QString(4096, u'x'));
+    qsizetype characters = 0;
+    for (const QString &l : list.lines())
+        characters += l.size();
+    EXPECT_LE(characters, ColourList::kMaxCharacters);
+    EXPECT_GT(list.lines().size(), 100);
 }
 
 // What a click on a listed line hands the host.

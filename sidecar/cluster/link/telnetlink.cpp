@@ -4,6 +4,9 @@
 #include "common/logging.h"
 #include "common/profile.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -54,16 +57,27 @@ void TelnetLink::received()
     if (m_busy)
         return;
     m_busy = true;
+    // A backlog is taken in slices: between them the event loop turns, so
+    // the supervision tick and the host's commands are not held up.
+    QElapsedTimer clock;
+    clock.start();
     while (m_arrived) {
         m_arrived = false;
         QByteArray replies;
-        const QStringList lines = m_lines.feed(m_socket.readAll(), &replies);
+        const QStringList lines = m_lines.feed(m_socket.read(kSliceBytes), &replies);
         if (!replies.isEmpty())
             m_socket.write(replies);
         for (const QString &line : lines) {
             if (m_profile.read(keys::prtnc::TELNET_AUTOCONNECT) == 1 && isLoginPrompt(line))
                 m_socket.write(m_loginCall().toLatin1() + "\r\n");
             Q_EMIT lineReceived(line);
+        }
+        if (m_socket.bytesAvailable() > 0) {
+            if (clock.elapsed() >= kSliceMs) {
+                QTimer::singleShot(0, this, &TelnetLink::received);
+                break;
+            }
+            m_arrived = true;
         }
     }
     m_busy = false;

@@ -41,6 +41,9 @@ Q_SIGNALS:
 private:
     void received();
 
+    static constexpr qint64 kSliceBytes = 16 * 1024;
+    static constexpr qint64 kSliceMs = 50;
+
     const Profile &m_profile;
     std::function<QString()> m_loginCall;
     QTcpSocket m_socket;
