@@ -3,7 +3,14 @@
 #include "common/platform/windowbus.h"
 #include "tests/harness/harness.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace testing_support;
 
@@ -103,6 +110,46 @@ TEST(LinkOnTheWire, PollsAtThePeriodOfPollrate)
         const qsizetype seen = polls() - before;
         EXPECT_GE(seen, 3) << "period " << r.periodMs;
         EXPECT_LE(seen, 4) << "period " << r.periodMs;
+    }
+}
+
+// radiosim as a radio for other programs: Debian's rigctl reads and sets
+// frequency and mode on it as on the real radio.
+TEST(RadiosimForOtherPrograms, RigctlReadsAndSets)
+{
+    const QString rigctl = QStandardPaths::findExecutable(QStringLiteral("rigctl"));
+    if (rigctl.isEmpty())
+        GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
+    struct Radio { const char *family, *address, *model, *baud; };
+    const std::vector<Radio> radios{{"kenwood", "5E", "2014", "9600"}, {"icom", "94", "3073", "19200"},
+                                    {"ft817", "5E", "1020", "9600"}, {"ftdx9000", "5E", "1030", "4800"}};
+    // All at once: rigctl waits for the answers a radio does not give.
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<ProgramRun>> sims;
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (const Radio &r : radios) {
+        const QString link = dir.filePath(QString::fromLatin1(r.family));
+        sims.push_back(std::make_unique<ProgramRun>(QStringLiteral("radiosim"),
+            QStringList{QStringLiteral("--family"), QString::fromLatin1(r.family), QStringLiteral("--address"),
+                        QString::fromLatin1(r.address), QStringLiteral("--link"), link, QStringLiteral("--hertz"),
+                        QStringLiteral("14025300")}));
+        ASSERT_TRUE(sims.back()->waitForOutput(QStringLiteral("pty "), 5000));
+        clients.push_back(std::make_unique<QProcess>());
+        clients.back()->start(rigctl, {QStringLiteral("-m"), QString::fromLatin1(r.model), QStringLiteral("-r"), link,
+                                       QStringLiteral("-s"), QString::fromLatin1(r.baud), QStringLiteral("f"), QStringLiteral("m"),
+                                       QStringLiteral("F"), QStringLiteral("7025300"), QStringLiteral("M"), QStringLiteral("LSB"),
+                                       QStringLiteral("0"), QStringLiteral("f"), QStringLiteral("m")});
+    }
+    for (std::size_t i = 0; i < radios.size(); ++i) {
+        SCOPED_TRACE(radios[i].family);
+        ASSERT_TRUE(clients[i]->waitForFinished(30000));
+        const QStringList answers = QString::fromLatin1(clients[i]->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(answers.size(), 6) << answers.join(u'|').toStdString();
+        EXPECT_EQ(answers[0], u"14025300");
+        EXPECT_EQ(answers[1], u"USB");
+        EXPECT_EQ(answers[3], u"7025300");
+        EXPECT_EQ(answers[4], u"LSB");
+        EXPECT_TRUE(sims[i]->waitForOutput(QStringLiteral("state 7025300 LSB"), 3000)) << sims[i]->output().toStdString();
     }
 }
 

@@ -89,6 +89,19 @@ public:
             a += QByteArray::number(codeOf(state.mode, kModes, 2)) + QByteArray::number(state.vfo) + "000000;";
             return a;
         }
+        // The reads other programs ask for (a TS-2000's answers).
+        if (c == "ID")
+            return "ID019;";
+        if (c == "FA" || c == "FB")
+            return c + digits(state.hertz[c[1] == 'A' ? 0 : 1], 11) + ';';
+        if (c == "MD")
+            return "MD" + QByteArray::number(codeOf(state.mode, kModes, 2)) + ';';
+        if (c == "FR" || c == "FT")
+            return c + QByteArray::number(state.vfo) + ';';
+        if (c == "AI")
+            return "AI0;";
+        if (c == "PS")
+            return "PS1;";
         if ((c.startsWith("FA") || c.startsWith("FB")) && c.size() == 13)
             state.hertz[c[1] == 'A' ? 0 : 1] = c.mid(2).toLongLong();
         else if (c.startsWith("MD") && c.size() == 3)
@@ -114,6 +127,21 @@ public:
             QByteArray a = "IF001" + digits(state.current(), 8) + "+0000" + "00";
             return a + QByteArray::number(codeOf(state.mode, kModes, 2)) + "00000;";
         }
+        // The reads other programs ask for.
+        if (c == "ID")
+            return "ID0101;";
+        if (c == "AI")
+            return "AI0;";
+        if (c == "VS")
+            return "VS" + QByteArray::number(state.vfo) + ';';
+        if (c == "FA" || c == "FB")
+            return c + digits(state.hertz[c[1] == 'A' ? 0 : 1], 8) + ';';
+        if (c == "MD0")
+            return "MD0" + QByteArray::number(codeOf(state.mode, kModes, 2), 16).toUpper() + ';';
+        if (c == "FT")
+            return "FT0;";
+        if (c == "PS")
+            return "PS1;";
         if ((c.startsWith("FA") || c.startsWith("FB")) && c.size() == 10)
             state.hertz[c[1] == 'A' ? 0 : 1] = c.mid(2).toLongLong();
         else if (c.startsWith("MD0") && c.size() == 4)
@@ -229,6 +257,41 @@ private:
                 std::swap(state.hertz[0], state.hertz[1]);
                 return ok();
             }
+            if (data.size() == 1 && quint8(data[0]) <= 0x01) {   // VFO A, VFO B
+                state.vfo = quint8(data[0]);
+                return ok();
+            }
+            break;
+        // The reads and settings other programs use, as an IC-7300 answers them.
+        case 0x04:   // mode and filter
+            return frame(0xE0, QByteArray(1, 0x04) + char(codeOf(state.mode, kModes)) + char(0x01));
+        case 0x0F:   // split: off
+            return data.isEmpty() ? frame(0xE0, QByteArray("\x0F\x00", 2)) : ok();
+        case 0x19:   // the radio's address as its ID
+            if (data.size() == 1 && data[0] == 0x00)
+                return frame(0xE0, QByteArray("\x19\x00", 2) + char(m_address));
+            break;
+        case 0x25: {   // frequency of the selected (00) or the other (01) VFO
+            if (data.isEmpty() || quint8(data[0]) > 0x01)
+                break;
+            const int vfo = quint8(data[0]) == 0x00 ? state.vfo : 1 - state.vfo;
+            if (data.size() == 1)
+                return frame(0xE0, QByteArray(1, 0x25) + data[0] + reversed(bcd(state.hertz[vfo], 5)));
+            if (data.size() == 6) {
+                state.hertz[vfo] = fromBcd(reversed(data.mid(1)));
+                return ok();
+            }
+            break;
+        }
+        case 0x26:   // mode, data mode and filter of the selected (00) or the other (01) VFO
+            if (data.size() == 1 && quint8(data[0]) <= 0x01)
+                return frame(0xE0, QByteArray(1, 0x26) + data[0] + char(codeOf(state.mode, kModes)) + char(0x00) + char(0x01));
+            if (data.size() >= 2 && quint8(data[0]) == 0x00) {
+                state.mode = nameOf(quint8(data[1]), kModes, state.mode);
+                return ok();
+            }
+            if (data.size() >= 2)
+                return ok();   // the other VFO's mode: not kept
             break;
         default:
             break;
