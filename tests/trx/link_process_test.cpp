@@ -143,9 +143,9 @@ TEST(RadiosimForOtherPrograms, RigctlReadsAndSets)
     }
     for (std::size_t i = 0; i < radios.size(); ++i) {
         SCOPED_TRACE(radios[i].family);
-        ASSERT_TRUE(clients[i]->waitForFinished(30000));
+        ASSERT_TRUE(clients[i]->state() == QProcess::NotRunning || clients[i]->waitForFinished(30000));
         const QStringList answers = QString::fromLatin1(clients[i]->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_GE(answers.size(), 6) << answers.join(u'|').toStdString();
+        ASSERT_GE(answers.size(), 6) << answers.join(u'|').toStdString() << clients[i]->readAllStandardError().right(400).toStdString();
         EXPECT_EQ(answers[0], u"14025300");
         EXPECT_EQ(answers[1], u"USB");
         EXPECT_EQ(answers[3], u"7025300");
