@@ -182,8 +182,14 @@ public:
     QByteArray answer(const QByteArray &c) override
     {
         static const Modes kModes{{0, "USB"}, {1, "LSB"}, {2, "CW"}, {4, "AM"}, {5, "FM"}, {6, "FSK"}};
-        if (c == "?AF")
-            return "@AF" + digits(state.current(), 8) + '\r';
+        if (c == "?AF" || c == "?BF")
+            return '@' + c.mid(1) + digits(state.hertz[c[1] == 'A' ? 0 : 1], 8) + '\r';
+        if (c == "?V")
+            return "Version 2.062a\r";
+        if (c == "?KV")   // main receiver, sub receiver and transmitter on VFO A
+            return "@KVAAA\r";
+        if (c == "?RMF")   // the main receiver's filter in hertz
+            return "@RMF2400\r";
         if (c == "?RMM")
             return "@RMM" + QByteArray::number(codeOf(state.mode, kModes)) + '\r';
         bool hertzOk = false;
