@@ -123,7 +123,8 @@ TEST(RadiosimForOtherPrograms, RigctlReadsAndSets)
     struct Radio { const char *family, *address, *model, *baud; };
     const std::vector<Radio> radios{{"kenwood", "5E", "2014", "9600"}, {"icom", "94", "3073", "19200"},
                                     {"ft817", "5E", "1020", "9600"}, {"ftdx9000", "5E", "1030", "4800"},
-                                    {"ft2000", "5E", "1029", "4800"}, {"orion", "5E", "16008", "57600"}};
+                                    {"ft2000", "5E", "1029", "4800"}, {"orion", "5E", "16008", "57600"},
+                                    {"ft990", "5E", "1016", "4800"}};
     // All at once: rigctl waits for the answers a radio does not give.
     QTemporaryDir dir;
     std::vector<std::unique_ptr<ProgramRun>> sims;

@@ -313,10 +313,13 @@ private:
 class Yaesu final : public SimRadio {
 public:
     using Block = std::function<QByteArray(const RadioState &)>;
+    // The update's answer by its selector (P1), for a radio with several.
+    using Selected = std::function<QByteArray(const RadioState &, quint8 selector)>;
     struct Family {
         Block status;
         Modes setModes;
         bool msbFirst;   // FT817: frequency pairs most significant first, instruction 01
+        Selected selected = {};
     };
     explicit Yaesu(Family f) : m_family(std::move(f)) {}
 
@@ -347,7 +350,10 @@ private:
             return {};
         }
         switch (op) {
-        case 0x10: return m_family.status(state);
+        case 0x10: return m_family.selected ? m_family.selected(state, quint8(c[3])) : m_family.status(state);
+        case 0xFA:   // the status flags: VFO B in use, VFO (not memory) mode, and two ID bytes
+            return m_family.selected ? QByteArray(1, char(state.vfo ? 0x02 : 0x00)) + char(0x20) + QByteArray(3, '\0')
+                                     : QByteArray();
         case 0x0A: state.hertz[state.vfo] = fromBcd(reversed(c.left(4))) * 10; break;
         case 0x8A: state.hertz[1 - state.vfo] = fromBcd(reversed(c.left(4))) * 10; break;
         case 0x05: state.vfo = quint8(c[3]) == 0x01 ? 1 : 0; break;
@@ -407,12 +413,31 @@ std::unique_ptr<SimRadio> makeSimRadio(const QString &family, quint8 icomAddress
     if (family == u"ft1000mp")
         return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
             return block(16, {{2, be(tens(s) << 4, 4)}, {8, QByteArray(1, readMode(s, kReadModes7))}}); }, kSet1000, false});
-    if (family == u"ft990")
-        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
-            // flags 1-3, channel 4, band-pass 5, frequency 6-8, status 9,
-            // offset 10-11, mode 12, filter 13.
-            return block(32, {{6, be(tens(s), 3)}, {12, QByteArray(1, readMode(s, kReadModes7))}}); },
-            {{0, "LSB"}, {1, "USB"}, {3, "CW"}, {4, "AM"}, {6, "FM"}}, false});
+    if (family == u"ft990") {
+        // A record of 16 bytes: band-pass, frequency (3 bytes of 10 Hz),
+        // status, offset (2), mode, filter, ... The update's P1 selects:
+        // 0 all data (3 flag bytes, the channel, the current front and rear
+        // records, VFO A and B, 90 memories: 1508 bytes), 1 the channel,
+        // 2 the current records (32), 3 VFO A and B (32), 4 a memory (16).
+        auto record = [](qint64 hertz, char mode) {
+            return block(16, {{2, be(quint32(hertz / 10), 3)}, {8, QByteArray(1, mode)}});
+        };
+        auto update = [=](const RadioState &s, quint8 selector) {
+            const char mode = readMode(s, kReadModes7);
+            const QByteArray current = record(s.current(), mode) + record(s.current(), mode);
+            const QByteArray vfos = record(s.hertz[0], mode) + record(s.hertz[1], mode);
+            switch (selector) {
+            case 0x01: return QByteArray(1, '\0');
+            case 0x02: return current;
+            case 0x03: return vfos;
+            case 0x04: return QByteArray(16, '\0');
+            default: return QByteArray(4, '\0') + current + vfos + QByteArray(90 * 16, '\0');
+            }
+        };
+        return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) { return update(s, 0); },
+            {{0, "LSB"}, {1, "USB"}, {2, "CW"}, {3, "CW"}, {4, "AM"}, {5, "AM"}, {6, "FM"}, {8, "RTTY"}, {9, "RTTY"},
+             {10, "PKT"}, {11, "PKT"}}, false, update});
+    }
     if (family == u"ft920")
         return std::make_unique<Yaesu>(Yaesu::Family{[=](const RadioState &s) {
             return block(14, {{2, be(quint32(s.current()), 4)},
