@@ -379,6 +379,10 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory)
     if (!m_resolvedOnce || !m_exists)
         resolve();
     FolderLock lock(m_folder);
+    // The folder's state before our replace (and before our temporary file):
+    // one we did not make starts a new epoch.
+    FolderState &folder = folderState(m_folder);
+    takeFolderLook(folder, m_folder);
     // The file as it is now, under the lock; our parsed copy when it is current.
     struct stat st;
     bool changed = !inMemory;   // what our reads give changes with this write
@@ -404,9 +408,6 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory)
     bool ok = writeFully(fd, bytes);
     if (::close(fd) != 0)   // a full disk may show only here
         ok = false;
-    // The folder's state before our replace: one we did not make starts a new epoch.
-    FolderState &folder = folderState(m_folder);
-    takeFolderLook(folder, m_folder);
     if (!ok || ::rename(temp.constData(), m_resolved.constData()) != 0) {
         qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
         ::unlink(temp.constData());

@@ -106,19 +106,25 @@ bool containsBandMarker(QStringView markers, QStringView band)
 void CallList::load(const QString &tempPath, const QString &logBase)
 {
     const std::uint64_t pass = Profile::checkingPass();
-    if (pass != 0 && pass == m_checkedPass && m_asked.size() == tempPath.size() + logBase.size()
-        && QStringView(m_asked).startsWith(tempPath) && QStringView(m_asked).endsWith(logBase))
+    const bool sameLog = m_asked.size() == tempPath.size() + logBase.size() && QStringView(m_asked).startsWith(tempPath)
+        && QStringView(m_asked).endsWith(logBase);
+    if (pass != 0 && pass == m_checkedPass && sameLog)
         return;   // looked at in this pass already
     m_checkedPass = pass;
     m_asked = tempPath + logBase;
-    const QString cal = resolvePath(tempPath + logBase + QStringLiteral(".cal"));
-    const QString ban = resolvePath(tempPath + logBase + QStringLiteral(".ban"));
-    const qint64 time = fileModificationTime(cal);
+    // The ".cal" file found last time, while it is there: one stat() a pass.
+    QString cal = m_calPath;
+    qint64 time = sameLog && m_calTime >= 0 ? fileModificationTime(cal) : -1;
+    if (time < 0) {   // another log, or gone: look for it (perhaps in another letter case)
+        cal = resolvePath(tempPath + logBase + QStringLiteral(".cal"));
+        time = fileModificationTime(cal);
+    }
     // Another log is another list, whatever its file's time.
     if (time == m_calTime && cal == m_calPath) {
         m_loaded = true;
         return;
     }
+    const QString ban = resolvePath(tempPath + logBase + QStringLiteral(".ban"));
     m_calTime = time;
     m_calPath = cal;
     if (time < 0) {
