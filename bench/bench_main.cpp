@@ -72,6 +72,10 @@ public:
                 std::snprintf(note, sizeof note, "%.1f ms, %.0f kB for %.0f kB of files; goal <= 10 ms, <= 2x",
                               row.ns / 1e6, counter("table_kb"), counter("files_kb"));
                 goal = note;
+            } else if (name == "CallCheckPartial") {
+                goal = "85,000 master calls, 30,000 log calls: <= 150 us";
+            } else if (name == "CallCheckNPlus1") {
+                goal = "85,000 master calls, 30,000 log calls: <= 200 us";
             } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",
                               counter("cpu_percent"), counter("spots_per_s"), counter("seconds"), counter("rss_growth_kb"));

@@ -1,0 +1,206 @@
+#include "sidecar/checks/callcheck.h"
+
+#include "common/textlines.h"
+
+#include <QFile>
+
+namespace tev::checks {
+
+QString MasterList::fileName(QStringView contestSection)
+{
+    return contestSection.endsWith(u"DIGI") ? QStringLiteral("masterrtty.dat") : QStringLiteral("master.dat");
+}
+
+bool MasterList::load(const QString &path)
+{
+    *this = MasterList();
+    const auto lines = readTextLines(path);
+    if (!lines)
+        return false;
+    m_lines.assign(lines->begin(), lines->end());
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const qsizetype n = m_lines[std::size_t(i)].size();
+        if (n >= 3 && n <= 10)
+            m_byLength[n].push_back(i);
+    }
+    m_loaded = true;
+    return true;
+}
+
+const std::vector<int> &MasterList::ofLength(qsizetype n) const
+{
+    static const std::vector<int> kNone;
+    return n >= 3 && n <= 10 ? m_byLength[n] : kNone;
+}
+
+void CheckField::write(const QString &call, CheckColour colour, bool big)
+{
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(m_at), CheckEntry{call.leftJustified(10, u' ', true), colour, big});
+    ++m_at;
+}
+
+void CheckField::writeAtFront(const QString &call, CheckColour colour, bool big)
+{
+    m_at = 0;
+    write(call, colour, big);
+}
+
+QString CheckField::text() const
+{
+    QString t;
+    t.reserve(qsizetype(m_entries.size()) * 10);
+    for (const CheckEntry &e : m_entries)
+        t += e.text;
+    return t;
+}
+
+QString checkedEntry(QString rxcall)
+{
+    for (QStringView ending : {u"/P", u"/M", u"/MM", u"/QRP"})
+        if (rxcall.endsWith(ending))
+            rxcall.chop(ending.size());
+    return rxcall;
+}
+
+namespace {
+
+// Whether a call contains the entry, the entry's wildcards keeping their meaning.
+bool containsEntry(QStringView call, QStringView entry, const QString &pattern)
+{
+    return hasWildcards(entry) ? wildcardMatch(call, pattern) : call.contains(entry);
+}
+
+// The entry with one position (counted from 1) standing for any character.
+QString withAnyAt(const QString &entry, qsizetype position)
+{
+    QString p = entry;
+    p[position - 1] = u'?';
+    return p;
+}
+
+struct Search {
+    const QString &entry;
+    const CallCheckOptions &o;
+    CallCheckResult &r;
+    int fullCount = 0, n1Count = 0;
+
+    // True while the full field takes more; writes the marker when it is full.
+    bool countFull()
+    {
+        if (++fullCount > o.searchLimit) {
+            r.full.writeOverflow();
+            return false;
+        }
+        return true;
+    }
+    void countN1()
+    {
+        if (++n1Count > o.searchLimit)
+            r.n1.writeOverflow();
+    }
+
+    void inLog(const CallList &log)
+    {
+        const QString pattern = u'*' + entry + u'*';
+        std::vector<QString> n1Patterns;   // positions 1 to 3 always, 4 to 6 as far as the entry goes
+        for (qsizetype p = 1; p <= std::min<qsizetype>(6, entry.size()); ++p)
+            n1Patterns.push_back(withAnyAt(entry, p));
+        for (int i = 0; i < log.count(); ++i) {
+            const QString &call = log.call(i);
+            const CheckColour colour = o.contestMode != 100 && containsBandMarker(log.bands(i), o.band)
+                ? CheckColour::Dupe : CheckColour::Worked;
+            if (o.fullSearch && containsEntry(call, entry, pattern)) {
+                if (call == entry)
+                    r.full.writeAtFront(call, colour, true);
+                else
+                    r.full.write(call, colour);
+                if (!countFull())
+                    return;   // the whole log search ends, its N+1 part too
+            }
+            if (entry.size() > 3 && n1Count <= o.searchLimit && o.n1Search) {
+                bool match = false;
+                for (const QString &p : n1Patterns)
+                    match = match || wildcardMatch(call, p);
+                if (match && !r.n1.contains(call)) {
+                    r.n1.write(call, colour);
+                    countN1();
+                }
+            }
+        }
+    }
+
+    void inMaster(const MasterList &master)
+    {
+        const QString pattern = u'*' + entry + u'*';
+        if (o.fullSearch) {
+            for (const QString &line : master.lines()) {
+                if (!containsEntry(line, entry, pattern))
+                    continue;
+                const QString shown = r.full.text();
+                if (shown.contains(line)) {
+                    // Part of a call already shown: only the exact call comes to the front.
+                    if (line == entry
+                        && !(u' ' + shown).contains(u' ' + entry + u' ', Qt::CaseInsensitive)) {
+                        r.full.writeAtFront(line, CheckColour::Master, true);
+                        ++fullCount;
+                    }
+                    continue;
+                }
+                r.full.write(line, CheckColour::Master, line == entry);
+                if (!countFull())
+                    return;   // the master search ends, its N+1 part too
+            }
+        }
+        if (entry.size() < 3 || entry.size() > 10)
+            return;
+        std::vector<QString> n1Patterns;
+        for (qsizetype p = 1; p <= entry.size(); ++p)
+            n1Patterns.push_back(withAnyAt(entry, p));
+        for (int index : master.ofLength(entry.size())) {
+            if (n1Count > o.searchLimit || !o.n1Search)
+                break;
+            const QString &line = master.lines()[std::size_t(index)];
+            bool match = false;
+            for (const QString &p : n1Patterns)
+                match = match || wildcardMatch(line, p);
+            if (match && !r.n1.contains(line)) {
+                r.n1.write(line, CheckColour::Master);
+                countN1();
+            }
+        }
+    }
+};
+
+} // namespace
+
+CallCheckResult searchCall(const QString &entry, const CallList &log, const MasterList &master,
+                           const CallCheckOptions &options)
+{
+    CallCheckResult r;
+    Search s{entry, options, r};
+    if (options.logSearch)
+        s.inLog(log);
+    if (options.masterSearch)
+        s.inMaster(master);
+    return r;
+}
+
+bool CallCheckState::tick(const QString &rxcall, const CallList &log, const MasterList &master,
+                          const CallCheckOptions &options)
+{
+    const QString entry = checkedEntry(rxcall);
+    bool changed = false;
+    if (!entry.isEmpty() && (entry != m_checkedCall || options.band != m_checkedBand)) {
+        m_result = searchCall(entry, log, master, options);
+        m_checkedBand = options.band;
+        m_checkedCall = entry;
+        changed = true;
+    }
+    if (entry.size() < 2 && (!m_result.full.entries().empty() || !m_result.n1.entries().empty())) {
+        m_result = {};
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace tev::checks
