@@ -145,8 +145,12 @@ void CallList::load(const QString &tempPath, const QString &logBase)
     m_bands = std::move(bands);
     m_firstByCall.clear();
     m_firstByCall.reserve(m_calls.size());
-    for (int i = 0; i < count(); ++i)
+    m_joined.clear();
+    m_joined.reserve(m_calls.size());
+    for (int i = 0; i < count(); ++i) {
         m_firstByCall.try_emplace(m_calls[std::size_t(i)], i);
+        m_joined.append(m_calls[std::size_t(i)]);
+    }
     m_loaded = true;
 }
 

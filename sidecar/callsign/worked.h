@@ -7,6 +7,7 @@
 // it, so a plain callsign is answered from a hash index; a pattern with
 // wildcards goes through the matcher.
 #include "common/profile.h"
+#include "sidecar/callsign/joinedlines.h"
 
 #include <QString>
 #include <QStringView>
@@ -40,9 +41,12 @@ public:
     int count() const { return int(m_calls.size()); }
     const QString &call(int i) const { return m_calls[std::size_t(i)]; }
     const QString &bands(int i) const { return m_bands[std::size_t(i)]; }
+    // The calls end to end, for searches through all of them at once.
+    const JoinedLines &joinedCalls() const { return m_joined; }
 
 private:
     std::vector<QString> m_calls, m_bands;
+    JoinedLines m_joined;
     std::unordered_map<QString, int, ExactHash, ExactEqual> m_firstByCall;
     bool m_loaded = false;
     QString m_calPath;           // the file the time belongs to

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace tev::checks {
 
 QString MasterList::fileName(QStringView contestSection)
@@ -18,10 +20,13 @@ bool MasterList::load(const QString &path)
     if (!lines)
         return false;
     m_lines.assign(lines->begin(), lines->end());
+    m_joined.reserve(m_lines.size());
     for (int i = 0; i < int(m_lines.size()); ++i) {
-        const qsizetype n = m_lines[std::size_t(i)].size();
+        const QString &line = m_lines[std::size_t(i)];
+        const qsizetype n = line.size();
         if (n >= 3 && n <= 10)
             m_byLength[n].push_back(i);
+        m_joined.append(line);
     }
     m_loaded = true;
     return true;
@@ -35,7 +40,9 @@ const std::vector<int> &MasterList::ofLength(qsizetype n) const
 
 void CheckField::write(const QString &call, CheckColour colour, bool big)
 {
-    m_entries.insert(m_entries.begin() + std::ptrdiff_t(m_at), CheckEntry{call.leftJustified(10, u' ', true), colour, big});
+    CheckEntry e{call.leftJustified(10, u' ', true), colour, big};
+    m_text.insert(qsizetype(m_at) * 10, e.text);
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(m_at), std::move(e));
     ++m_at;
 }
 
@@ -43,15 +50,6 @@ void CheckField::writeAtFront(const QString &call, CheckColour colour, bool big)
 {
     m_at = 0;
     write(call, colour, big);
-}
-
-QString CheckField::text() const
-{
-    QString t;
-    t.reserve(qsizetype(m_entries.size()) * 10);
-    for (const CheckEntry &e : m_entries)
-        t += e.text;
-    return t;
 }
 
 QString checkedEntry(QString rxcall)
@@ -63,12 +61,6 @@ QString checkedEntry(QString rxcall)
 }
 
 namespace {
-
-// Whether a call contains the entry, the entry's wildcards keeping their meaning.
-bool containsEntry(QStringView call, QStringView entry, const QString &pattern)
-{
-    return hasWildcards(entry) ? wildcardMatch(call, pattern) : call.contains(entry);
-}
 
 // The entry with one position (counted from 1) standing for any character.
 QString withAnyAt(const QString &entry, qsizetype position)
@@ -105,11 +97,18 @@ struct Search {
         std::vector<QString> n1Patterns;   // positions 1 to 3 always, 4 to 6 as far as the entry goes
         for (qsizetype p = 1; p <= std::min<qsizetype>(6, entry.size()); ++p)
             n1Patterns.push_back(withAnyAt(entry, p));
-        for (int i = 0; i < log.count(); ++i) {
+        // Without wildcards the full field's calls come from one search of
+        // the joined log; the N+1 field still looks at every call.
+        const bool plain = !hasWildcards(entry);
+        const bool n1 = entry.size() > 3 && o.n1Search;
+        const std::vector<int> hits = plain && !n1 ? log.joinedCalls().containing(entry) : std::vector<int>{};
+        const std::size_t count = plain && !n1 ? hits.size() : std::size_t(log.count());
+        for (std::size_t h = 0; h < count; ++h) {
+            const int i = plain && !n1 ? hits[h] : int(h);
             const QString &call = log.call(i);
             const CheckColour colour = o.contestMode != 100 && containsBandMarker(log.bands(i), o.band)
                 ? CheckColour::Dupe : CheckColour::Worked;
-            if (o.fullSearch && containsEntry(call, entry, pattern)) {
+            if (o.fullSearch && (plain ? call.contains(entry) : wildcardMatch(call, pattern))) {
                 if (call == entry)
                     r.full.writeAtFront(call, colour, true);
                 else
@@ -133,10 +132,14 @@ struct Search {
     {
         const QString pattern = u'*' + entry + u'*';
         if (o.fullSearch) {
-            for (const QString &line : master.lines()) {
-                if (!containsEntry(line, entry, pattern))
+            const bool plain = !hasWildcards(entry);
+            const std::vector<int> hits = plain ? master.containing(entry) : std::vector<int>{};
+            const std::size_t count = plain ? hits.size() : master.lines().size();
+            for (std::size_t h = 0; h < count; ++h) {
+                const QString &line = master.lines()[plain ? std::size_t(hits[h]) : h];
+                if (!plain && !wildcardMatch(line, pattern))
                     continue;
-                const QString shown = r.full.text();
+                const QString &shown = r.full.text();
                 if (shown.contains(line)) {
                     // Part of a call already shown: only the exact call comes to the front.
                     if (line == entry

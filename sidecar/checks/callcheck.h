@@ -4,6 +4,7 @@
 // "full" field (every call that contains it) and the "N+1" field (calls of
 // its length that differ in one position), from the host's log and from the
 // master file, in the order, colours and sizes the window shows them.
+#include "sidecar/callsign/joinedlines.h"
 #include "sidecar/callsign/worked.h"
 
 #include <QString>
@@ -26,9 +27,13 @@ public:
     const std::vector<QString> &lines() const { return m_lines; }
     // Indexes into lines() of the lines of length n, 3 to 10; others: none.
     const std::vector<int> &ofLength(qsizetype n) const;
+    // The lines that contain text (no wildcards), in file order: one search
+    // through all lines kept end to end, not one per line.
+    std::vector<int> containing(QStringView text) const { return m_joined.containing(text); }
 
 private:
     std::vector<QString> m_lines;
+    JoinedLines m_joined;
     std::vector<int> m_byLength[11];
     bool m_loaded = false;
 };
@@ -51,11 +56,12 @@ public:
     void writeOverflow() { write(QStringLiteral(">>>"), CheckColour::Overflow); }
     const std::vector<CheckEntry> &entries() const { return m_entries; }
     // The view's text: the entries one after the other.
-    QString text() const;
-    bool contains(QStringView s) const { return text().contains(s); }
+    const QString &text() const { return m_text; }
+    bool contains(QStringView s) const { return m_text.contains(s); }
 
 private:
     std::vector<CheckEntry> m_entries;
+    QString m_text;
     std::size_t m_at = 0;
 };
 
