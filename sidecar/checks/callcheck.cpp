@@ -70,6 +70,20 @@ QString withAnyAt(const QString &entry, qsizetype position)
     return p;
 }
 
+// Whether a text of the entry's length differs from it in at most one
+// position, that position not beyond lastPosition (counted from 1): what the
+// entry's "?" patterns ask, for an entry without wildcards of its own.
+bool differsInOnePlace(QStringView text, QStringView entry, qsizetype lastPosition)
+{
+    if (text.size() != entry.size())
+        return false;
+    qsizetype mismatches = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != entry[i] && (++mismatches > 1 || i >= lastPosition))
+            return false;
+    return true;
+}
+
 struct Search {
     const QString &entry;
     const CallCheckOptions &o;
@@ -97,22 +111,49 @@ struct Search {
         std::vector<QString> n1Patterns;   // positions 1 to 3 always, 4 to 6 as far as the entry goes
         for (qsizetype p = 1; p <= std::min<qsizetype>(6, entry.size()); ++p)
             n1Patterns.push_back(withAnyAt(entry, p));
-        // Without wildcards the full field's calls come from one search of
-        // the joined log; the N+1 field still looks at every call.
-        const bool plain = !hasWildcards(entry);
-        const bool n1 = entry.size() > 3 && o.n1Search;
-        const std::vector<int> hits = plain && !n1 ? log.joinedCalls().containing(entry) : std::vector<int>{};
-        const std::size_t count = plain && !n1 ? hits.size() : std::size_t(log.count());
-        for (std::size_t h = 0; h < count; ++h) {
-            const int i = plain && !n1 ? hits[h] : int(h);
+        auto colourOf = [&](int i) {
+            return o.contestMode != 100 && containsBandMarker(log.bands(i), o.band) ? CheckColour::Dupe
+                                                                                     : CheckColour::Worked;
+        };
+        if (!hasWildcards(entry)) {
+            // The full field from one search of the joined log; the N+1
+            // field from the calls of the entry's length before the one at
+            // which a full field ended the log search.
+            int stop = log.count();
+            if (o.fullSearch) {
+                for (int i : log.joinedCalls().containing(entry)) {
+                    const QString &call = log.call(i);
+                    if (call == entry)
+                        r.full.writeAtFront(call, colourOf(i), true);
+                    else
+                        r.full.write(call, colourOf(i));
+                    if (!countFull()) {
+                        stop = i;
+                        break;
+                    }
+                }
+            }
+            if (entry.size() > 3 && o.n1Search) {
+                for (int i : log.joinedCalls().ofLength(entry.size())) {
+                    if (i >= stop || n1Count > o.searchLimit)
+                        break;
+                    const QString &call = log.call(i);
+                    if (differsInOnePlace(call, entry, 6) && !r.n1.contains(call)) {
+                        r.n1.write(call, colourOf(i));
+                        countN1();
+                    }
+                }
+            }
+            return;
+        }
+        for (int i = 0; i < log.count(); ++i) {
             const QString &call = log.call(i);
-            const CheckColour colour = o.contestMode != 100 && containsBandMarker(log.bands(i), o.band)
-                ? CheckColour::Dupe : CheckColour::Worked;
-            if (o.fullSearch && (plain ? call.contains(entry) : wildcardMatch(call, pattern))) {
+            auto colour = [&] { return colourOf(i); };
+            if (o.fullSearch && wildcardMatch(call, pattern)) {
                 if (call == entry)
-                    r.full.writeAtFront(call, colour, true);
+                    r.full.writeAtFront(call, colour(), true);
                 else
-                    r.full.write(call, colour);
+                    r.full.write(call, colour());
                 if (!countFull())
                     return;   // the whole log search ends, its N+1 part too
             }
@@ -121,7 +162,7 @@ struct Search {
                 for (const QString &p : n1Patterns)
                     match = match || wildcardMatch(call, p);
                 if (match && !r.n1.contains(call)) {
-                    r.n1.write(call, colour);
+                    r.n1.write(call, colour());
                     countN1();
                 }
             }
@@ -131,8 +172,8 @@ struct Search {
     void inMaster(const MasterList &master)
     {
         const QString pattern = u'*' + entry + u'*';
+        const bool plain = !hasWildcards(entry);
         if (o.fullSearch) {
-            const bool plain = !hasWildcards(entry);
             const std::vector<int> hits = plain ? master.containing(entry) : std::vector<int>{};
             const std::size_t count = plain ? hits.size() : master.lines().size();
             for (std::size_t h = 0; h < count; ++h) {
@@ -163,9 +204,10 @@ struct Search {
             if (n1Count > o.searchLimit || !o.n1Search)
                 break;
             const QString &line = master.lines()[std::size_t(index)];
-            bool match = false;
-            for (const QString &p : n1Patterns)
-                match = match || wildcardMatch(line, p);
+            bool match = plain && differsInOnePlace(line, entry, entry.size());
+            if (!plain)
+                for (const QString &p : n1Patterns)
+                    match = match || wildcardMatch(line, p);
             if (match && !r.n1.contains(line)) {
                 r.n1.write(line, CheckColour::Master);
                 countN1();

@@ -157,4 +157,108 @@ TEST(MasterFile, NamesRealListAndJunk)
         searchCall(QString::fromLatin1(entry), l.log, l.master, options(true));
 }
 
+// The searches written out call by call, pattern by pattern, as the rules
+// read: the oracle the indexed searches must agree with.
+CallCheckResult referenceSearch(const QString &entry, const CallList &log, const MasterList &master, const CallCheckOptions &o)
+{
+    CallCheckResult r;
+    int full = 0, n1 = 0;
+    const QString pattern = u'*' + entry + u'*';
+    [&] {
+        for (int i = 0; i < log.count(); ++i) {
+            const QString &call = log.call(i);
+            const CheckColour colour = o.contestMode != 100 && containsBandMarker(log.bands(i), o.band) ? CheckColour::Dupe
+                                                                                                       : CheckColour::Worked;
+            if (o.fullSearch && wildcardMatch(call, pattern)) {
+                if (call == entry)
+                    r.full.writeAtFront(call, colour, true);
+                else
+                    r.full.write(call, colour);
+                if (++full > o.searchLimit) {
+                    r.full.writeOverflow();
+                    return;
+                }
+            }
+            if (entry.size() > 3 && n1 <= o.searchLimit && o.n1Search) {
+                bool match = false;
+                for (qsizetype p = 1; p <= std::min<qsizetype>(6, entry.size()); ++p) {
+                    QString q = entry;
+                    q[p - 1] = u'?';
+                    match = match || wildcardMatch(call, q);
+                }
+                if (match && !r.n1.text().contains(call)) {
+                    r.n1.write(call, colour);
+                    if (++n1 > o.searchLimit)
+                        r.n1.writeOverflow();
+                }
+            }
+        }
+    }();
+    for (const QString &line : master.lines()) {
+        if (!o.fullSearch || !wildcardMatch(line, pattern))
+            continue;
+        if (r.full.text().contains(line)) {
+            if (line == entry && !(u' ' + r.full.text()).contains(u' ' + entry + u' ', Qt::CaseInsensitive)) {
+                r.full.writeAtFront(line, CheckColour::Master, true);
+                ++full;
+            }
+            continue;
+        }
+        r.full.write(line, CheckColour::Master, line == entry);
+        if (++full > o.searchLimit) {
+            r.full.writeOverflow();
+            return r;
+        }
+    }
+    if (entry.size() >= 3 && entry.size() <= 10)
+        for (const QString &line : master.lines()) {
+            if (line.size() != entry.size() || n1 > o.searchLimit || !o.n1Search)
+                continue;
+            bool match = false;
+            for (qsizetype p = 1; p <= entry.size(); ++p) {
+                QString q = entry;
+                q[p - 1] = u'?';
+                match = match || wildcardMatch(line, q);
+            }
+            if (match && !r.n1.text().contains(line)) {
+                r.n1.write(line, CheckColour::Master);
+                if (++n1 > o.searchLimit)
+                    r.n1.writeOverflow();
+            }
+        }
+    return r;
+}
+
+TEST(CallCheck, IndexedSearchesAgreeWithTheRulesOnRealCalls)
+{
+    if (!QFile::exists(hostsim::kDebianMasterScp))
+        GTEST_SKIP() << "hamradio-files is not installed";
+    MasterList master;
+    ASSERT_TRUE(master.load(hostsim::kDebianMasterScp));
+    QList<QByteArray> calls, bands;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        calls << master.lines()[i * 29 % master.lines().size()].toLatin1();
+        bands << (i % 3 ? "20M" : "40M 20M");
+    }
+    Lists l(calls, bands, "");
+    CallCheckOptions o = options(true);
+    o.searchLimit = 20;
+    int compared = 0;
+    for (std::size_t i = 0; i < master.lines().size(); i += 1777) {
+        const QString &call = master.lines()[i];
+        for (qsizetype n = 2; n <= call.size(); n += 2) {
+            const QString entry = call.left(n);
+            for (const bool full : {true, false}) {
+                o.fullSearch = full;
+                const CallCheckResult got = searchCall(entry, l.log, master, o);
+                const CallCheckResult want = referenceSearch(entry, l.log, master, o);
+                ASSERT_EQ(got.full.entries(), want.full.entries()) << entry.toStdString();
+                ASSERT_EQ(got.n1.entries(), want.n1.entries()) << entry.toStdString();
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
 } // namespace
