@@ -233,7 +233,13 @@ TEST(ClusterWindow, ABusyFeedLosesNoSpotAndTheHostReadsWholeFiles)
             continue;
         QFile f(s.station.folders.TempPath + QStringLiteral("bandmap") + band + QStringLiteral(".ini"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << band.toStdString();
-        EXPECT_TRUE(f.readAll().contains(spot.dxCall().toLatin1())) << line.toStdString();
+        const QByteArray disk = f.readAll();
+        QStringList mentions;
+        for (const QString &other : sent)
+            if (other.contains(spot.dxCall()) || spots::SpotLine(other).frequencyText() == spot.frequencyText())
+                mentions << other;
+        EXPECT_TRUE(disk.contains(spot.dxCall().toLatin1())) << line.toStdString() << "\n" << mentions.join(u'\n').toStdString()
+                                                             << "\nfile lines " << disk.count('\n');
         ++checked;
     }
     EXPECT_GT(checked, 250);

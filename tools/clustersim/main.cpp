@@ -229,8 +229,15 @@ int main(int argc, char **argv)
     StdinLines control([&](const QString &line) {
         if (line.startsWith(u"spot "))
             sendAll(line.mid(5));
-        else if (line.trimmed() == u"quit")
+        else if (line.trimmed() == u"quit") {
+            // What was sent reaches the clients before the node goes.
+            for (Client *c : clients) {
+                c->socket->flush();
+                c->socket->waitForBytesWritten(2000);
+                c->socket->disconnectFromHost();
+            }
             QCoreApplication::quit();
+        }
     });
     return QCoreApplication::exec();
 }

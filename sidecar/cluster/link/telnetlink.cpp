@@ -26,7 +26,18 @@ TelnetLink::TelnetLink(const Profile &profile, std::function<QString()> loginCal
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
         ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
     });
-    connect(&m_socket, &QTcpSocket::disconnected, this, &TelnetLink::ended);
+    // The node's last lines may still wait in a slice: they are taken, all
+    // of them, before the end is told (the window closes the socket on it).
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        m_draining = true;
+        if (m_busy) {
+            m_endPending = true;   // the running receive tells it when done
+            return;
+        }
+        received();
+        m_draining = false;
+        Q_EMIT ended();
+    });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         qCDebug(lcCluster) << "telnet:" << m_socket.errorString();
         if (m_socket.state() != QAbstractSocket::ConnectedState)
@@ -73,7 +84,7 @@ void TelnetLink::received()
             Q_EMIT lineReceived(line);
         }
         if (m_socket.bytesAvailable() > 0) {
-            if (clock.elapsed() >= kSliceMs) {
+            if (!m_draining && clock.elapsed() >= kSliceMs) {
                 QTimer::singleShot(0, this, &TelnetLink::received);
                 break;
             }
@@ -81,6 +92,12 @@ void TelnetLink::received()
         }
     }
     m_busy = false;
+    if (m_endPending) {
+        m_endPending = false;
+        received();   // what came after the end was noticed
+        m_draining = false;
+        Q_EMIT ended();
+    }
 }
 
 } // namespace tev::cluster

@@ -49,6 +49,7 @@ private:
     QTcpSocket m_socket;
     TelnetAssembler m_lines;
     bool m_busy = false, m_arrived = false;   // the receive guard
+    bool m_draining = false, m_endPending = false;   // the node is gone: take what is left, then end
 };
 
 } // namespace cluster
