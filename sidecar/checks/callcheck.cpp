@@ -148,12 +148,11 @@ struct Search {
         }
         for (int i = 0; i < log.count(); ++i) {
             const QString &call = log.call(i);
-            auto colour = [&] { return colourOf(i); };
             if (o.fullSearch && wildcardMatch(call, pattern)) {
                 if (call == entry)
-                    r.full.writeAtFront(call, colour(), true);
+                    r.full.writeAtFront(call, colourOf(i), true);
                 else
-                    r.full.write(call, colour());
+                    r.full.write(call, colourOf(i));
                 if (!countFull())
                     return;   // the whole log search ends, its N+1 part too
             }
@@ -162,7 +161,7 @@ struct Search {
                 for (const QString &p : n1Patterns)
                     match = match || wildcardMatch(call, p);
                 if (match && !r.n1.contains(call)) {
-                    r.n1.write(call, colour());
+                    r.n1.write(call, colourOf(i));
                     countN1();
                 }
             }
