@@ -19,20 +19,7 @@ bool exists(const QString &path)
 // The entry of dir whose name equals name without regard to case, if any.
 QString findInFolder(const QString &dir, const QString &name)
 {
-    DIR *d = ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral("/") : dir).constData());
-    if (!d)
-        return {};
-    QString found;
-    while (dirent *e = ::readdir(d)) {
-        const QString entry = QFile::decodeName(e->d_name);
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-            found = entry;
-            if (entry == name)
-                break;
-        }
-    }
-    ::closedir(d);
-    return found;
+    return entryNamed(folderEntries(QFile::encodeName(dir.isEmpty() ? QStringLiteral("/") : dir)), name);
 }
 
 QString withSlash(QString path)
@@ -43,6 +30,30 @@ QString withSlash(QString path)
 }
 
 } // namespace
+
+std::vector<QString> folderEntries(const QByteArray &dir)
+{
+    std::vector<QString> names;
+    if (DIR *d = ::opendir(dir.constData())) {
+        while (dirent *e = ::readdir(d))
+            names.push_back(QFile::decodeName(e->d_name));
+        ::closedir(d);
+    }
+    return names;
+}
+
+QString entryNamed(const std::vector<QString> &entries, const QString &name)
+{
+    QString found;
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            found = entry;
+            if (entry == name)
+                break;
+        }
+    }
+    return found;
+}
 
 QString toLinuxSeparators(QStringView path)
 {

@@ -8,9 +8,12 @@
 // the executable's folder. All paths end in '/'. Names that arrive in Windows
 // form use '\' or '/' as separators and are found case-insensitively, one
 // component at a time; a component that does not exist yet keeps its case.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <vector>
 
 namespace tev {
 
@@ -34,6 +37,11 @@ public:
 // Full path resolution: exact match first, then each missing component is
 // looked up case-insensitively in its parent folder.
 QString resolvePath(QStringView path);
+// The names in a folder (native path), none when it cannot be read.
+std::vector<QString> folderEntries(const QByteArray &dir);
+// The entry named name, else one named so without regard to case (the last
+// of them), else empty: how a Windows name finds its file here.
+QString entryNamed(const std::vector<QString> &entries, const QString &name);
 
 // Windows separators to Linux ones; nothing else changes.
 QString toLinuxSeparators(QStringView path);

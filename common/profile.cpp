@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -171,21 +170,9 @@ QString nameInFolder(const QByteArray &folder, const Identity &identity, const Q
     Listing &listing = listings[folder];
     if (!(listing.identity == identity) || listing.names.empty()) {
         listing.identity = identity;
-        listing.names.clear();
-        if (DIR *d = ::opendir(folder.constData())) {
-            while (dirent *e = ::readdir(d))
-                listing.names.push_back(QFile::decodeName(e->d_name));
-            ::closedir(d);
-        }
+        listing.names = folderEntries(folder);
     }
-    QString found;
-    for (const QString &entry : listing.names) {
-        if (entry == name)
-            return entry;
-        if (found.isEmpty() && entry.compare(name, Qt::CaseInsensitive) == 0)
-            found = entry;
-    }
-    return found;
+    return entryNamed(listing.names, name);
 }
 
 } // namespace
@@ -309,11 +296,10 @@ void ProfileFile::refresh()
         }
         return;
     }
-    // Missing. Look again (another case, a new folder) only when the folder changed.
+    // Missing, and it was there or its folder changed: look again (another
+    // case, a new folder).
     const FolderState &folder = lookAtFolder(m_folder);
     const bool folderThere = folder.there;
-    if (folderThere && folder.epoch == m_folderEpoch && !m_exists)
-        return;
     m_exists = false;
     m_document = IniDocument();
     m_revision = ++g_revision;

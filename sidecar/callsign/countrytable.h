@@ -53,9 +53,6 @@ public:
     const Entity &entity(int e) const { return m_entities[std::size_t(e)]; }
     int entityCount() const { return int(m_entities.size()); }
     const QString &text(int id) const { return m_texts.text(id); }
-    // An entry's zones in two digits.
-    const QString &cqZone(int i) const { return text(entity(entityOf(i)).cqZone2); }
-    const QString &ituZone(int i) const { return text(entity(entityOf(i)).ituZone2); }
 
     // The first entry whose prefix equals key exactly, or -1.
     int findPrefix(QStringView key) const;

@@ -21,13 +21,8 @@ bool MasterList::load(const QString &path)
         return false;
     m_lines.assign(lines->begin(), lines->end());
     m_joined.reserve(m_lines.size());
-    for (int i = 0; i < int(m_lines.size()); ++i) {
-        const QString &line = m_lines[std::size_t(i)];
-        const qsizetype n = line.size();
-        if (n >= 3 && n <= 10)
-            m_byLength[n].push_back(i);
+    for (const QString &line : m_lines)
         m_joined.append(line);
-    }
     m_loaded = true;
     return true;
 }
@@ -35,7 +30,7 @@ bool MasterList::load(const QString &path)
 const std::vector<int> &MasterList::ofLength(qsizetype n) const
 {
     static const std::vector<int> kNone;
-    return n >= 3 && n <= 10 ? m_byLength[n] : kNone;
+    return n >= 3 && n <= 10 ? m_joined.ofLength(n) : kNone;
 }
 
 void CheckField::write(const QString &call, CheckColour colour, bool big)
@@ -107,14 +102,27 @@ struct Search {
 
     void inLog(const CallList &log)
     {
-        const QString pattern = u'*' + entry + u'*';
-        std::vector<QString> n1Patterns;   // positions 1 to 3 always, 4 to 6 as far as the entry goes
-        for (qsizetype p = 1; p <= std::min<qsizetype>(6, entry.size()); ++p)
-            n1Patterns.push_back(withAnyAt(entry, p));
         auto colourOf = [&](int i) {
             return o.contestMode != 100 && containsBandMarker(log.bands(i), o.band) ? CheckColour::Dupe
                                                                                      : CheckColour::Worked;
         };
+        // A call for the full field; false when the field is full, which
+        // ends the whole log search, its N+1 part too.
+        auto takeFull = [&](int i) {
+            const QString &call = log.call(i);
+            if (call == entry)
+                r.full.writeAtFront(call, colourOf(i), true);
+            else
+                r.full.write(call, colourOf(i));
+            return countFull();
+        };
+        auto takeN1 = [&](int i) {
+            if (!r.n1.contains(log.call(i))) {
+                r.n1.write(log.call(i), colourOf(i));
+                countN1();
+            }
+        };
+        const bool n1 = entry.size() > 3 && o.n1Search;
         if (!hasWildcards(entry)) {
             // The full field from one search of the joined log; the N+1
             // field from the calls of the entry's length before the one at
@@ -122,49 +130,33 @@ struct Search {
             int stop = log.count();
             if (o.fullSearch) {
                 for (int i : log.joinedCalls().containing(entry)) {
-                    const QString &call = log.call(i);
-                    if (call == entry)
-                        r.full.writeAtFront(call, colourOf(i), true);
-                    else
-                        r.full.write(call, colourOf(i));
-                    if (!countFull()) {
+                    if (!takeFull(i)) {
                         stop = i;
                         break;
                     }
                 }
             }
-            if (entry.size() > 3 && o.n1Search) {
-                for (int i : log.joinedCalls().ofLength(entry.size())) {
-                    if (i >= stop || n1Count > o.searchLimit)
-                        break;
-                    const QString &call = log.call(i);
-                    if (differsInOnePlace(call, entry, 6) && !r.n1.contains(call)) {
-                        r.n1.write(call, colourOf(i));
-                        countN1();
-                    }
-                }
+            if (!n1)
+                return;
+            for (int i : log.joinedCalls().ofLength(entry.size())) {
+                if (i >= stop || n1Count > o.searchLimit)
+                    break;
+                if (differsInOnePlace(log.call(i), entry, 6))
+                    takeN1(i);
             }
             return;
         }
+        const QString pattern = u'*' + entry + u'*';
+        std::vector<QString> n1Patterns;   // positions 1 to 3 always, 4 to 6 as far as the entry goes
+        for (qsizetype p = 1; p <= std::min<qsizetype>(6, entry.size()); ++p)
+            n1Patterns.push_back(withAnyAt(entry, p));
         for (int i = 0; i < log.count(); ++i) {
-            const QString &call = log.call(i);
-            if (o.fullSearch && wildcardMatch(call, pattern)) {
-                if (call == entry)
-                    r.full.writeAtFront(call, colourOf(i), true);
-                else
-                    r.full.write(call, colourOf(i));
-                if (!countFull())
-                    return;   // the whole log search ends, its N+1 part too
-            }
-            if (entry.size() > 3 && n1Count <= o.searchLimit && o.n1Search) {
-                bool match = false;
-                for (const QString &p : n1Patterns)
-                    match = match || wildcardMatch(call, p);
-                if (match && !r.n1.contains(call)) {
-                    r.n1.write(call, colourOf(i));
-                    countN1();
-                }
-            }
+            if (o.fullSearch && wildcardMatch(log.call(i), pattern) && !takeFull(i))
+                return;
+            if (n1 && n1Count <= o.searchLimit
+                && std::any_of(n1Patterns.begin(), n1Patterns.end(),
+                               [&](const QString &p) { return wildcardMatch(log.call(i), p); }))
+                takeN1(i);
         }
     }
 
@@ -196,17 +188,16 @@ struct Search {
         }
         if (entry.size() < 3 || entry.size() > 10)
             return;
-        std::vector<QString> n1Patterns;
-        for (qsizetype p = 1; p <= entry.size(); ++p)
+        std::vector<QString> n1Patterns;   // an entry with wildcards of its own: any one position
+        for (qsizetype p = 1; !plain && p <= entry.size(); ++p)
             n1Patterns.push_back(withAnyAt(entry, p));
         for (int index : master.ofLength(entry.size())) {
             if (n1Count > o.searchLimit || !o.n1Search)
                 break;
             const QString &line = master.lines()[std::size_t(index)];
-            bool match = plain && differsInOnePlace(line, entry, entry.size());
-            if (!plain)
-                for (const QString &p : n1Patterns)
-                    match = match || wildcardMatch(line, p);
+            const bool match = plain ? differsInOnePlace(line, entry, entry.size())
+                                     : std::any_of(n1Patterns.begin(), n1Patterns.end(),
+                                                   [&](const QString &p) { return wildcardMatch(line, p); });
             if (match && !r.n1.contains(line)) {
                 r.n1.write(line, CheckColour::Master);
                 countN1();

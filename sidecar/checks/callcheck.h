@@ -34,7 +34,6 @@ public:
 private:
     std::vector<QString> m_lines;
     JoinedLines m_joined;
-    std::vector<int> m_byLength[11];
     bool m_loaded = false;
 };
 

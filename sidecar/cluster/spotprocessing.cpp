@@ -112,11 +112,12 @@ QString dxDeInColumns(const QString &line)
     const qsizetype colon = line.indexOf(u':', 6);
     if (colon < 0)
         return line;
+    const double inColumns = colon <= 15 ? textNumber(columns(line, 16, 25)) : 0;
+    if (inColumns > 0 && inColumns == textNumber(QStringView(line).sliced(colon + 1)))
+        return line;   // in its columns: the usual line, looked at no further
     const QList<QStringView> w = words(QStringView(line).sliced(colon + 1), 2);
     if (w.size() < 2 || !isFrequency(w[0]))
         return line;
-    if (colon <= 15 && textNumber(columns(line, 16, 25).trimmed()) == textNumber(w[0]))
-        return line;   // in its columns
     QStringView rest = QStringView(line).sliced(w[1].data() - line.constData() + w[1].size()).trimmed();
     QString time = QStringLiteral("     ");
     if (const qsizetype blank = rest.lastIndexOf(u' '); isSpotTime(rest.sliced(blank + 1))) {
@@ -167,9 +168,11 @@ QString showDxAsDxDe(QStringView line)
         + f->comment.toString().leftJustified(31, u' ', true) + f->time.toString();
 }
 
-QString markupText(QStringView text)
+QString markupText(const QString &text)
 {
-    QString out = text.toString();
+    if (!text.contains(u'\\'))
+        return text;   // nearly every line: shared, not copied
+    QString out = text;
     out.replace(u'\\', QStringLiteral("\\\\"));
     return out;
 }
@@ -314,12 +317,7 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         if (Band_From_Frequency(textNumber(frequency)) == u"XXX")
             return;
         // The list as it is, keys 1 to 100.
-        static const std::array<QString, spots::kMultiplierKeys + 1> kKeys = [] {
-            std::array<QString, spots::kMultiplierKeys + 1> names;
-            for (int k = 1; k <= spots::kMultiplierKeys; ++k)
-                names[std::size_t(k)] = QString::number(k);
-            return names;
-        }();
+        const auto &kKeys = spots::slotKeys();
         std::array<QString, spots::kMultiplierKeys + 2> v;
         for (int k = 1; k <= spots::kMultiplierKeys; ++k)
             v[std::size_t(k)] = p.readFile(spots::kMultiplierFile, u"SPOT", kKeys[std::size_t(k)], u"");

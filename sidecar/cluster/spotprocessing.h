@@ -56,7 +56,7 @@ QString contestBandName(QStringView band);
 QString showDxAsDxDe(QStringView line);
 // A node's text as list markup: its backslashes doubled, so that only our
 // own codes colour a line.
-QString markupText(QStringView text);
+QString markupText(const QString &text);
 // What a click on a listed line hands the host: the line without its colour
 // code, as the node sent it; a SHOW/DX line in the form of a "DX de" line.
 QString selectedSpotLine(QStringView listed);

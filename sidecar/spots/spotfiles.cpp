@@ -22,13 +22,18 @@ QStringView columns(QStringView line, int first, int last)
     return line.sliced(start, std::min<qsizetype>(last - first + 1, line.size() - start));
 }
 
-namespace {
-
-QString slotKey(int slot) { return QString::number(slot); }
-
-} // namespace
-
 QString bandFile(QStringView band) { return QStringLiteral("Temp\\bandmap") + band.toString() + QStringLiteral(".ini"); }
+
+const std::array<QString, kSlots + 1> &slotKeys()
+{
+    static const std::array<QString, kSlots + 1> keys = [] {
+        std::array<QString, kSlots + 1> k;
+        for (int slot = 1; slot <= kSlots; ++slot)
+            k[std::size_t(slot)] = QString::number(slot);
+        return k;
+    }();
+    return keys;
+}
 
 namespace {
 // A band file takes spots in bursts: its writes are batched.
@@ -138,16 +143,6 @@ struct SlotIndex {
     }
 };
 
-const std::array<QString, kSlots + 1> &slotKeys()
-{
-    static const std::array<QString, kSlots + 1> keys = [] {
-        std::array<QString, kSlots + 1> k;
-        for (int slot = 1; slot <= kSlots; ++slot)
-            k[std::size_t(slot)] = QString::number(slot);
-        return k;
-    }();
-    return keys;
-}
 
 } // namespace
 
@@ -171,8 +166,8 @@ int storeSpot(const Profile &p, QStringView band, const QString &line, const std
         slot = *index.free.begin();
     if (!slot)
         slot = random ? random(kSlots) : 1 + int(QRandomGenerator::global()->bounded(kSlots));
-    p.writeFile(file, band, slotKey(slot), line);
-    index.take(slot, p.readFile(file, band, slotKey(slot), u""));   // as a read gives it back
+    p.writeFile(file, band, slotKeys()[std::size_t(slot)], line);
+    index.take(slot, p.readFile(file, band, slotKeys()[std::size_t(slot)], u""));   // as a read gives it back
     index.revision = p.revision(file);
     return slot;
 }
@@ -180,10 +175,10 @@ int storeSpot(const Profile &p, QStringView band, const QString &line, const std
 void SelbstEingegebeneSpotsEinfuegen(const Profile &p)
 {
     for (int key = 1; key <= kOwnSpotKeys; ++key) {
-        const QString value = p.readFile(kOwnSpotFile, u"SPOT", slotKey(key), u"");
+        const QString value = p.readFile(kOwnSpotFile, u"SPOT", slotKeys()[std::size_t(key)], u"");
         if (value.isEmpty())
             continue;
-        p.writeFile(kOwnSpotFile, u"SPOT", slotKey(key), u"");
+        p.writeFile(kOwnSpotFile, u"SPOT", slotKeys()[std::size_t(key)], u"");
         const QString band = Band_From_Frequency(frequency(value));
         if (band != u"XXX")
             storeSpot(p, band, value);
@@ -195,11 +190,11 @@ std::vector<LiveSpot> liveSpots(const Profile &p, QStringView band, int now, int
     const QString file = batchedBandFile(p, band);
     std::vector<LiveSpot> live;
     for (int slot = 1; slot <= kSlots; ++slot) {
-        const QString value = p.readFile(file, band, slotKey(slot), u"").trimmed();
+        const QString value = p.readFile(file, band, slotKeys()[std::size_t(slot)], u"").trimmed();
         if (value.isEmpty())
             continue;
         if (expired(now - minuteOfDay(value), timeLimit))
-            p.writeFile(file, band, slotKey(slot), u"");
+            p.writeFile(file, band, slotKeys()[std::size_t(slot)], u"");
         else
             live.push_back({slot, value});
     }
@@ -210,8 +205,8 @@ bool removeSpot(const Profile &p, QStringView band, QStringView line)
 {
     const QString file = batchedBandFile(p, band);
     for (int slot = 1; slot <= kSlots; ++slot) {
-        if (p.readFile(file, band, slotKey(slot), u"") == line) {
-            p.writeFile(file, band, slotKey(slot), u"");
+        if (p.readFile(file, band, slotKeys()[std::size_t(slot)], u"") == line) {
+            p.writeFile(file, band, slotKeys()[std::size_t(slot)], u"");
             return true;
         }
     }

@@ -27,6 +27,9 @@ inline constexpr const char16_t *kMultiplierFile = u"Temp\\multiwindow.ini";
 
 // "Temp\bandmap20.ini" for band "20".
 QString bandFile(QStringView band);
+// The key names "1" to "350" of the band files' slots (and of the own-spot
+// and multiplier lists, which use the first of them), made once.
+const std::array<QString, kSlots + 1> &slotKeys();
 
 // Columns first to last of a line, counted from 1; what there is of them.
 QStringView columns(QStringView line, int first, int last);
