@@ -64,4 +64,13 @@ QStringList recordedBoxes() { return g_recorded; }
 void clearRecordedBoxes() { g_recorded.clear(); }
 void setBoxPresenter(BoxPresenter presenter) { g_presenter = presenter; }
 
+void ConditionBox::show(const BoxRequest &request)
+{
+    const QString condition = request.title + u'\n' + request.text;
+    if (condition == m_shown)
+        return;
+    m_shown = condition;
+    Message_Box(request);
+}
+
 } // namespace tev

@@ -35,6 +35,18 @@ inline void Message_Box(const QString &text)
     Message_Box(r);
 }
 
+// The box of a check that repeats (a timer meeting a missing file): shown
+// once per condition, and again only after the condition went away or
+// another one came.
+class ConditionBox {
+public:
+    void show(const BoxRequest &request);
+    void clear() { m_shown.clear(); }   // the condition went away
+
+private:
+    QString m_shown;
+};
+
 bool headless();
 
 // Headless boxes of this process so far.

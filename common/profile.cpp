@@ -195,6 +195,9 @@ public:
     // every spot); any other write makes the file due at the end of the pass.
     void write(QStringView section, QStringView key, QStringView value, bool late = false);
     void write(QStringView section, const std::vector<std::pair<QString, QString>> &keys, bool late = false);
+    // Empties the keys that still hold the values seen: our own later writes
+    // reach the file first, and the file is compared as it is under the lock.
+    void clearUnchanged(QStringView section, const std::vector<std::pair<QString, QString>> &seen);
     // Writes what was deferred.
     void flush();
     // When the deferred writes are due: at the end of their pass, or, for a
@@ -211,7 +214,8 @@ private:
         std::vector<std::pair<QString, QString>> keys;
     };
     // inMemory: the edits are already in our parsed copy (deferred writes).
-    void writeNow(const std::vector<Edit> &edits, bool inMemory = false);
+    // onlyUnchanged: the edits hold the values seen; keys that still hold them are emptied.
+    void writeNow(const std::vector<Edit> &edits, bool inMemory = false, bool onlyUnchanged = false);
     void applyPending();
     void refresh();
     void resolve();
@@ -360,7 +364,13 @@ void ProfileFile::flush()
     writeNow(edits, true);
 }
 
-void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory)
+void ProfileFile::clearUnchanged(QStringView section, const std::vector<std::pair<QString, QString>> &seen)
+{
+    flush();
+    writeNow({{section.toString(), seen}}, false, true);
+}
+
+void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool onlyUnchanged)
 {
     if (!m_resolvedOnce || !m_exists)
         resolve();
@@ -376,8 +386,17 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory)
         load();
         changed = true;
     }
+    std::vector<Edit> cleared;
+    if (onlyUnchanged) {
+        for (const Edit &e : edits) {
+            Edit &c = cleared.emplace_back(Edit{e.section, {}});
+            for (const auto &[key, seen] : e.keys)
+                if (const QString *now = m_document.find(e.section, key); now && *now == seen && !seen.isEmpty())
+                    c.keys.emplace_back(key, QString());
+        }
+    }
     QByteArray bytes = m_document.bytes();
-    for (const Edit &e : edits)
+    for (const Edit &e : onlyUnchanged ? cleared : edits)
         bytes = IniDocument::withValues(bytes, e.section, e.keys);
     if (m_exists && bytes == m_document.bytes())
         return;
@@ -646,6 +665,12 @@ void Profile::newPass()
 {
     endPass();
     ++g_pass;
+}
+
+void Profile::clearFileKeysIfUnchanged(QStringView file, QStringView section,
+                                       const std::vector<std::pair<QString, QString>> &seen) const
+{
+    fileFor(file).clearUnchanged(section, seen);
 }
 
 void Profile::setBatched(QStringView file, bool on) const { fileFor(file).setBatched(on); }

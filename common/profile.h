@@ -119,6 +119,11 @@ public:
     void writeFile(QStringView file, QStringView section, QStringView key, QStringView value) const;
     // Several keys of one section in one replace of the file (a list that shifts).
     void writeFileKeys(QStringView file, QStringView section, const std::vector<std::pair<QString, QString>> &keys) const;
+    // Empties each key that still holds the value seen (key, value seen):
+    // a key another writer (we ourselves included) changed since keeps its
+    // new value. Compared under the folder lock and written at once.
+    void clearFileKeysIfUnchanged(QStringView file, QStringView section,
+                                  const std::vector<std::pair<QString, QString>> &seen) const;
 
     // A full path.
     static QString readPath(QStringView path, QStringView section, QStringView key, QStringView fallback);

@@ -4,7 +4,10 @@
 #include "common/folders.h"
 #include "common/utilities.h"
 #include "sidecar/bandmap/ui/bandmap.h"
+#include "sidecar/bandmap/ui/multiwin.h"
 #include "sidecar/callsign/countrytable.h"
+#include "sidecar/checks/ui/callcheckwindow.h"
+#include "sidecar/checks/ui/checkwindow.h"
 #include "sidecar/cluster/ui/clusterwindow.h"
 #include "sidecar/core/commandwindow.h"
 #include "sidecar/core/stationwindows.h"
@@ -34,6 +37,9 @@ std::unique_ptr<CommandWindow> Main(StationWindows &ui)
         installTransceiverLink(ui);
         installBandMaps(ui);
         installClusterWindow(ui);
+        installMultiWin(ui);
+        installCheckWindows(ui);
+        installCallCheck(ui);
         station.settings = Start_Settings(station.profile);
         // The host's state from the start, for commands that come before the
         // first tick (SO2R_Mode follows NETWORK/SO2R only from that tick on).

@@ -13,5 +13,6 @@ inline constexpr TextKey LOGFILE{u"LASTSETUP", u"LOGFILE", u""};
 
 inline constexpr PlaceKey PRCHECK{u"LASTSETUP", u"PRCHECK"};   // the cluster window
 inline constexpr PlaceKey MS_VB{u"LASTSETUP", u"MS_VB"};       // the status window
+inline constexpr PlaceKey CALLCHECK{u"LASTSETUP", u"CALLCHECK"};
 
 } // namespace tev::keys::lastsetup

@@ -5,7 +5,9 @@
 namespace tev::keys::temp {
 
 inline constexpr NumberKey CONTESTMODE{u"TEMP", u"CONTESTMODE", 100};
+inline constexpr NumberKey NUM1{u"TEMP", u"NUM1", 40};   // zones of the contest
 inline constexpr TextKey RXCALL{u"TEMP", u"RXCALL", u""};
+inline constexpr TextKey SELECTEDMASTERCALL{u"TEMP", u"SELECTEDMASTERCALL", u""};
 inline constexpr TextKey SIDECARPRGSTART{u"TEMP", u"SIDECARPRGSTART", u""};
 inline constexpr TextKey SIDECARRUN{u"TEMP", u"SIDECARRUN", u""};
 inline constexpr TextKey TITLESO2R{u"TEMP", u"TITLESO2R", u""};

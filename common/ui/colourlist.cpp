@@ -42,6 +42,7 @@ ColourList::ColourList(QWidget *parent, int limit) : QAbstractScrollArea(parent)
     viewport()->setPalette(p);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    viewport()->setMouseTracking(true);
 }
 
 int ColourList::lineHeight() const { return std::max(1, fontMetrics().height()); }
@@ -68,16 +69,24 @@ void ColourList::addItem(const QString &line)
         if (m_selected >= 0)
             --m_selected;
     }
-    updateScroll(true);
+    updateScroll(m_followNewest);
     viewport()->update();
 }
+
+void ColourList::setSelected(int row)
+{
+    m_selected = row >= 0 && row < m_lines.size() ? row : -1;
+    viewport()->update();
+}
+
+int ColourList::rowAt(QPoint point) const { return verticalScrollBar()->value() + point.y() / lineHeight(); }
 
 void ColourList::clearList()
 {
     m_lines.clear();
     m_characters = 0;
     m_selected = -1;
-    updateScroll(true);
+    updateScroll(m_followNewest);
     viewport()->update();
 }
 
@@ -104,13 +113,18 @@ void ColourList::mousePressEvent(QMouseEvent *event)
 {
     if (m_lines.isEmpty())
         return;
-    const int row = verticalScrollBar()->value() + int(event->position().y()) / lineHeight();
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at);
     if (row >= 0 && row < m_lines.size()) {
         m_selected = row;
         viewport()->update();
-        Q_EMIT lineClicked(row, m_lines[row]);
+        Q_EMIT linePressed(row, event->button(), at);
+        if (row < m_lines.size())
+            Q_EMIT lineClicked(row, m_lines[row]);
     }
 }
+
+void ColourList::mouseMoveEvent(QMouseEvent *event) { Q_EMIT mouseMovedTo(event->position().toPoint()); }
 
 void ColourList::resizeEvent(QResizeEvent *event)
 {

@@ -23,16 +23,26 @@ public:
     static constexpr qsizetype kMaxCharacters = 2 * 1024 * 1024;   // 4 MB of text
     void addItem(const QString &line);   // AddItem
     void clearList();                    // clearList
+    // Adding keeps the newest line in view (a feed); off: the view stays at the top.
+    void setFollowNewest(bool on) { m_followNewest = on; }
     const QStringList &lines() const { return m_lines; }
     int selected() const { return m_selected; }
+    void setSelected(int row);
     int lineHeight() const;
+    // The row under a point of the viewport (the first shown row plus whole
+    // line heights), whether or not a line is there.
+    int rowAt(QPoint viewportPoint) const;
 
 Q_SIGNALS:
     void lineClicked(int row, const QString &line);
+    // Any button on a line (the viewport's pixel); before lineClicked.
+    void linePressed(int row, Qt::MouseButton button, QPoint viewportPoint);
+    void mouseMovedTo(QPoint viewportPoint);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -41,6 +51,7 @@ private:
     qsizetype m_characters = 0;
     int m_selected = -1;
     int m_limit;
+    bool m_followNewest = true;
 };
 
 } // namespace tev

@@ -291,6 +291,43 @@ TEST(ProfileCache, WritesOfAPassReachTheDiskBeforeTheLoopWaits)
     EXPECT_TRUE(fileBytes(path).contains("LAST=1\r\n"));
 }
 
+// A key is emptied only while it still holds what its reader saw: a newer
+// value from another process, or one of our own still waiting for the end
+// of the pass, stays.
+TEST(ProfileCache, ClearingKeysSparesNewerValues)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const ProgramFolders folders(folder);
+    const Profile profile(folders);
+    putBytes(folder + QStringLiteral("list.ini"), "[SPOT]\r\n1=old one\r\n2=old two\r\n3=old three\r\n");
+    Profile::followEventLoop(true);
+    const QString one = profile.readFile(u"list.ini", u"SPOT", u"1", u""), two = profile.readFile(u"list.ini", u"SPOT", u"2", u"");
+    const QString three = profile.readFile(u"list.ini", u"SPOT", u"3", u"");
+    profile.setBatched(u"list.ini");
+    profile.writeFile(u"list.ini", u"SPOT", u"2", u"our newer two");   // deferred
+    // Another writer's change since we read.
+    putBytes(folder + QStringLiteral("list.ini"), "[SPOT]\r\n1=old one\r\n2=old two\r\n3=their three\r\n");
+    profile.clearFileKeysIfUnchanged(u"list.ini", u"SPOT", {{QStringLiteral("1"), one}, {QStringLiteral("2"), two},
+                                                            {QStringLiteral("3"), three}});
+    const IniDocument disk(fileBytes(folder + QStringLiteral("list.ini")));
+    ASSERT_NE(disk.find(u"SPOT", u"1"), nullptr);
+    EXPECT_EQ(*disk.find(u"SPOT", u"1"), u"");
+    EXPECT_EQ(*disk.find(u"SPOT", u"2"), u"our newer two");
+    EXPECT_EQ(*disk.find(u"SPOT", u"3"), u"their three");
+    EXPECT_EQ(profile.readFile(u"list.ini", u"SPOT", u"3", u""), u"their three");
+    // Nothing left to clear: the file is not replaced.
+    const QByteArray before = fileBytes(folder + QStringLiteral("list.ini"));
+    struct stat st {};
+    ::stat(QFile::encodeName(folder + QStringLiteral("list.ini")).constData(), &st);
+    profile.clearFileKeysIfUnchanged(u"list.ini", u"SPOT", {{QStringLiteral("3"), three}});
+    struct stat after {};
+    ::stat(QFile::encodeName(folder + QStringLiteral("list.ini")).constData(), &after);
+    EXPECT_EQ(st.st_ino, after.st_ino);
+    EXPECT_EQ(fileBytes(folder + QStringLiteral("list.ini")), before);
+    Profile::followEventLoop(false);
+}
+
 // A file written in bursts (a band file) reaches the disk a little after
 // its first write, all of the burst at once; everything else at the end of
 // its pass; all of it when the program quits. A file that does not exist yet
