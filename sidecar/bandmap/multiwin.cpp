@@ -17,12 +17,13 @@ std::optional<int> twoDigits(QStringView s)
     return (s[0].unicode() - u'0') * 10 + (s[1].unicode() - u'0');
 }
 
-// The minute of the day a stored spot was stamped with; none for a stamp
-// that is no time (such a spot stays until the cluster replaces it).
-std::optional<int> stampOf(const spots::SpotLine &spot)
+// The minute of the day a stored spot was stamped with (the host's "hhmm"
+// in columns 71-74 of the stored text); none for a stamp that is no time:
+// such a spot stays until the cluster replaces it.
+std::optional<int> stampOf(QStringView stored)
 {
-    const auto hour = twoDigits(spot.field(spots::SpotField::Hour));
-    const auto minute = twoDigits(spot.field(spots::SpotField::Minute));
+    const auto hour = twoDigits(spots::columns(stored, 71, 72));
+    const auto minute = twoDigits(spots::columns(stored, 73, 74));
     if (!hour || !minute || *hour > 23 || *minute > 59)
         return std::nullopt;
     return *hour * 60 + *minute;
@@ -79,7 +80,7 @@ Pass Spots_verarbeiten(std::span<const QString> values, const PassSettings &s, c
         const spots::SpotLine spot = spots::SpotLine::listed(value);
         const QString &key = keys[k + 1];
         if (s.now) {
-            if (const auto stamp = stampOf(spot); stamp && spots::expired(*s.now - *stamp, s.timeLimit)) {
+            if (const auto stamp = stampOf(value); stamp && spots::expired(*s.now - *stamp, s.timeLimit)) {
                 pass.cleared.emplace_back(key, value);
                 continue;
             }
