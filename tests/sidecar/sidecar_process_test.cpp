@@ -82,10 +82,32 @@ TEST(SidecarProcess, IgnoresOtherMessagesAndUnknownCodes)
     ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
     s.post(2054, 255);
     s.post(2053, 18);
-    s.post(2053, 6);    // the call check: not in this build yet, nothing happens
+    s.post(2053, 7);    // the talk window: not in this build yet, nothing happens
     s.expectStillTicking();
     s.post(2053, 255);
     s.expectEndedCleanly(kTick + 1000);
+}
+
+// Commands 20, 10, 12 and 6 open the contest windows; the shutdown closes
+// them, and each writes its switch key and its place.
+TEST(SidecarProcess, ContestWindowsOpenOnCommandsAndCloseAtTheEnd)
+{
+    RunningSidecar s;
+    ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
+    for (const char *key : {"AVAILABLEMULTION", "DXCCCHECKON", "ZONECHECKON", "CALLCHECKON"})
+        s.station.write(QStringLiteral("SETUP"), QLatin1String(key), QStringLiteral("1"));
+    for (int code : {20, 10, 12, 6})
+        s.post(2053, quint64(code));
+    s.expectStillTicking();
+    s.post(2053, 255);
+    ASSERT_TRUE(s.sidecar->waitForExit(kTick + 3000));
+    for (const char *key : {"AVAILABLEMULTION", "DXCCCHECKON", "ZONECHECKON", "CALLCHECKON"})
+        EXPECT_EQ(s.station.read(QStringLiteral("SETUP"), QLatin1String(key)), u"0") << key;
+    for (const char *place : {"DXCCCHECK.WIDTH", "ZONECHECK.HEIGHT", "CALLCHECK.TOP"})
+        EXPECT_FALSE(s.station.read(QStringLiteral("LASTSETUP"), QLatin1String(place)).isEmpty()) << place;
+    EXPECT_FALSE(tev::Profile::readPath(s.station.file(QStringLiteral("multiwin.ini")), u"SETUP", u"MULTIWIN.WIDTH", u"").isEmpty());
+    // This station has no master file and no log yet: the call check says so, once.
+    EXPECT_EQ(s.sidecar->boxes().filter(QStringLiteral("Master.dat failed")).size(), 1);
 }
 
 TEST(SidecarProcess, HostWatch)

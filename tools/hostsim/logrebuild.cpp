@@ -9,6 +9,7 @@
 #include "sidecar/callsign/evaluation.h"
 #include "sidecar/callsign/logfile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
@@ -114,6 +115,30 @@ QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
     if (qsoCount)
         *qsoCount = qsos;
     return {};
+}
+
+QString logQso(const QString &stationFolder, const QString &call, const QString &band)
+{
+    const tev::ProgramFolders folders(stationFolder);
+    const tev::Profile profile(folders);
+    const QString logBase = tev::LogBase(profile.read(tev::keys::lastsetup::LOGFILE));
+    if (logBase.isEmpty())
+        return QStringLiteral("LASTSETUP/LOGFILE names no log");
+    QFile log(tev::resolvePath(folders.LogPath + logBase + QStringLiteral(".log")));
+    if (!log.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open %1").arg(log.fileName());
+    const QByteArray old = log.readAll();
+    const int number = std::max<int>(1, int(old.count('\n')) - tev::kLogHeaderLines + 1);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The QSO line's columns: number 1-5, call 7, date 26, time 37 (right-aligned in 8), band 46 (in 3).
+    QString line = QString::number(number).rightJustified(5) + u' ' + call.leftJustified(18, u' ', true) + u' '
+        + now.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + now.toString(QStringLiteral("HH:mm")).rightJustified(8)
+        + u' ' + band.rightJustified(3, u' ', true) + QStringLiteral("     599     599");
+    QByteArray bytes = (old.isEmpty() || old.endsWith('\n') ? QByteArray() : QByteArray("\r\n")) + tev::cp1252Encode(line) + "\r\n";
+    if (log.write(bytes) != bytes.size() || !log.flush())
+        return QStringLiteral("cannot write %1").arg(log.fileName());
+    log.close();
+    return rebuildWorkedFiles(stationFolder);
 }
 
 } // namespace hostsim

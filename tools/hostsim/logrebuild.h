@@ -12,4 +12,9 @@ namespace hostsim {
 // station's country files. Returns an error text, empty on success.
 QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount = nullptr);
 
+// The host logs a QSO: a line at the end of the current log (call, band, the
+// date and time now) and the worked files written again. Returns an error
+// text, empty on success.
+QString logQso(const QString &stationFolder, const QString &call, const QString &band);
+
 } // namespace hostsim

@@ -40,7 +40,10 @@ const char kUsage[] =
     "  hostsim shot FILE                  save a screenshot of the whole screen\n"
     "  hostsim cty import CTY.DAT DIR     write the eight country files into DIR/Temp\n"
     "  hostsim log rebuild DIR            write the worked files of the station's log into DIR/Temp\n"
-    "  hostsim spots seed DIR FILE        put the \"DX de\" lines of FILE into the band files, stamped now\n";
+    "  hostsim spots seed DIR FILE        put the \"DX de\" lines of FILE into the band files, stamped now\n"
+    "  hostsim log add DIR CALL BAND      log a QSO now and write the worked files again\n"
+    "  hostsim master DIR [MASTER.SCP]    write DIR/master.dat from a MASTER.SCP call list\n"
+    "  hostsim type DIR TEXT [MS]         type TEXT into the entry field (TEMP/RXCALL) key by key\n";
 
 int usage()
 {
@@ -185,6 +188,47 @@ int seedSpots(const QString &folder, const QString &file)
     return 0;
 }
 
+int addQso(const QString &folder, const QString &call, const QString &band)
+{
+    const QString error = hostsim::logQso(absolute(folder), call.toUpper(), band);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+int master(const QStringList &args)
+{
+    if (args.size() < 3)
+        return usage();
+    const QString scp = args.size() > 3 ? args[3] : QStringLiteral("/usr/share/hamradio-files/MASTER.SCP");
+    int calls = 0;
+    const QString error = hostsim::writeMasterFile(absolute(args[2]), scp, &calls);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%d calls in master.dat\n", calls);
+    return 0;
+}
+
+// The operator types: the entry field grows by one key at a time.
+int typeEntry(const QStringList &args)
+{
+    if (args.size() < 4)
+        return usage();
+    const int pause = args.size() > 4 ? args[4].toInt() : 150;
+    const tev::ProgramFolders folders(absolute(args[2]));
+    const tev::Profile profile(folders);
+    const QString text = args[3];
+    for (qsizetype n = 1; n <= text.size(); ++n) {
+        profile.write(u"TEMP", u"RXCALL", text.left(n));
+        QThread::msleep(std::max(0, pause));
+    }
+    return 0;
+}
+
 int shot(const QStringList &args)
 {
     if (args.size() < 3)
@@ -230,6 +274,12 @@ int main(int argc, char **argv)
         return rebuildLog(raw[3]);
     if (command == u"spots" && raw.size() >= 5 && raw[2] == u"seed")
         return seedSpots(raw[3], raw[4]);
+    if (command == u"log" && raw.size() >= 6 && raw[2] == u"add")
+        return addQso(raw[3], raw[4], raw[5]);
+    if (command == u"master")
+        return master(raw);
+    if (command == u"type")
+        return typeEntry(raw);
     if (command == u"post")
         return post(raw);
     if (command == u"ini")

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace hostsim {
 
@@ -31,6 +32,28 @@ QString initStation(const QString &folder, const QString &demoFolder)
             return QStringLiteral("cannot copy %1 to %2").arg(from, to);
         QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
+    return {};
+}
+
+QString writeMasterFile(const QString &folder, const QString &masterScp, int *calls)
+{
+    QFile in(masterScp);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(masterScp);
+    QByteArray out;
+    int n = 0;
+    for (const QByteArray &raw : in.readAll().split('\n')) {
+        const QByteArray call = raw.trimmed();
+        if (call.isEmpty() || call.startsWith('#'))
+            continue;
+        out += call + "\r\n";
+        ++n;
+    }
+    QSaveFile file(QDir(folder).filePath(QStringLiteral("master.dat")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+        return QStringLiteral("cannot write master.dat in %1").arg(folder);
+    if (calls)
+        *calls = n;
     return {};
 }
 

@@ -10,4 +10,9 @@ QString initStation(const QString &folder, const QString &demoFolder);
 
 QString defaultDemoFolder();
 
+// The master file of known active calls the host keeps in the program
+// folder ("master.dat", one call per line) from a MASTER.SCP list (comment
+// lines "#" left out). Returns an error text, empty on success.
+QString writeMasterFile(const QString &folder, const QString &masterScp, int *calls = nullptr);
+
 } // namespace hostsim

@@ -165,12 +165,12 @@ void CallCheckWindow::RXCallholen_Timer()
         Call_Files_Load(m_station);
         if (m_state.tick(p.read(keys::temp::RXCALL), m_station.workedCalls, m_master, options())) {
             ++m_searches;
-            show(m_state.result());
+            showResult(m_state.result());
         }
     });
 }
 
-void CallCheckWindow::show(const checks::CallCheckResult &result)
+void CallCheckWindow::showResult(const checks::CallCheckResult &result)
 {
     for (const auto &[view, field] : {std::pair{m_full, &result.full}, std::pair{m_n1, &result.n1}}) {
         view->clear();

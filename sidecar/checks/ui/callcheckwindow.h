@@ -47,7 +47,7 @@ protected:
 
 private:
     checks::CallCheckOptions options() const;
-    void show(const checks::CallCheckResult &result);
+    void showResult(const checks::CallCheckResult &result);
 
     StationWindows &m_ui;
     Station &m_station;
