@@ -76,6 +76,11 @@ public:
                 goal = "85,000 master calls, 30,000 log calls: <= 150 us";
             } else if (name == "CallCheckNPlus1") {
                 goal = "85,000 master calls, 30,000 log calls: <= 200 us";
+            } else if (name == "MultiWinPass") {
+                goal = "100 spots, 30,000 log calls, after a logged QSO: <= 20 ms";
+            } else if (name == "CheckWindowRepaint") {
+                std::snprintf(note, sizeof note, "%.0f countries: <= 10 ms", counter("countries"));
+                goal = note;
             } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",
                               counter("cpu_percent"), counter("spots_per_s"), counter("seconds"), counter("rss_growth_kb"));
