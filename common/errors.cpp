@@ -32,28 +32,51 @@ QString sourceLine(const std::source_location &location)
         .arg(location.line());
 }
 
-void reportError(ErrorStyle style, QStringView procedure, const Where &where, const std::exception &error,
-                 const std::source_location &location)
+namespace {
+
+BoxRequest errorBox(ErrorStyle style, QStringView procedure, const Where &where, const std::exception &error,
+                    const std::source_location &location)
 {
     const auto *app = dynamic_cast<const AppError *>(&error);
     const int number = app ? app->number : 5;
-    Message_Box(BoxRequest{errorText(style, number, QString::fromStdString(error.what()), procedure, where,
-                                     sourceLine(location)),
-                           {}, BoxButtons::Ok, BoxAnswer::Ok, BoxIcon::Critical});
+    return BoxRequest{errorText(style, number, QString::fromStdString(error.what()), procedure, where, sourceLine(location)),
+                      {}, BoxButtons::Ok, BoxAnswer::Ok, BoxIcon::Critical};
 }
 
-bool guarded(ErrorStyle style, QStringView procedure, const Where &where, const std::function<void()> &work,
-             const std::source_location &location)
+bool run(const std::function<void()> &work, const std::function<void(const std::exception &)> &failed)
 {
     try {
         work();
         return true;
     } catch (const std::exception &e) {
-        reportError(style, procedure, where, e, location);
+        failed(e);
     } catch (...) {
-        reportError(style, procedure, where, AppError(5, QStringLiteral("Unknown error")), location);
+        failed(AppError(5, QStringLiteral("Unknown error")));
     }
     return false;
+}
+
+} // namespace
+
+void reportError(ErrorStyle style, QStringView procedure, const Where &where, const std::exception &error,
+                 const std::source_location &location)
+{
+    Message_Box(errorBox(style, procedure, where, error, location));
+}
+
+bool guarded(ErrorStyle style, QStringView procedure, const Where &where, const std::function<void()> &work,
+             const std::source_location &location)
+{
+    return run(work, [&](const std::exception &e) { reportError(style, procedure, where, e, location); });
+}
+
+bool guardedOnce(ConditionBox &box, ErrorStyle style, QStringView procedure, const Where &where,
+                 const std::function<void()> &work, const std::source_location &location)
+{
+    const bool ok = run(work, [&](const std::exception &e) { box.show(errorBox(style, procedure, where, e, location)); });
+    if (ok)
+        box.clear();
+    return ok;
 }
 
 } // namespace tev

@@ -42,4 +42,11 @@ void reportError(ErrorStyle style, QStringView procedure, const Where &where, co
 bool guarded(ErrorStyle style, QStringView procedure, const Where &where, const std::function<void()> &work,
              const std::source_location &location = std::source_location::current());
 
+class ConditionBox;
+// The same for a procedure that a timer runs again and again: the same
+// failure shows its box once, again only after a run that went well.
+bool guardedOnce(ConditionBox &box, ErrorStyle style, QStringView procedure, const Where &where,
+                 const std::function<void()> &work,
+                 const std::source_location &location = std::source_location::current());
+
 } // namespace tev

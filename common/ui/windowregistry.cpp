@@ -43,8 +43,13 @@ bool WindowRegistry::open(QStringView name)
     Entry *e = find(name);
     if (!e || !e->create)
         return false;
+    if (e->creating)   // asked again while it loads: it opens once
+        return true;
     if (!e->widget) {
-        e->widget = e->create();
+        e->creating = true;
+        QWidget *w = e->create();
+        e->creating = false;
+        e->widget = w;
         if (!e->widget)
             return false;
         e->widget->setAttribute(Qt::WA_DeleteOnClose);

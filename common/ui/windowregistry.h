@@ -41,6 +41,7 @@ private:
         QPointer<QWidget> widget;
         std::function<bool()> hiddenOpen;
         std::function<void()> hiddenClose;
+        bool creating = false;   // its constructor runs (and may wait in a nested loop)
     };
     const Entry *find(QStringView name) const;
     Entry *find(QStringView name);

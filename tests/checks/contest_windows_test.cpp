@@ -192,6 +192,24 @@ TEST(MultiWinWindow, BoxesAgeingBadLinesAndClosing)
     EXPECT_TRUE(recordedBoxes().isEmpty()) << recordedBoxes().join(u'\n').toStdString();
 }
 
+// A pass that keeps failing (the method "WPX" needs the host's ".wpx" file)
+// shows its box once, not at every redraw.
+TEST(MultiWinWindow, APassThatKeepsFailingShowsOneBox)
+{
+    Shack s("WPX");
+    QFile::remove(s.station.folders.TempPath + QStringLiteral("TEST.wpx"));
+    s.storeMulti(1, multiValue("DA1NEW", 21260.0));
+    MultiWin multi(s.ui);
+    skipStartTicks(multi);
+    for (int i = 0; i < 4; ++i) {
+        s.storeMulti(2, multiValue(i % 2 ? "DA2NEW" : "DA3NEW", 14260.0));   // the cluster writes: a redraw each time
+        QTest::qWait(20);
+        multi.ZweiSek_Timer();
+    }
+    EXPECT_EQ(recordedBoxes().size(), 1) << recordedBoxes().join(u'\n').toStdString();
+    EXPECT_TRUE(recordedBoxes().value(0).contains(u"Spots_verarbeiten"));
+}
+
 TEST(CheckWindows, RepaintOnlyOnAChangeAndSwitches)
 {
     Shack s;

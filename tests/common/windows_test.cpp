@@ -121,6 +121,18 @@ TEST(WindowRegistry, OpenShowAndClose)
     windows.close(u"BandMap");
     EXPECT_TRUE(testing_support::waitUntil([&] { return !windows.isOpen(u"BandMap"); }, 2000));
     EXPECT_EQ(closed, QStringList{QStringLiteral("BandMap")});
+
+    // A window that waits while it loads (the call check's master file): the
+    // host's command coming again meanwhile opens no second one.
+    windows.registerWindow(QStringLiteral("CallCheck"), [&]() -> QWidget * {
+        ++built;
+        EXPECT_TRUE(windows.open(u"CallCheck"));
+        return new NotingWindow(QStringLiteral("CallCheck"), closed);
+    });
+    EXPECT_TRUE(windows.open(u"CallCheck"));
+    EXPECT_EQ(built, 2);
+    EXPECT_TRUE(windows.isOpen(u"CallCheck"));
+    windows.close(u"CallCheck");
 }
 
 TEST(WindowRegistry, CloseAllInOrderWithHooks)

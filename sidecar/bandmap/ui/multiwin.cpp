@@ -218,7 +218,7 @@ void MultiWin::ZweiSek_Timer()
 
 void MultiWin::Spots_verarbeiten()
 {
-    guarded(ErrorStyle::Short, u"Spots_verarbeiten", Where::form(QStringLiteral("MultiWin")), [&] {
+    guardedOnce(m_errorBox, ErrorStyle::Short, u"Spots_verarbeiten", Where::form(QStringLiteral("MultiWin")), [&] {
         const Profile &p = m_station.profile;
         multiwin::PassSettings settings;
         settings.now = minuteOfDay(p.read(keys::lastsetup::ACTUAL_UTC));   // none: nothing ages

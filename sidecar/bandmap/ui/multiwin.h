@@ -9,6 +9,7 @@
 // Collaborations: the multiplier spot file Temp\multiwindow.ini that the
 // cluster window fills; the rules of multiwin.h; the callsign evaluation,
 // the worked list and the needed-multiplier tests; TrxLink; multiwin.ini.
+#include "common/messagebox.h"
 #include "sidecar/bandmap/multiwin.h"
 
 #include <QPointer>
@@ -88,6 +89,7 @@ private:
     int m_selectedRow = -1;
     QPoint m_lastMouse{-1, -1};
     int m_passes = 0;
+    ConditionBox m_errorBox;   // a pass that keeps failing shows its box once
 };
 
 // Command 20 opens the multiplier window.

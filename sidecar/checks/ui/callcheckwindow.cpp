@@ -149,7 +149,7 @@ checks::CallCheckOptions CallCheckWindow::options() const
 
 void CallCheckWindow::RXCallholen_Timer()
 {
-    guarded(ErrorStyle::Short, u"RXCallholen_Timer", Where::form(QStringLiteral("CallCheck")), [&] {
+    guardedOnce(m_errorBox, ErrorStyle::Short, u"RXCallholen_Timer", Where::form(QStringLiteral("CallCheck")), [&] {
         const Profile &p = m_station.profile;
         if (p.read(keys::setup::STOPTEVLOG) != 0)
             return;

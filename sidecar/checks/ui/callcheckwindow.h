@@ -8,6 +8,7 @@
 // Collaborations: the rules of callcheck.h; the worked calls of the station;
 // TEMP/RXCALL, LASTSETUP/LASTBAND, TEMP/SELECTEDMASTERCALL and its settings
 // in TEVLOG.INI; the status window MS while the master file loads.
+#include "common/messagebox.h"
 #include "sidecar/checks/callcheck.h"
 
 #include <QTimer>
@@ -59,6 +60,7 @@ private:
     checks::MasterList m_master;
     checks::CallCheckState m_state;
     int m_searches = 0;
+    ConditionBox m_errorBox;
 };
 
 // Command 6 opens the call check.

@@ -308,7 +308,8 @@ void CheckWindow::tick()
 
 void CheckWindow::refresh(bool forced)
 {
-    guarded(ErrorStyle::Short, u"Aktualisieren", Where::form(objectName()), [&] {
+    guardedOnce(m_errorBox, ErrorStyle::Short, QString::fromUtf16(m_spec.timer) + QStringLiteral("_Timer"),
+                Where::form(objectName()), [&] {
         if (!m_loaded)
             return;
         const Profile &p = m_station.profile;

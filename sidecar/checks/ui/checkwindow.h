@@ -68,7 +68,7 @@ private:
     qint64 m_paintedTime = -2;
     QString m_paintedBand;
     int m_paints = 0;
-    ConditionBox m_fileBox, m_listBox;
+    ConditionBox m_fileBox, m_listBox, m_errorBox;
 };
 
 // Commands 10, 12, 8, 9 and 11 open the five windows.
