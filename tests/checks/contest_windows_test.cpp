@@ -86,9 +86,10 @@ std::optional<QTextCharFormat> formatOf(QTextEdit *view, const QString &text)
 TEST(MultiWinWindow, ASpotFromTheNodeTunesTheRadioAndTheLoggedDupeLeaves)
 {
     Shack s;
-    ProgramRun node(QStringLiteral("clustersim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("0")});
-    ASSERT_TRUE(node.waitForOutput(QStringLiteral("port "), 5000));
-    const QString port = node.output().section(u'\n', 0, 0).section(u' ', 1);
+    QString port;
+    const auto nodeRun = startClusterNode(port, {QStringLiteral("--rate"), QStringLiteral("0")});
+    ASSERT_FALSE(port.isEmpty());
+    ProgramRun &node = *nodeRun;
     const auto radio = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
                                            {QStringLiteral("--hertz"), QStringLiteral("14020000")});
     installTransceiverLink(s.ui);

@@ -57,9 +57,10 @@ struct ClusterStation : ContestStation {
 TEST(ClusterWindow, TheRoadOfOneSpot)
 {
     ClusterStation s;
-    ProgramRun node(QStringLiteral("clustersim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QStringLiteral("0")});
-    ASSERT_TRUE(node.waitForOutput(QStringLiteral("port "), 5000));
-    const QString port = node.output().section(u'\n', 0, 0).section(u' ', 1);
+    QString port;
+    const auto nodeRun = startClusterNode(port, {QStringLiteral("--rate"), QStringLiteral("0")});
+    ASSERT_FALSE(port.isEmpty());
+    ProgramRun &node = *nodeRun;
     const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
                                               {QStringLiteral("--hertz"), QStringLiteral("14020000")});
     ProgramRun &radio = *radioRun;
@@ -157,10 +158,10 @@ TEST(ClusterWindow, ABusyFeedLosesNoSpotAndTheHostReadsWholeFiles)
     ASSERT_TRUE(hostsim::writeCountryFiles(s.station.folders.TempPath,
                                            hostsim::countryTableFromCtyDat(hostsim::kDebianCtyDat).entries(), error));
     Country_Files_Load(s.station);
-    ProgramRun node(QStringLiteral("clustersim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"),
-                                                   QStringLiteral("200"), QStringLiteral("--echo")});
-    ASSERT_TRUE(node.waitForOutput(QStringLiteral("port "), 5000));
-    const QString port = node.output().section(u'\n', 0, 0).section(u' ', 1);
+    QString port;
+    const auto nodeRun = startClusterNode(port, {QStringLiteral("--rate"), QStringLiteral("200"), QStringLiteral("--echo")});
+    ASSERT_FALSE(port.isEmpty());
+    ProgramRun &node = *nodeRun;
     Profile::followEventLoop(true);
 
     // The host: reads every band file again and again. A band file's slots

@@ -138,6 +138,15 @@ bool ProgramRun::waitForOutput(const QString &text, int timeoutMs)
     return waitUntil([&] { return output().contains(text); }, timeoutMs);
 }
 
+std::unique_ptr<ProgramRun> startClusterNode(QString &port, const QStringList &extra)
+{
+    auto node = std::make_unique<ProgramRun>(QStringLiteral("clustersim"),
+                                             QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extra);
+    if (node->waitForOutput(QStringLiteral("port "), 5000))
+        port = node->output().section(u'\n', 0, 0).section(u' ', 1);
+    return node;
+}
+
 std::unique_ptr<ProgramRun> startSimulatedRadio(TempStation &station, const QString &family, const QString &type,
                                                 const QStringList &extra)
 {

@@ -80,6 +80,9 @@ private:
     QString m_output;
 };
 
+// clustersim listening on a loopback port (extra goes to it); port is set once it listens.
+std::unique_ptr<ProgramRun> startClusterNode(QString &port, const QStringList &extra = {});
+
 // A simulated radio of family on a pseudo-terminal, ready, and named as the
 // station's transceiver (TRX/PORT, TYPE, POLLRATE 1); extra goes to radiosim.
 std::unique_ptr<ProgramRun> startSimulatedRadio(TempStation &station, const QString &family, const QString &type,

@@ -62,18 +62,29 @@ bool save(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// The station's current log (LASTSETUP/LOGFILE in Log/), opened; an error text when it is not.
+QString openLog(const tev::ProgramFolders &folders, QFile &log, QString &logBase, QIODevice::OpenMode mode)
+{
+    const tev::Profile profile(folders);
+    logBase = tev::LogBase(profile.read(tev::keys::lastsetup::LOGFILE));
+    if (logBase.isEmpty())
+        return QStringLiteral("LASTSETUP/LOGFILE names no log");
+    log.setFileName(tev::resolvePath(folders.LogPath + logBase + QStringLiteral(".log")));
+    if (!log.open(mode))
+        return QStringLiteral("cannot open %1").arg(log.fileName());
+    return {};
+}
+
 } // namespace
 
 QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
 {
     const tev::ProgramFolders folders(stationFolder);
     const tev::Profile profile(folders);
-    const QString logBase = tev::LogBase(profile.read(tev::keys::lastsetup::LOGFILE));
-    if (logBase.isEmpty())
-        return QStringLiteral("LASTSETUP/LOGFILE names no log");
-    QFile log(tev::resolvePath(folders.LogPath + logBase + QStringLiteral(".log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read %1").arg(log.fileName());
+    QFile log;
+    QString logBase;
+    if (const QString error = openLog(folders, log, logBase, QIODevice::ReadOnly); !error.isEmpty())
+        return error;
     const QList<QByteArray> lines = log.readAll().split('\n');
 
     const tev::CountryTable countries = tev::readCountryFiles(folders.TempPath).table;
@@ -119,14 +130,10 @@ QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
 
 QString logQso(const QString &stationFolder, const QString &call, const QString &band)
 {
-    const tev::ProgramFolders folders(stationFolder);
-    const tev::Profile profile(folders);
-    const QString logBase = tev::LogBase(profile.read(tev::keys::lastsetup::LOGFILE));
-    if (logBase.isEmpty())
-        return QStringLiteral("LASTSETUP/LOGFILE names no log");
-    QFile log(tev::resolvePath(folders.LogPath + logBase + QStringLiteral(".log")));
-    if (!log.open(QIODevice::ReadWrite))
-        return QStringLiteral("cannot open %1").arg(log.fileName());
+    QFile log;
+    QString logBase;
+    if (const QString error = openLog(tev::ProgramFolders(stationFolder), log, logBase, QIODevice::ReadWrite); !error.isEmpty())
+        return error;
     const QByteArray old = log.readAll();
     const int number = std::max<int>(1, int(old.count('\n')) - tev::kLogHeaderLines + 1);
     const QDateTime now = QDateTime::currentDateTimeUtc();
