@@ -45,6 +45,7 @@ QTextEdit *makeView(QWidget *parent, const char *name)
     view->setAcceptRichText(false);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    view->setFocusPolicy(Qt::NoFocus);   // every key goes on to the host
     QFont font(QStringLiteral("Courier New"), 10);
     font.setStyleHint(QFont::Monospace);
     view->setFont(font);
@@ -58,6 +59,7 @@ CallCheckWindow::CallCheckWindow(StationWindows &ui, QWidget *parent)
       m_full(makeView(this, "A")), m_n1(makeView(this, "A1")), m_popup(new QMenu(QStringLiteral("Setup"), this))
 {
     setObjectName(QStringLiteral("CallCheck"));
+    setFocusPolicy(Qt::StrongFocus);
     const Profile &p = m_station.profile;
     auto addItem = [this](const char *name, const char *caption) {
         QAction *a = m_popup->addAction(QLatin1String(caption));

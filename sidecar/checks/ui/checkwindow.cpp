@@ -118,6 +118,8 @@ CheckWindow::CheckWindow(CheckKind kind, StationWindows &ui, QWidget *parent)
     m_view->setUndoRedoEnabled(false);
     m_view->setAcceptRichText(false);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setFocusPolicy(Qt::NoFocus);   // every key goes on to the host
+    setFocusPolicy(Qt::StrongFocus);
     QFont font(QStringLiteral("Courier New"), 10);
     font.setStyleHint(QFont::Monospace);
     m_view->setFont(font);
