@@ -1,15 +1,33 @@
-// cwpilot: its program logic arrives in a later step; for now it only finds its
-// folder and says so, so that the host can already start it.
+// cwpilot: the keyer. The host starts it in its folder and drives it with
+// window messages to its hidden window DummyForm (Dummy2Form for the second
+// radio); TEVLOG.INI CW-PTT/READY says whether it can key.
 #include "common/folders.h"
+#include "common/platform/signals.h"
+#include "common/profile.h"
+#include "common/ui/gui.h"
+#include "cwpilot/ui/keyerwindow.h"
 
-#include <QCoreApplication>
-
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const tev::ProgramFolders folders = tev::ProgramFolders::fromArguments(QCoreApplication::arguments());
-    std::fprintf(stderr, "cwpilot: program folder %s; nothing to do yet\n", qPrintable(folders.ProgramPath));
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("cwpilot"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    tev::installGuiMessageBoxes();
+
+    const tev::ProgramFolders folders = tev::ProgramFolders::fromArguments(QApplication::arguments());
+    const tev::Profile profile(folders);
+    tev::setProcessProfile(&profile);
+    tev::Profile::followEventLoop();
+
+    tev::KeyerWindow keyer(folders, profile, tev::KeyerParts::machine(profile));
+    QObject::connect(&keyer, &tev::KeyerWindow::ended, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // SIGTERM and SIGINT take the close path: CW and PTT off, READY "0".
+    tev::platform::onTerminationSignals([&keyer] { keyer.unload(); });
+    if (!keyer.start())
+        return 1;
+    std::fprintf(stderr, "cwpilot: window %s, keying with %s\n", qPrintable(keyer.title()),
+                 qPrintable(profile.read(u"CW-PTT", u"TIMING", u"a keyer")));
+    return app.exec();
 }

@@ -1,5 +1,6 @@
 // sidecar: the station's tool windows, started by the host in its folder.
 #include "common/folders.h"
+#include "common/platform/signals.h"
 #include "common/profile.h"
 #include "common/ui/gui.h"
 #include "sidecar/core/commandwindow.h"
@@ -8,44 +9,8 @@
 #include "sidecar/startup.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <string_view>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
-}
-
-// SIGTERM and SIGINT end sidecar the way the host's end command does, so the
-// running mark and the windows' places are written.
-void endOnSignals(tev::StationWindows &ui)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [&ui] {
-        char buffer[16];
-        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], buffer, sizeof buffer);
-        ui.Program_Ending = true;
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    ::sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -73,6 +38,8 @@ int main(int argc, char **argv)
     // No window left: the process ends once the running handler returns.
     QObject::connect(commandWindow.get(), &tev::CommandWindow::closed, &app, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);
-    endOnSignals(ui);
+    // SIGTERM and SIGINT end sidecar the way the host's end command does, so
+    // the running mark and the windows' places are written.
+    tev::platform::onTerminationSignals([&ui] { ui.Program_Ending = true; });
     return app.exec();
 }

@@ -65,6 +65,20 @@ void MessageWindow::Post(uint msg, qulonglong wParam, qlonglong lParam)
     Q_EMIT messageReceived(msg, wParam, lParam);
 }
 
+void MessageWindow::Send(uint msg, qulonglong wParam, qlonglong lParam)
+{
+    Q_EMIT messageReceived(msg, wParam, lParam);   // handled before the reply leaves
+}
+
+bool sendMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam, int timeoutMs)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(busNameForTitle(title), QStringLiteral("/"),
+                                                       QString::fromLatin1(kWindowInterface), QStringLiteral("Send"));
+    call.setAutoStartService(false);
+    call << uint(msg) << qulonglong(wParam) << qlonglong(lParam);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
 bool windowExists(QStringView title)
 {
     auto *iface = QDBusConnection::sessionBus().interface();

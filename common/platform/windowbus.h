@@ -5,7 +5,9 @@
 // owns the bus name org.tevlog.w.<Title> (characters outside [A-Za-z0-9_]
 // become '_') and serves object "/" with interface org.tevlog.Window, method
 // Post(u msg, t wParam, x lParam). Posting is a call without a reply, so the
-// sender never waits and messages from one sender arrive in order. Each window
+// sender never waits and messages from one sender arrive in order. Send
+// (same arguments) is SendMessage: its reply comes when the message has been
+// handled (a keyer's character has been keyed), so the sender paces itself. Each window
 // has a bus connection of its own: one process can hold several windows.
 // "Find a window by title" = its bus name has an owner.
 #include <QObject>
@@ -41,6 +43,7 @@ public:
 
 public Q_SLOTS:
     Q_NOREPLY void Post(uint msg, qulonglong wParam, qlonglong lParam);
+    void Send(uint msg, qulonglong wParam, qlonglong lParam);
 
 Q_SIGNALS:
     void messageReceived(quint32 msg, quint64 wParam, qint64 lParam);
@@ -55,6 +58,9 @@ private:
 bool postMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0);
 // The same without asking the bus first (a sender in a hurry; order is kept).
 void postMessageUnchecked(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0);
+// SendMessage: returns once the window has handled the message; false when
+// no window of that title answered within timeoutMs.
+bool sendMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0, int timeoutMs = 10000);
 bool windowExists(QStringView title);
 // Waits until messages posted so far have left this process.
 void flushPosted();

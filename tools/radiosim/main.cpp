@@ -7,11 +7,11 @@
 // Standard input takes "silent", "talk", "dial HERTZ", "noise" (random bytes
 // on the line three times a second, again to stop), "state" and "quit";
 // SIGUSR1 switches between silent and talking, SIGTERM ends it.
+#include "tools/common/pty.h"
 #include "tools/common/stdinlines.h"
 #include "tools/radiosim/simradio.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -19,9 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -61,28 +59,12 @@ int main(int argc, char **argv)
     radio->state.hertz[0] = argument(args, "--hertz", QStringLiteral("14025300")).toLongLong();
     radio->state.mode = argument(args, "--mode", radio->state.mode);
 
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    PseudoTerminal pty;
+    if (!pty.open(argument(args, "--link", QString()))) {
         std::perror("radiosim: pseudo-terminal");
         return 1;
     }
-    const QByteArray slaveName = ::ptsname(master);
-    // Our own hold on the line: it stays up while the link closes and opens
-    // it, and is raw from the start (no echo, no CR translation).
-    const int slave = ::open(slaveName.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-
-    const QString link = argument(args, "--link", QString());
-    if (!link.isEmpty()) {
-        QFile::remove(link);
-        if (::symlink(slaveName.constData(), QFile::encodeName(link).constData()) != 0)
-            std::perror("radiosim: link");
-    }
-    say(QStringLiteral("pty %1").arg(QString::fromLatin1(slaveName)));
+    const int master = pty.master;
 
     bool silent = false;
     const bool echo = args.contains(QStringLiteral("--echo"));   // print every byte received
@@ -110,11 +92,7 @@ int main(int argc, char **argv)
             report();
     });
 
-    auto quit = [&] {
-        if (!link.isEmpty())
-            QFile::remove(link);
-        QCoreApplication::quit();
-    };
+    auto quit = [&] { QCoreApplication::quit(); };
     QTimer noise;
     noise.setInterval(300);
     QObject::connect(&noise, &QTimer::timeout, [&] {
@@ -171,8 +149,5 @@ int main(int argc, char **argv)
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
 
-    const int code = QCoreApplication::exec();
-    ::close(slave);
-    ::close(master);
-    return code;
+    return QCoreApplication::exec();
 }

@@ -1,0 +1,68 @@
+#pragma once
+// CwSender — Responsibilities: keys a character's plan (morse.h) against a
+// clock: each wait ends at an absolute deadline, the next wait starts from
+// that deadline, so elements follow each other end to end without drift; a
+// transmission that starts after a pause (more than a millisecond since the
+// last deadline) starts from now (CW_Wait).
+// KeyClock — the monotonic clock: sleeps until just before a deadline and
+// finishes precisely by polling; while keying it raises the thread to
+// real-time scheduling where the system allows it.
+// Collaborations: the key itself is a function (a serial line, a parallel
+// pin, a fake in tests); tests give a virtual clock.
+#include "cwpilot/keying/morse.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace tev::keying {
+
+class KeyClock {
+public:
+    virtual ~KeyClock() = default;
+    virtual std::int64_t nowNs() = 0;
+    virtual void waitUntil(std::int64_t deadlineNs) = 0;
+    // Raised priority while a character or a paddle element is keyed.
+    virtual void raise() {}
+    virtual void lower() {}
+};
+
+// The monotonic clock of the machine: clock_nanosleep to shortly before the
+// deadline, then polling; SCHED_FIFO while raised when allowed.
+class MonotonicClock final : public KeyClock {
+public:
+    MonotonicClock();
+    std::int64_t nowNs() override;
+    void waitUntil(std::int64_t deadlineNs) override;
+    void raise() override;
+    void lower() override;
+    // "real-time" when raising works here, else "normal scheduling".
+    QString scheduling() const;
+    bool realtime() const { return m_realtime; }
+
+private:
+    bool m_realtime = false;
+    int m_policy = 0, m_priority = 0;   // the thread's own, restored by lower()
+};
+
+class CwSender {
+public:
+    using Key = std::function<void(bool down)>;
+    explicit CwSender(KeyClock &clock) : m_clock(clock) {}
+
+    // CW_Wait(f): f units after the end of the last wait (or now, after a pause).
+    void CW_Wait(double units, double unitMs);
+    // The character's pattern keyed on key; nothing (and no wait) for a character without code.
+    void sendCharacter(QChar character, const CwTiming &timing, const Key &key);
+    // A paddle element: key down for its length, up, then a dot's pause.
+    void sendElement(Element element, const CwTiming &timing, const Key &key);
+
+private:
+    void run(const std::vector<Step> &plan, const CwTiming &timing, const Key &key);
+    KeyClock &m_clock;
+    std::int64_t m_reference = 0;   // the end of the last wait
+    bool m_started = false;
+};
+
+} // namespace tev::keying

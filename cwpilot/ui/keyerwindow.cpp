@@ -1,0 +1,414 @@
+#include "cwpilot/ui/keyerwindow.h"
+
+#include "common/errors.h"
+#include "common/folders.h"
+#include "common/keys/cwptt.h"
+#include "common/keys/setup.h"
+#include "common/platform/host.h"
+#include "common/platform/ports.h"
+#include "common/profile.h"
+#include "common/utilities.h"
+#include "cwpilot/ui/winkeyform.h"
+
+
+namespace tev {
+
+namespace {
+
+constexpr int kSilentMs = 2000;   // a request to the WinKeyer unanswered this long: it is silent
+
+keying::winkey::Settings winKeySettings(const Profile &p, const keying::winkey::Settings &fallback)
+{
+    keying::winkey::Settings s = fallback;
+    const std::pair<const char16_t *, int *> keys[] = {
+        {u"SPEEDCONTROL", &s.speedControl}, {u"MINPOTI", &s.minPot},       {u"MAXPOTI", &s.maxPot},
+        {u"WEIGHTING", &s.weighting},        {u"DITDAHRATIO", &s.ditDah},  {u"PTTLEAD", &s.pttLead},
+        {u"PTTTAIL", &s.pttTail},            {u"FARNS", &s.farns},         {u"KCOMP", &s.kComp},
+        {u"EXTENSION", &s.extension},        {u"PADDLESWITCHPOINT", &s.paddleSwitchpoint},
+        {u"SIDETONEFREQUENCY", &s.sidetone}, {u"PIN5", &s.pin5},           {u"KEYERMODE", &s.keyerMode},
+        {u"PADDLEWATCHDOG", &s.paddleWatchdog}, {u"PADDLESWAP", &s.paddleSwap}, {u"AUTOSPACE", &s.autospace},
+        {u"CONTESTSPACING", &s.contestSpacing}};
+    for (const auto &[key, value] : keys)
+        *value = p.readInt(u"WINKEY", key, *value);
+    return s;
+}
+
+} // namespace
+
+KeyerParts KeyerParts::machine(const Profile &profile)
+{
+    KeyerParts parts;
+    parts.serialLine = [] { return makeSerialLine(); };
+    parts.parallelPort = [&profile] {
+        return std::make_unique<TVicLPT>(TVicLPT::onPpdev(
+            [&profile](int n) { return platform::parallelPortDevice(profile, QStringLiteral("LPT%1").arg(n)); }));
+    };
+    parts.clock = std::make_unique<keying::MonotonicClock>();
+    return parts;
+}
+
+KeyerWindow::KeyerWindow(const ProgramFolders &folders, const Profile &profile, KeyerParts parts)
+    : m_folders(folders), m_profile(profile), m_parts(std::move(parts)),
+      m_bus(folders.so2rFolder() ? QStringLiteral("Dummy2Form") : QStringLiteral("DummyForm")),
+      m_second(folders.so2rFolder())
+{
+    m_sender = std::make_unique<keying::CwSender>(*m_parts.clock);
+    connect(&m_bus, &platform::MessageWindow::messageReceived, this,
+            [this](quint32 msg, quint64 w, qint64 l) { TevLog_Message_erkennen(msg, w, l); });
+    m_timer1.setInterval(2500);
+    m_timer2.setInterval(51);
+    m_timer3.setInterval(203);
+    m_winKeyTimer.setInterval(m_second ? 554 : 522);
+    connect(&m_timer1, &QTimer::timeout, this, &KeyerWindow::Timer1_Timer);
+    connect(&m_timer2, &QTimer::timeout, this, &KeyerWindow::LPTReadPin_12_13);
+    connect(&m_timer3, &QTimer::timeout, this, &KeyerWindow::LPTReadPin_15);
+    connect(&m_winKeyTimer, &QTimer::timeout, this, &KeyerWindow::WinKeyTimer_Timer);
+}
+
+KeyerWindow::~KeyerWindow()
+{
+    if (m_setup)
+        delete m_setup.data();
+}
+
+QTimer &KeyerWindow::timer(int n)
+{
+    switch (n) {
+    case 1: return m_timer1;
+    case 2: return m_timer2;
+    case 3: return m_timer3;
+    default: return m_winKeyTimer;
+    }
+}
+
+void KeyerWindow::setReady(bool ready) { m_profile.write(keys::cwptt::READY, ready ? u"1" : u"0"); }
+
+bool KeyerWindow::start()
+{
+    bool goOn = false;
+    guarded(ErrorStyle::Long, u"Programm_Parameter_Laden", Where::module(QStringLiteral("Initialisierung")), [&] {
+        if (!m_bus.open())
+            throw AppError(5, QStringLiteral("The window %1 could not be created: no session bus, or another "
+                                             "keyer of this station already runs")
+                                  .arg(m_bus.title()));
+        const Profile &p = m_profile;
+        m_keyingPort = p.read(keys::cwptt::PORTNUMBER).trimmed().toUpper();
+        const bool winKey = p.read(keys::cwptt::WINKEY) == 1;
+        for (int n = 1; n <= 3; ++n)
+            if (m_keyingPort == QStringLiteral("LPT%1").arg(n))
+                m_lptNumber = n;
+        if (m_lptNumber > 0)
+            m_keyingPort = QStringLiteral("NONE");
+        const int com = platform::comPortNumber(m_keyingPort);
+        const bool serial = m_lptNumber == 0 && com >= 1 && com <= 12;
+        m_mode = m_lptNumber > 0 && !winKey ? Mode::Parallel
+            : serial && winKey              ? Mode::WinKeyer
+            : serial                        ? Mode::SerialLines
+                                            : Mode::None;
+        if (m_mode == Mode::None) {
+            setReady(false);
+            Message_Box(m_keyingPort + QStringLiteral(" for CW and/or PTT keying not OK"));
+            return;
+        }
+        if (auto *clock = dynamic_cast<keying::MonotonicClock *>(m_parts.clock.get()))
+            p.write(keys::cwptt::TIMING, clock->scheduling());
+        if (m_mode == Mode::Parallel) {
+            LPT_Initialisieren();
+            setReady(m_lptOk);   // READY "1" only when the port can key
+            m_timer3.start();
+            m_timer2.start();
+        } else if (!openLines()) {
+            setReady(false);   // the port cannot be opened: the program ends
+            return;
+        } else {
+            setReady(m_mode == Mode::SerialLines || m_unanswered.isValid() == false);
+        }
+        if (m_mode == Mode::WinKeyer) {
+            m_pollCounter = 100;
+            m_startCounter = 0;
+            m_winKeyTimer.start();
+        }
+        m_timer1.start();
+        goOn = true;
+    });
+    if (!goOn)
+        setReady(false);
+    return goOn;
+}
+
+bool KeyerWindow::openLines()
+{
+    m_serial = m_parts.serialLine();
+    PortSettings s;
+    s.port = m_keyingPort;
+    if (m_mode == Mode::SerialLines) {
+        s.baud = 9600;
+        s.stopBits = 1;
+        if (!m_serial->open(m_profile, s))
+            return false;
+        // Nothing keyed at start: CW and PTT off right after opening.
+        m_serial->setDtr(false);
+        m_serial->setRts(false);
+        return true;
+    }
+    s.baud = 1200;
+    s.stopBits = 2;
+    if (!m_serial->open(m_profile, s))
+        return false;
+    return startWinKeyer();
+}
+
+bool KeyerWindow::startWinKeyer()
+{
+    m_serial->setDtr(true);
+    m_serial->setRts(false);
+    Wait_Ms(500);
+    m_serial->readAll();   // whatever the keyer said before host mode
+    m_serial->write(keying::winkey::kHostOpen);
+    const keying::winkey::Settings s = winKeySettings(m_profile, keying::winkey::Settings());
+    m_potBase = s.minPot;
+    sendToKeyer(keying::winkey::settingsCommands(s, m_profile.read(keys::cwptt::CWSPEED)));
+    // Host open answers with the keyer's version: a keyer that says nothing is not there.
+    m_unanswered.start();
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray answer;
+    while (answer.isEmpty() && waited.elapsed() < kSilentMs) {
+        Wait_Ms(50);
+        answer = m_serial->readAll();
+    }
+    if (answer.isEmpty()) {
+        BoxRequest r;
+        r.text = QStringLiteral("The WinKeyer on %1 does not answer: CW keying is not ready").arg(m_keyingPort);
+        r.title = QStringLiteral("WinKey");
+        m_silentBox.show(r);
+        return true;
+    }
+    m_unanswered.invalidate();
+    return true;
+}
+
+void KeyerWindow::sendToKeyer(const std::vector<QByteArray> &commands)
+{
+    if (!m_serial || !m_serial->isOpen())
+        return;
+    for (const QByteArray &c : commands)
+        m_serial->write(c);
+}
+
+void KeyerWindow::LPT_Initialisieren()
+{
+    guarded(ErrorStyle::Long, u"LPT_Initialisieren", Where::module(QStringLiteral("MSG_LPT_Port")), [&] {
+        m_lpt = m_parts.parallelPort();
+        // A port the machine does not have is not opened: never another one instead.
+        if (m_lpt->NumLPTs() >= m_lptNumber) {
+            m_lpt->setCurrentLPT(m_lptNumber);
+            m_lpt->setActive(1);
+            if (m_lpt->Active() == 0)
+                m_lpt->setActive(2);
+        }
+        if (m_lpt->Active() == 0) {
+            BoxRequest r;
+            r.text = QStringLiteral("Can't open the LPT-driver!");
+            r.title = QStringLiteral("Warning!");
+            Message_Box(r);
+        } else {
+            m_lptOk = true;
+            m_lpt->setCurrentLptMode(1);
+            for (int pin = 1; pin <= 17; ++pin)
+                m_lpt->setPin(pin, false);
+        }
+        m_lpt->setPin(14, true);
+    });
+}
+
+keying::CwTiming KeyerWindow::CW_Timing_Load() const
+{
+    const Profile &p = m_profile;
+    return keying::CwTiming::fromKeys(p.read(keys::cwptt::DOT), p.read(keys::cwptt::DD), p.read(keys::cwptt::PAUSELETTER),
+                                      p.read(keys::cwptt::PAUSESPACE), p.read(keys::cwptt::CWSPEED));
+}
+
+void KeyerWindow::sendCharacter(quint64 code, const keying::CwSender::Key &key)
+{
+    if (code > 0xFFFF)
+        return;
+    m_sender->sendCharacter(QChar(char16_t(code)), CW_Timing_Load(), key);
+}
+
+void KeyerWindow::TevLog_Message_erkennen(quint32 msg, quint64 w, qint64 l)
+{
+    if (msg < 1024 || msg > 32767)
+        return;
+    guarded(ErrorStyle::Long, u"TevLog_Message_erkennen", Where::form(m_bus.title()), [&] {
+        const bool on = w == 1, off = w == 0;
+        SerialLine *line = m_serial && m_serial->isOpen() && m_mode == Mode::SerialLines ? m_serial.get() : nullptr;
+        switch (msg) {
+        case 2024:
+            if (line && (on || off))
+                line->setRts(on);
+            break;
+        case 2025:
+            if (line && (on || off))
+                line->setDtr(on);
+            break;
+        case 2027:
+        case 2028:
+            if (m_lpt && (on || off))
+                m_lpt->setPin(msg == 2027 ? 17 : 16, on);
+            break;
+        case 2029:
+            if (m_lpt && m_lptOk)
+                sendCharacter(w, [this](bool down) { m_lpt->setPin(17, down); });
+            break;
+        case 2030:
+            if (m_lpt && w >= 1 && w <= 17 && (l == 0 || l == 1))
+                m_lpt->setPin(int(w), l == 1);
+            break;
+        case 2032:
+            if (line)
+                sendCharacter(w, [line](bool down) { line->setDtr(down); });
+            break;
+        case 2034:
+            unload();
+            break;
+        case 2046:
+            toggleSetupWindow();
+            break;
+        default:
+            if (msg >= 2040 && msg <= 2045 && m_mode == Mode::WinKeyer)
+                sendToKeyer(keying::winkey::messageBytes(msg, w));
+            break;
+        }
+    });
+}
+
+void KeyerWindow::LPTReadPin_12_13()
+{
+    if (!m_keyerStarted || !m_lptOk)
+        return;
+    guarded(ErrorStyle::Long, u"LPTReadPin_12_13", Where::module(QStringLiteral("MSG_LPT_Port")), [&] {
+        const bool dot = !m_lpt->Pin(12), dash = !m_lpt->Pin(13);
+        const keying::Element e = keying::paddleElement(dot, dash, m_lastWasDash);
+        if (e == keying::Element::None)
+            return;
+        m_profile.write(keys::setup::STOPTEVLOG, u"1");   // the host stops its own keying
+        m_sender->sendElement(e, CW_Timing_Load(), [this](bool down) { m_lpt->setPin(17, down); });
+        m_lastWasDash = e == keying::Element::Dash;
+    });
+}
+
+void KeyerWindow::LPTReadPin_15()
+{
+    if (!m_keyerStarted || !m_lptOk)
+        return;
+    guarded(ErrorStyle::Long, u"LPTReadPin_15", Where::module(QStringLiteral("MSG_LPT_Port")), [&] {
+        const bool pressed = !m_lpt->Pin(15);
+        if (pressed != m_footswitchDown) {
+            m_lpt->setPin(16, pressed);
+            m_footswitchDown = pressed;
+        }
+    });
+}
+
+void KeyerWindow::Timer1_Timer()
+{
+    if (!m_keyerStarted) {
+        m_keyerStarted = true;
+        return;
+    }
+    const qint64 handle = m_profile.read(keys::setup::MAIN_HWND);
+    if (handle == 0 || !platform::hostProcessAlive(handle))
+        unload();   // the host is gone
+}
+
+void KeyerWindow::WinKeyTimer_Timer()
+{
+    if (!m_keyerStarted || m_mode != Mode::WinKeyer || !m_serial || !m_serial->isOpen())
+        return;
+    const bool ok = guarded(ErrorStyle::Long, u"WinKeyTimer_Timer", Where::form(m_bus.title()), [&] {
+        Daten_Vom_WinKeyer_auslesen();
+        auto request = [this](const QByteArray &command) {
+            m_serial->write(command);
+            if (!m_unanswered.isValid())
+                m_unanswered.start();
+        };
+        if (++m_pollCounter >= 50) {
+            request(keying::winkey::kReadPot);
+            m_pollCounter = 0;
+        }
+        if (m_pollCounter == 25)
+            request(keying::winkey::kReadStatus);
+        if (m_startCounter < 20) {
+            request(keying::winkey::kReadPot);
+            ++m_startCounter;
+        }
+    });
+    if (!ok && !m_second)
+        unload();   // the first instance ends on an error here; the second goes on
+}
+
+void KeyerWindow::Daten_Vom_WinKeyer_auslesen()
+{
+    const QByteArray bytes = m_serial->readAll();
+    if (bytes.isEmpty()) {
+        if (m_unanswered.isValid() && m_unanswered.elapsed() > kSilentMs) {
+            setReady(false);
+            BoxRequest r;
+            r.text = QStringLiteral("The WinKeyer on %1 does not answer: CW keying is not ready").arg(m_keyingPort);
+            r.title = QStringLiteral("WinKey");
+            m_silentBox.show(r);
+        }
+        return;
+    }
+    if (m_unanswered.isValid() && m_profile.read(keys::cwptt::READY) != u"1")
+        setReady(true);   // the keyer answers (again)
+    m_unanswered.invalidate();
+    m_silentBox.clear();
+    const keying::winkey::ReadBack r = keying::winkey::readBack(bytes, m_potBase);
+    if (r.speedLpm)
+        m_profile.write(keys::winkey::DETECTED_SPEED_LPM, QString::number(*r.speedLpm));
+    if (r.busy)
+        m_profile.write(keys::winkey::DETECTED_BUSY, *r.busy ? u"1" : u"0");
+}
+
+void KeyerWindow::toggleSetupWindow()
+{
+    if (m_setup && m_setup->isVisible()) {
+        m_setup->close();
+        return;
+    }
+    if (!m_setup)
+        m_setup = new WinKeyForm(*this, m_profile, m_mode == Mode::WinKeyer);
+    m_setup->show();
+}
+
+void KeyerWindow::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    for (QTimer *t : {&m_timer1, &m_timer2, &m_timer3, &m_winKeyTimer})
+        t->stop();
+    if (m_lpt && m_lptOk) {
+        for (int pin = 1; pin <= 17; ++pin)
+            m_lpt->setPin(pin, false);
+        m_lpt->setActive(0);
+    }
+    if (m_serial && m_serial->isOpen()) {
+        if (m_mode == Mode::WinKeyer) {
+            m_serial->write(keying::winkey::kHostClose);
+        } else {   // nothing stays keyed
+            m_serial->setDtr(false);
+            m_serial->setRts(false);
+        }
+        m_serial->close();
+    }
+    setReady(false);
+    if (m_setup)
+        m_setup->close();
+    m_bus.close();
+    Q_EMIT ended();
+}
+
+} // namespace tev
