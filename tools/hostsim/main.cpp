@@ -33,6 +33,10 @@ const char kUsage[] =
     "                                     be the host: window TevLog, MAIN-HWND, start sidecar\n"
     "  hostsim post TITLE MSG WPARAM [LPARAM]\n"
     "                                     post a window message (2053 14 opens band map 1)\n"
+    "  hostsim send TITLE MSG WPARAM [LPARAM]\n"
+    "                                     send a window message and wait until it is handled\n"
+    "  hostsim cw TITLE MSG TEXT          send TEXT a character at a time (2041: to a WinKeyer,\n"
+    "                                     2029: on the parallel port, 2032: on DTR), each handled first\n"
     "  hostsim ini FILE SECTION KEY [VALUE]\n"
     "                                     read, or write, one key of a profile file\n"
     "  hostsim wait FILE SECTION KEY VALUE [SECONDS]\n"
@@ -96,6 +100,33 @@ int post(const QStringList &args)
         return 1;
     }
     tev::platform::flushPosted();
+    return 0;
+}
+
+int send(const QStringList &args)
+{
+    qint64 msg = 0, w = 0, l = 0;
+    if (args.size() < 5 || !toNumber(args[3], msg) || !toNumber(args[4], w) || (args.size() > 5 && !toNumber(args[5], l)))
+        return usage();
+    if (!tev::platform::sendMessage(args[2], quint32(msg), quint64(w), l)) {
+        std::fprintf(stderr, "hostsim: no window titled %s answered\n", qPrintable(args[2]));
+        return 1;
+    }
+    return 0;
+}
+
+// As the host keys a message: each character waits until the one before has been handled.
+int sendCw(const QStringList &args)
+{
+    qint64 msg = 0;
+    if (args.size() < 5 || !toNumber(args[3], msg))
+        return usage();
+    for (QChar c : args.mid(4).join(u' ')) {
+        if (!tev::platform::sendMessage(args[2], quint32(msg), c.unicode(), 0, 30000)) {
+            std::fprintf(stderr, "hostsim: no window titled %s answered\n", qPrintable(args[2]));
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -282,6 +313,10 @@ int main(int argc, char **argv)
         return typeEntry(raw);
     if (command == u"post")
         return post(raw);
+    if (command == u"send")
+        return send(raw);
+    if (command == u"cw")
+        return sendCw(raw);
     if (command == u"ini")
         return ini(raw);
     if (command == u"wait")

@@ -1,0 +1,297 @@
+// The keyer's rules without a port: Morse patterns, the timing of "PARIS "
+// on a virtual clock in units, the paddle, the parallel port's pins and
+// registers, and the WinKeyer's bytes.
+#include "cwpilot/keying/morse.h"
+#include "cwpilot/keying/winkeyer.h"
+#include "cwpilot/lines/cwsender.h"
+#include "cwpilot/lines/parallelport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tev;
+using namespace tev::keying;
+
+namespace {
+
+// Time stands still until a wait moves it to its deadline.
+class VirtualClock final : public KeyClock {
+public:
+    std::int64_t now = 1'000'000'000;
+    std::int64_t nowNs() override { return now; }
+    void waitUntil(std::int64_t deadline) override { now = std::max(now, deadline); }
+};
+
+// The key's edges: (down, time).
+struct Recorder {
+    std::vector<std::pair<bool, std::int64_t>> edges;
+    VirtualClock &clock;
+    CwSender::Key key()
+    {
+        return [this](bool down) { edges.emplace_back(down, clock.now); };
+    }
+};
+
+// The marks and spaces between the edges, in units (rounded to 0.01).
+std::vector<double> durations(const Recorder &r, double unitMs, std::int64_t end)
+{
+    std::vector<double> d;
+    for (std::size_t i = 0; i < r.edges.size(); ++i) {
+        const std::int64_t next = i + 1 < r.edges.size() ? r.edges[i + 1].second : end;
+        d.push_back(std::round((next - r.edges[i].second) / (unitMs * 1e4)) / 100);
+    }
+    return d;
+}
+
+TEST(Morse, Patterns)
+{
+    struct Case {
+        char16_t c;
+        const char *pattern;
+    };
+    const Case cases[] = {{u'e', ".%"},         {u'E', ".%"},       {u'#', ""},        {u' ', " "},
+                          {u'_', " "},          {u'\u00e4', ".-.-%"}, {u'\u00d6', "---.%"}, {u'\u00fc', "..--%"},
+                          {u'~', "..--..%"},    {u'?', "..--..%"},  {u'[', "...-.-%"}, {u'0', "-----%"},
+                          {u'\n', ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.c));
+        EXPECT_EQ(Morse_Pattern(QChar(c.c)), QLatin1String(c.pattern));
+    }
+}
+
+TEST(MorseTiming, ParisInUnitsAtEverySpeed)
+{
+    for (int cwSpeed : {100, 200, 300}) {   // 20, 40 and 60 WPM
+        SCOPED_TRACE(cwSpeed);
+        VirtualClock clock;
+        Recorder rec{{}, clock};
+        CwSender sender(clock);
+        const CwTiming t = CwTiming::fromKeys(95, 270, 150, 300, cwSpeed);
+        EXPECT_DOUBLE_EQ(t.unitMs(), 1250.625 / (cwSpeed / 5.0));
+        const std::int64_t start = clock.now;
+        for (QChar c : QStringLiteral("PARIS "))
+            sender.sendCharacter(c, t, rec.key());
+        // P: .--.   A: .-   R: .-.   I: ..   S: ...   then a word space: 0.95 on/off, 2.70 dash,
+        // element gaps 0.95, letter gaps 0.95 + 1.50, the blank 3.00 more.
+        const std::vector<double> expected{
+            0.95, 0.95, 2.70, 0.95, 2.70, 0.95, 0.95, 2.45,   // P
+            0.95, 0.95, 2.70, 2.45,                           // A
+            0.95, 0.95, 2.70, 0.95, 0.95, 2.45,               // R
+            0.95, 0.95, 0.95, 2.45,                           // I
+            0.95, 0.95, 0.95, 0.95, 0.95, 5.45,               // S and the blank
+        };
+        EXPECT_EQ(durations(rec, t.unitMs(), clock.now), expected);
+        // Edges alternate, starting with the key down; the whole word: 44.1 units, no drift.
+        for (std::size_t i = 0; i < rec.edges.size(); ++i)
+            EXPECT_EQ(rec.edges[i].first, i % 2 == 0);
+        EXPECT_NEAR((clock.now - start) / 1e6, 44.1 * t.unitMs(), 1e-5 * 28);
+    }
+}
+
+TEST(MorseTiming, ABlankWaitsWithoutKeyingAndUnknownCharactersCostNothing)
+{
+    VirtualClock clock;
+    Recorder rec{{}, clock};
+    CwSender sender(clock);
+    const CwTiming t = CwTiming::fromKeys(95, 270, 150, 300, 100);
+    EXPECT_NEAR(t.unitMs(), 62.53, 0.01);   // 20 WPM
+    const std::int64_t start = clock.now;
+    sender.sendCharacter(u' ', t, rec.key());
+    EXPECT_TRUE(rec.edges.empty());
+    EXPECT_NEAR((clock.now - start) / 1e6, 3.00 * t.unitMs(), 1e-3);
+    const std::int64_t before = clock.now;
+    sender.sendCharacter(u'#', t, rec.key());
+    EXPECT_EQ(clock.now, before);
+    // After a pause the next character starts from now, not from the last deadline.
+    clock.now += 5'000'000'000;
+    const std::int64_t later = clock.now;
+    sender.sendCharacter(u'E', t, rec.key());
+    ASSERT_EQ(rec.edges.size(), 2u);
+    EXPECT_EQ(rec.edges[0].second, later);
+    EXPECT_NEAR((rec.edges[1].second - later) / 1e6, 0.95 * t.unitMs(), 1e-3);   // a default dot: 59 ms
+}
+
+TEST(Paddle, IambicAlternation)
+{
+    EXPECT_EQ(paddleElement(false, false, false), Element::None);
+    EXPECT_EQ(paddleElement(true, false, true), Element::Dot);
+    EXPECT_EQ(paddleElement(false, true, false), Element::Dash);
+    // Both held: dash first (nothing sent before), then dot, dash, dot ...
+    bool lastWasDash = false;
+    QString sent;
+    for (int i = 0; i < 4; ++i) {
+        const Element e = paddleElement(true, true, lastWasDash);
+        sent += e == Element::Dash ? u'-' : u'.';
+        lastWasDash = e == Element::Dash;
+    }
+    EXPECT_EQ(sent, u"-.-.");
+}
+
+// The registers of one port, as a fake.
+struct FakeRegisters final : ParallelRegisters {
+    quint8 data = 0, control = 0, status = 0;
+    void writeData(quint8 v) override { data = v; }
+    quint8 readData() override { return data; }
+    void writeControl(quint8 v) override { control = v; }
+    quint8 readControl() override { return control; }
+    quint8 readStatus() override { return status; }
+};
+
+TEST(ParallelPort, PinsRegistersAndPorts)
+{
+    FakeRegisters *regs = nullptr;
+    int opened = 0;
+    TVicLPT lpt(1, [&](int n) {
+        opened = n;
+        auto r = std::make_unique<FakeRegisters>();
+        regs = r.get();
+        return r;
+    });
+    EXPECT_EQ(lpt.NumLPTs(), 1);
+    lpt.setCurrentLPT(2);   // the machine has one port
+    EXPECT_EQ(lpt.CurrentLPT(), 1);
+    EXPECT_EQ(lpt.Active(), 0);
+    lpt.setActive(1);
+    ASSERT_EQ(lpt.Active(), 1);
+    EXPECT_EQ(opened, 1);
+
+    // Pins 17 (C3), 14 (C1) and 1 (C0) are inverted in the register; 16 (C2) is not.
+    for (int pin : {17, 16, 14, 1}) {
+        SCOPED_TRACE(pin);
+        regs->control = 0x0B;   // the three inverted pins low, 16 low
+        EXPECT_FALSE(lpt.Pin(pin));
+        lpt.setPin(pin, true);
+        EXPECT_TRUE(lpt.Pin(pin));
+    }
+    regs->control = 0x0B;   // C0, C1, C3 set: pins 1, 14, 17 low
+    lpt.setPin(17, true);
+    EXPECT_EQ(regs->control, 0x03);
+    lpt.setPin(16, true);
+    EXPECT_EQ(regs->control, 0x07);
+    lpt.setPin(3, true);
+    EXPECT_EQ(regs->data, 0x02);
+    // Status: pins 12 (S5), 13 (S4), 15 (S3) read as they are; 11 (S7) inverted.
+    regs->status = 0x20;
+    EXPECT_TRUE(lpt.Pin(12));
+    EXPECT_FALSE(lpt.Pin(13));
+    EXPECT_TRUE(lpt.Pin(11));
+    regs->status = 0x80 | 0x10 | 0x08;
+    EXPECT_FALSE(lpt.Pin(11));
+    EXPECT_TRUE(lpt.Pin(13));
+    EXPECT_TRUE(lpt.Pin(15));
+    lpt.setPin(12, true);   // an input: nothing written
+    EXPECT_EQ(regs->status, 0x98);
+    lpt.setActive(0);
+    EXPECT_EQ(lpt.Active(), 0);
+    EXPECT_FALSE(lpt.Pin(16));
+
+    // A port that another program holds (or that cannot be claimed) stays inactive.
+    TVicLPT busy(3, [](int) { return std::unique_ptr<ParallelRegisters>(); });
+    busy.setCurrentLPT(3);
+    busy.setActive(1);
+    EXPECT_EQ(busy.Active(), 0);
+}
+
+QByteArray bytes(std::initializer_list<int> b)
+{
+    QByteArray out;
+    for (int v : b)
+        out.append(char(v));
+    return out;
+}
+
+TEST(WinKeyer, StartSequenceAndModeBytes)
+{
+    winkey::Settings s;
+    std::vector<QByteArray> c = winkey::settingsCommands(s, 125);
+    const std::vector<QByteArray> expected{
+        bytes({0x02, 0x19}), bytes({0x05, 0x05, 0x1E, 0xFF}), bytes({0x03, 50}), bytes({0x17, 50}),
+        bytes({0x04, 0, 0}), bytes({0x0D, 18}), bytes({0x11, 0}), bytes({0x10, 0}), bytes({0x12, 50}),
+        bytes({0x01, 8}), bytes({0x09, 0x05}), bytes({0x0E, 0x03}),
+    };
+    EXPECT_EQ(c, expected);
+    s.minPot = 10;
+    s.maxPot = 40;
+    s.speedControl = 2;
+    s.pttLead = 40;
+    s.pttTail = 25;
+    s.pin5 = 7;   // no such use: no 09 command
+    c = winkey::settingsCommands(s, 125);
+    EXPECT_EQ(c[0], bytes({0x02, 0x00}));
+    EXPECT_EQ(c[1], bytes({0x05, 0x0A, 0x1E, 0xFF}));
+    EXPECT_EQ(c[4], bytes({0x04, 40, 25}));
+    EXPECT_EQ(c.size(), 11u);
+    EXPECT_EQ(winkey::readBack(bytes({0x85}), 10).speedLpm, 75);
+
+    struct Mode {
+        int keyerMode, watchdog, swap, autospace, contest;
+        quint8 byte;
+    };
+    for (const Mode &m : {Mode{4, 1, 0, 1, 1, 0x33}, Mode{4, 0, 0, 1, 1, 0xB3}, Mode{4, 1, 1, 1, 1, 0x3B},
+                          Mode{1, 1, 0, 0, 0, 0x10}, Mode{3, 1, 0, 0, 1, 0x21}, Mode{2, 1, 0, 1, 1, 0x03}}) {
+        winkey::Settings x;
+        x.keyerMode = m.keyerMode;
+        x.paddleWatchdog = m.watchdog;
+        x.paddleSwap = m.swap;
+        x.autospace = m.autospace;
+        x.contestSpacing = m.contest;
+        EXPECT_EQ(winkey::modeByte(x), m.byte) << m.keyerMode;
+    }
+    EXPECT_EQ(winkey::pin5Byte(2), 0x06);
+    EXPECT_EQ(winkey::pin5Byte(3), 0x08);
+}
+
+TEST(WinKeyer, HostMessagesAndReadBack)
+{
+    struct Case {
+        quint32 msg;
+        quint64 w;
+        std::vector<QByteArray> sent;
+    };
+    const Case cases[] = {
+        {2040, 1, {bytes({0x09, 0x00}), bytes({0x18, 0x01})}},
+        {2040, 0, {bytes({0x09, 0x00}), bytes({0x18, 0x00})}},
+        {2040, 5, {bytes({0x09, 0x00})}},
+        {2041, 'a', {QByteArray("A")}},
+        {2041, '_', {QByteArray(" ")}},
+        {2041, 0x02, {}},     // a control code would be a command: never sent
+        {2041, 0x1B, {}},
+        {2041, 0xE4, {}},     // not a character of the keyer
+        {2042, 32, {bytes({0x02, 32})}},
+        {2043, 0, {bytes({0x0A}), bytes({0x18, 0x00})}},
+        {2044, 4, {bytes({0x00, 0x04})}},
+        {2045, 1, {bytes({0x0B, 0x01})}},
+        {2045, 2, {}},
+        {2046, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.msg) + " " + std::to_string(c.w));
+        EXPECT_EQ(winkey::messageBytes(c.msg, c.w), c.sent);
+    }
+    EXPECT_EQ(winkey::readBack(bytes({0xC4}), 5).busy, true);
+    EXPECT_EQ(winkey::readBack(bytes({0xC0}), 5).busy, false);
+    EXPECT_FALSE(winkey::readBack(bytes({0x17}), 5).busy.has_value());   // the version after host open
+    const winkey::ReadBack both = winkey::readBack(bytes({0xC4, 0x41, 0x8F}), 5);
+    EXPECT_EQ(both.busy, true);
+    EXPECT_EQ(both.speedLpm, 100);
+    EXPECT_FALSE(winkey::readBack(bytes({0xC0, 0xC4}), 5).speedLpm.has_value());
+}
+
+TEST(WinKeyer, SetupCheck)
+{
+    auto texts = [](const char *min, const char *max, const char *farns) {
+        return winkey::SetupTexts{QLatin1String(min), QLatin1String(max), "50", "50", "0", "0", QLatin1String(farns),
+                                  "0", "0", "50", "8"};
+    };
+    EXPECT_EQ(winkey::Eingabewerte_Pruefen(texts("40", "40", "0")), std::vector<QString>{"Max.WPM >= Min.WPM"});
+    EXPECT_TRUE(winkey::Eingabewerte_Pruefen(texts("1", "3", "0")).empty());
+    EXPECT_EQ(winkey::Eingabewerte_Pruefen(texts("5", "35", "5")),
+              std::vector<QString>{"Farns [WPM]:   0=off  Min=10  Max=99"});
+    winkey::SetupTexts bad{" 9x", "300", "95", "20", "-1", "251", "100", "300", "251", "5", "11"};
+    EXPECT_EQ(winkey::Eingabewerte_Pruefen(bad).size(), 9u);   // every rule but the pot range
+    EXPECT_EQ(winkey::boxNumber(QStringLiteral("  12abc")), 12);
+    EXPECT_EQ(winkey::boxNumber(QStringLiteral("abc")), 0);
+}
+
+} // namespace
