@@ -165,9 +165,7 @@ bool KeyerWindow::startWinKeyer()
     Wait_Ms(500);
     m_serial->readAll();   // whatever the keyer said before host mode
     m_serial->write(keying::winkey::kHostOpen);
-    const keying::winkey::Settings s = winKeySettings(m_profile, keying::winkey::Settings());
-    m_potBase = s.minPot;
-    sendToKeyer(keying::winkey::settingsCommands(s, m_profile.read(keys::cwptt::CWSPEED)));
+    sendSettings();
     // Host open answers with the keyer's version: a keyer that says nothing is not there.
     m_unanswered.start();
     QElapsedTimer waited;
@@ -182,10 +180,18 @@ bool KeyerWindow::startWinKeyer()
         r.text = QStringLiteral("The WinKeyer on %1 does not answer: CW keying is not ready").arg(m_keyingPort);
         r.title = QStringLiteral("WinKey");
         m_silentBox.show(r);
+        m_silent = true;
         return true;
     }
     m_unanswered.invalidate();
     return true;
+}
+
+void KeyerWindow::sendSettings()
+{
+    const keying::winkey::Settings s = winKeySettings(m_profile, keying::winkey::Settings());
+    m_potBase = s.minPot;
+    sendToKeyer(keying::winkey::settingsCommands(s, m_profile.read(keys::cwptt::CWSPEED)));
 }
 
 void KeyerWindow::sendToKeyer(const std::vector<QByteArray> &commands)
@@ -333,6 +339,10 @@ void KeyerWindow::WinKeyTimer_Timer()
             if (!m_unanswered.isValid())
                 m_unanswered.start();
         };
+        if (m_silent) {   // a keyer that comes back (powered again, plugged in) starts outside host mode
+            request(keying::winkey::kHostOpen);
+            return;
+        }
         if (++m_pollCounter >= 50) {
             request(keying::winkey::kReadPot);
             m_pollCounter = 0;
@@ -358,11 +368,15 @@ void KeyerWindow::Daten_Vom_WinKeyer_auslesen()
             r.text = QStringLiteral("The WinKeyer on %1 does not answer: CW keying is not ready").arg(m_keyingPort);
             r.title = QStringLiteral("WinKey");
             m_silentBox.show(r);
+            m_silent = true;
         }
         return;
     }
-    if (m_unanswered.isValid() && m_profile.read(keys::cwptt::READY) != u"1")
-        setReady(true);   // the keyer answers (again)
+    if (m_silent) {   // it answers again: our settings, since it may have been reset
+        m_silent = false;
+        sendSettings();
+        setReady(true);
+    }
     m_unanswered.invalidate();
     m_silentBox.clear();
     const keying::winkey::ReadBack r = keying::winkey::readBack(bytes, m_potBase);

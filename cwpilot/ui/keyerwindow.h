@@ -75,6 +75,7 @@ Q_SIGNALS:
 private:
     bool openLines();
     bool startWinKeyer();
+    void sendSettings();
     void LPT_Initialisieren();
     void Daten_Vom_WinKeyer_auslesen();
     keying::CwTiming CW_Timing_Load() const;
@@ -98,6 +99,7 @@ private:
     QTimer m_timer1, m_timer2, m_timer3, m_winKeyTimer;
     int m_pollCounter = 100, m_startCounter = 0, m_potBase = 5;
     QElapsedTimer m_unanswered;   // running while a request to the WinKeyer waits for its answer
+    bool m_silent = false;        // the WinKeyer stopped answering: host open is asked again
     ConditionBox m_silentBox;
     QPointer<QWidget> m_setup;
 };

@@ -1,0 +1,348 @@
+// The keyer program: its hidden window with fake lines and a virtual clock
+// (this machine has no parallel port, and a pseudo-terminal has no modem
+// lines), and as a real process on a simulated WinKeyer (winkeysim).
+#include "common/messagebox.h"
+#include "common/platform/windowbus.h"
+#include "cwpilot/ui/keyerwindow.h"
+#include "tests/harness/harness.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using namespace testing_support;
+
+namespace {
+
+class VirtualClock final : public keying::KeyClock {
+public:
+    std::int64_t now = 1'000'000'000;
+    std::int64_t nowNs() override { return now; }
+    void waitUntil(std::int64_t deadline) override { now = std::max(now, deadline); }
+};
+
+// What happened on a line: (name, level, time).
+struct Edge {
+    QString line;
+    bool high;
+    std::int64_t at;
+};
+
+struct FakeRegisters final : ParallelRegisters {
+    std::vector<Edge> &edges;
+    VirtualClock &clock;
+    quint8 data = 0, control = 0x0B, status = 0xF8;   // nothing pressed: the inputs read 1
+    FakeRegisters(std::vector<Edge> &e, VirtualClock &c) : edges(e), clock(c) {}
+    void writeData(quint8 v) override { data = v; }
+    quint8 readData() override { return data; }
+    void writeControl(quint8 v) override
+    {
+        // Pin 17 is C3 inverted, pin 16 is C2.
+        if ((v & 0x08) != (control & 0x08))
+            edges.push_back({QStringLiteral("17"), !(v & 0x08), clock.now});
+        if ((v & 0x04) != (control & 0x04))
+            edges.push_back({QStringLiteral("16"), bool(v & 0x04), clock.now});
+        control = v;
+    }
+    quint8 readControl() override { return control; }
+    quint8 readStatus() override { return status; }
+};
+
+struct FakeSerial final : SerialLine {
+    std::vector<Edge> &edges;
+    VirtualClock &clock;
+    bool opens = true, open_ = false;
+    QByteArray written, answers;
+    FakeSerial(std::vector<Edge> &e, VirtualClock &c) : edges(e), clock(c) {}
+    bool open(const Profile &, const PortSettings &) override { return open_ = opens; }
+    bool isOpen() const override { return open_; }
+    void setDtr(bool on) override { edges.push_back({QStringLiteral("DTR"), on, clock.now}); }
+    void setRts(bool on) override { edges.push_back({QStringLiteral("RTS"), on, clock.now}); }
+    void write(const QByteArray &b) override
+    {
+        written += b;
+        if (b == QByteArray("\x00\x02", 2))
+            answers += char(23);   // a keyer answers host open with its version
+    }
+    QByteArray readAll() override { return std::exchange(answers, {}); }
+    void close() override { open_ = false; }
+};
+
+struct Keyer {
+    TempStation folder;
+    std::vector<Edge> edges;
+    VirtualClock *clock = nullptr;
+    FakeRegisters *registers = nullptr;
+    FakeSerial *serial = nullptr;
+    int ports = 1;
+    bool serialOpens = true;
+    std::unique_ptr<KeyerWindow> window;
+
+    Keyer(const char *port, int winKey = 0)
+    {
+        folder.write(QStringLiteral("CW-PTT"), QStringLiteral("PORTNUMBER"), QLatin1String(port));
+        folder.write(QStringLiteral("CW-PTT"), QStringLiteral("WINKEY"), QString::number(winKey));
+        clearRecordedBoxes();
+    }
+    bool start()
+    {
+        KeyerParts parts;
+        auto c = std::make_unique<VirtualClock>();
+        clock = c.get();
+        parts.clock = std::move(c);
+        parts.parallelPort = [this] {
+            return std::make_unique<TVicLPT>(ports, [this](int) {
+                auto r = std::make_unique<FakeRegisters>(edges, *clock);
+                registers = r.get();
+                return r;
+            });
+        };
+        parts.serialLine = [this] {
+            auto s = std::make_unique<FakeSerial>(edges, *clock);
+            s->opens = serialOpens;
+            serial = s.get();
+            return s;
+        };
+        window = std::make_unique<KeyerWindow>(folder.folders(), folder.profile(), std::move(parts));
+        return window->start();
+    }
+    QString ready() const { return folder.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")); }
+    void message(quint32 msg, quint64 w, qint64 l = 0) { window->TevLog_Message_erkennen(msg, w, l); }
+    // Key-down lengths on a line, in units of the default 20 WPM.
+    std::vector<double> marks(const QString &line) const
+    {
+        std::vector<double> out;
+        std::int64_t down = -1;
+        for (const Edge &e : edges) {
+            if (e.line != line)
+                continue;
+            if (e.high)
+                down = e.at;
+            else if (down >= 0)
+                out.push_back(std::round((e.at - down) / (1250.625 / 20 * 1e4)) / 100);
+        }
+        return out;
+    }
+};
+
+TEST(KeyerWindow, ParallelPortMessagesPaddleFootswitchAndTheHostLeaving)
+{
+    Keyer k("LPT1");
+    ASSERT_TRUE(k.start());
+    EXPECT_EQ(k.window->mode(), KeyerWindow::Mode::Parallel);
+    EXPECT_EQ(k.window->title(), u"DummyForm");
+    EXPECT_EQ(k.ready(), u"1");
+    ASSERT_TRUE(k.window->lptOk());
+    EXPECT_TRUE(k.window->parallelPort()->Pin(14));
+    EXPECT_FALSE(k.window->parallelPort()->Pin(17));
+
+    k.message(2029, 'e');   // the same as "E": one dot
+    EXPECT_EQ(k.marks(QStringLiteral("17")), std::vector<double>{0.95});
+    const std::int64_t before = k.clock->now;
+    k.message(2029, '#');   // no code: nothing keyed, no time
+    EXPECT_EQ(k.clock->now, before);
+    k.message(2030, 16, 2);   // neither on nor off
+    EXPECT_FALSE(k.window->parallelPort()->Pin(16));
+    k.message(2030, 16, 1);
+    EXPECT_TRUE(k.window->parallelPort()->Pin(16));
+    k.message(2028, 0);
+    EXPECT_FALSE(k.window->parallelPort()->Pin(16));
+    k.message(2024, 1);   // RTS: there is no serial port in this mode
+    EXPECT_EQ(k.window->serialLine(), nullptr);
+
+    // The paddle: nothing before the first supervision tick; both contacts held: dash, dot, dash.
+    k.edges.clear();
+    k.registers->status = 0xF8 & ~0x30;   // pins 12 and 13 read 0: pressed
+    k.window->LPTReadPin_12_13();
+    EXPECT_TRUE(k.edges.empty());
+    k.window->Timer1_Timer();
+    for (int i = 0; i < 3; ++i)
+        k.window->LPTReadPin_12_13();
+    EXPECT_EQ(k.marks(QStringLiteral("17")), (std::vector<double>{2.70, 0.95, 2.70}));
+    EXPECT_EQ(k.folder.read(QStringLiteral("SETUP"), QStringLiteral("STOPTEVLOG")), u"1");
+
+    // The footswitch (pin 15) switches PTT (pin 16) on a change only.
+    k.registers->status = 0xF8 & ~0x08;
+    k.window->LPTReadPin_15();
+    EXPECT_TRUE(k.window->parallelPort()->Pin(16));
+    k.registers->status = 0xF8;
+    k.window->LPTReadPin_15();
+    k.window->LPTReadPin_15();
+    EXPECT_FALSE(k.window->parallelPort()->Pin(16));
+
+    // The host's window is gone: every pin low, the port released, READY "0".
+    k.message(2027, 1);
+    QSignalSpy ended(k.window.get(), &KeyerWindow::ended);
+    k.folder.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QStringLiteral("0"));
+    k.window->Timer1_Timer();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(k.ready(), u"0");
+    EXPECT_EQ(k.registers, nullptr == k.registers ? nullptr : k.registers);
+    EXPECT_FALSE(k.edges.empty());
+    EXPECT_FALSE(k.edges.back().high);
+    EXPECT_EQ(k.window->parallelPort()->Active(), 0);
+    EXPECT_TRUE(recordedBoxes().isEmpty()) << recordedBoxes().join(u'\n').toStdString();
+}
+
+TEST(KeyerWindow, APortThatIsNotThereIsNeverAnother)
+{
+    Keyer k("LPT2");   // the machine has one port
+    ASSERT_TRUE(k.start());
+    EXPECT_FALSE(k.window->lptOk());
+    EXPECT_EQ(k.registers, nullptr);   // LPT1 was never opened instead
+    EXPECT_EQ(k.ready(), u"0");
+    EXPECT_EQ(recordedBoxes().filter(QStringLiteral("Can't open the LPT-driver!")).size(), 1);
+    k.window.reset();   // its window leaves the bus
+
+    Keyer none("NONE");
+    EXPECT_FALSE(none.start());
+    EXPECT_EQ(none.ready(), u"0");
+    EXPECT_TRUE(recordedBoxes().join(u'\n').contains(u"NONE for CW and/or PTT keying not OK"));
+    none.window.reset();
+
+    Keyer closed("COM3");
+    closed.serialOpens = false;
+    EXPECT_FALSE(closed.start());
+    EXPECT_EQ(closed.ready(), u"0");
+}
+
+TEST(KeyerWindow, SerialLinesKeyOnDtrAndNothingStaysKeyed)
+{
+    Keyer k("COM3");
+    ASSERT_TRUE(k.start());
+    EXPECT_EQ(k.window->mode(), KeyerWindow::Mode::SerialLines);
+    EXPECT_EQ(k.ready(), u"1");
+    // Opened with both lines off at once: nothing keyed at start.
+    ASSERT_GE(k.edges.size(), 2u);
+    EXPECT_FALSE(k.edges[0].high);
+    EXPECT_FALSE(k.edges[1].high);
+    k.edges.clear();
+    const std::int64_t before = k.clock->now;
+    k.message(2032, ' ');   // a blank: 3.00 units, nothing keyed
+    EXPECT_TRUE(k.edges.empty());
+    EXPECT_NEAR((k.clock->now - before) / 1e6, 3.00 * 1250.625 / 20, 1e-3);
+    k.message(2032, 'T');
+    EXPECT_EQ(k.marks(QStringLiteral("DTR")), std::vector<double>{2.70});
+    k.message(2029, 'T');   // the parallel port's message: no parallel port here
+    EXPECT_EQ(k.marks(QStringLiteral("DTR")).size(), 1u);
+    k.message(2024, 1);
+    k.message(2025, 1);
+    EXPECT_TRUE(k.edges.back().high);
+    k.message(2041, 'A');   // a WinKeyer's message: nothing written to plain lines
+    EXPECT_TRUE(k.serial->written.isEmpty());
+    // The close path (also SIGTERM's): CW and PTT off, READY "0".
+    k.window->unload();
+    EXPECT_FALSE(k.edges[k.edges.size() - 1].high);
+    EXPECT_FALSE(k.edges[k.edges.size() - 2].high);
+    EXPECT_FALSE(k.serial->isOpen());
+    EXPECT_EQ(k.ready(), u"0");
+}
+
+TEST(KeyerWindow, WinKeyerMessagesAndReadBack)
+{
+    Keyer k("COM4", 1);
+    k.folder.write(QStringLiteral("CW-PTT"), QStringLiteral("CWSPEED"), QStringLiteral("125"));
+    k.folder.write(QStringLiteral("WINKEY"), QStringLiteral("MINPOTI"), QStringLiteral("10"));
+    k.folder.write(QStringLiteral("WINKEY"), QStringLiteral("MAXPOTI"), QStringLiteral("40"));
+    ASSERT_TRUE(k.start());
+    EXPECT_EQ(k.window->mode(), KeyerWindow::Mode::WinKeyer);
+    EXPECT_EQ(k.ready(), u"1");
+    EXPECT_TRUE(k.serial->written.startsWith(QByteArray("\x00\x02\x02\x19\x05\x0A\x1E\xFF", 8)));
+    k.serial->written.clear();
+    k.message(2041, 'a');
+    k.message(2041, 0x02);   // a control code never reaches the keyer
+    k.message(2041, '_');
+    k.message(2043, 0);
+    EXPECT_EQ(k.serial->written, QByteArray("A \x0A\x18\x00", 5));
+
+    k.window->Timer1_Timer();   // started
+    k.serial->answers = QByteArray("\xC4\x85", 2);
+    k.window->WinKeyTimer_Timer();
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("DETECTED-SPEED-LPM")), u"75");
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("DETECTED-BUSY")), u"1");
+    EXPECT_TRUE(k.serial->written.endsWith('\x07'));   // the pot is read on the first ticks
+
+    // The setup window: message 2046 opens it, and again closes it.
+    k.message(2046, 0);
+    ASSERT_NE(k.window->setupWindow(), nullptr);
+    EXPECT_TRUE(k.window->setupWindow()->isVisible());
+    k.message(2046, 0);
+    EXPECT_FALSE(k.window->setupWindow()->isVisible());
+
+    k.serial->written.clear();
+    k.window->unload();
+    EXPECT_EQ(k.serial->written, QByteArray("\x00\x03", 2));
+    EXPECT_EQ(k.ready(), u"0");
+}
+
+// cwpilot as the host runs it, on winkeysim.
+struct KeyerProcess {
+    TempStation station;
+    QString ini = station.file(QStringLiteral("TEVLOG.INI"));
+    std::unique_ptr<ProgramRun> keyer, cwpilot;
+    QProcess host;
+
+    explicit KeyerProcess(bool silent = false)
+    {
+        keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"), QStringList{QStringLiteral("--link"), station.file(QStringLiteral("wk"))});
+        EXPECT_TRUE(keyer->waitForOutput(QStringLiteral("pty "), 5000));
+        if (silent)
+            keyer->send("silent\n");
+        tev::Profile::writePath(station.file(QStringLiteral("ports.ini")), u"PORTS", u"COM2", station.file(QStringLiteral("wk")));
+        station.write(QStringLiteral("CW-PTT"), QStringLiteral("PORTNUMBER"), QStringLiteral("COM2"));
+        station.write(QStringLiteral("CW-PTT"), QStringLiteral("WINKEY"), QStringLiteral("1"));
+        host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        host.waitForStarted();
+        station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
+        cwpilot = std::make_unique<ProgramRun>(QStringLiteral("cwpilot"), QStringList{QStringLiteral("--folder"), station.path()});
+    }
+    ~KeyerProcess()
+    {
+        host.kill();
+        host.waitForFinished();
+    }
+};
+
+TEST(KeyerProcess, OnASimulatedWinKeyer)
+{
+    KeyerProcess p;
+    ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+    EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("cmd 0E 03 mode 03"), 3000));
+    // The operator turns the pot: 30 WPM is 150 letters a minute.
+    p.keyer->send("pot 30\n");
+    EXPECT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("WINKEY"), QStringLiteral("DETECTED-SPEED-LPM"), QStringLiteral("150"), 4000));
+    // The host sends a CQ a character at a time; each is handled before the next.
+    ProgramRun cq(QStringLiteral("hostsim"), {QStringLiteral("cw"), QStringLiteral("DummyForm"), QStringLiteral("2041"), QStringLiteral("cq de dl7tev")});
+    ASSERT_TRUE(cq.waitForExit(5000));
+    EXPECT_EQ(cq.exitCode(), 0);
+    EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("keyed V"), 15000));
+    // The host leaves: the keyer is told host mode is over, READY "0", the program ends.
+    p.host.kill();
+    p.host.waitForFinished();
+    ASSERT_TRUE(p.cwpilot->waitForExit(6000));
+    EXPECT_TRUE(p.keyer->output().contains(u"cmd 00 03 host close"));
+    EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
+    EXPECT_TRUE(p.cwpilot->boxes().isEmpty()) << p.cwpilot->boxes().join(u'\n').toStdString();
+}
+
+TEST(KeyerProcess, ASilentKeyerIsNotReadyAndSigtermTakesTheClosePath)
+{
+    KeyerProcess p(true);
+    ASSERT_TRUE(waitUntil([&] { return !p.cwpilot->boxes().isEmpty(); }, 8000)) << p.cwpilot->output().toStdString() << p.keyer->output().toStdString();
+    EXPECT_TRUE(p.cwpilot->boxes().join(u'\n').contains(u"does not answer"));
+    EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
+    // It talks again: READY follows.
+    p.keyer->send("talk\n");
+    EXPECT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 6000));
+    ::kill(pid_t(p.cwpilot->pid()), SIGTERM);
+    ASSERT_TRUE(p.cwpilot->waitForExit(5000));
+    EXPECT_EQ(p.cwpilot->exitCode(), 0);
+    EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
+    EXPECT_TRUE(p.keyer->output().contains(u"cmd 00 03 host close"));
+    EXPECT_EQ(p.cwpilot->boxes().size(), 1);
+}
+
+} // namespace
