@@ -30,7 +30,9 @@ public:
                 row.counters[name] = counter.value;
             if (const auto it = r.counters.find("stat_per_read"); it != r.counters.end())
                 row.stats = it->second.value;
-            m_rows.emplace_back(r.benchmark_name(), row);
+            // The row's name without the run's options ("/iterations:1/manual_time").
+            const std::string name = r.benchmark_name();
+            m_rows.emplace_back(name.substr(0, name.find('/')), row);
         }
     }
     void Finalize() override
@@ -80,6 +82,12 @@ public:
                 goal = "100 spots, 30,000 log calls, after a logged QSO: <= 20 ms";
             } else if (name == "CheckWindowRepaint") {
                 std::snprintf(note, sizeof note, "%.0f countries: <= 10 ms", counter("countries"));
+                goal = note;
+            } else if (name.rfind("KeyingEdgeP99", 0) == 0) {
+                const bool rt = counter("realtime") != 0;
+                std::snprintf(note, sizeof note, "60 WPM, 2 busy processes, %s: max %.0f us, drift %+.0f us; goal <= %s",
+                              rt ? "real-time" : "normal scheduling", counter("max_us"), counter("drift_us"),
+                              rt ? "0.5 ms" : "1 ms");
                 goal = note;
             } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",

@@ -12,7 +12,7 @@ constexpr std::int64_t kPauseNs = 1'000'000;   // longer since the last deadline
 // How long before a deadline sleeping ends and polling takes over: the
 // scheduler's wake-up can be late by this much without hurting the edge.
 constexpr std::int64_t kSleepMarginRealtimeNs = 300'000;
-constexpr std::int64_t kSleepMarginNs = 2'000'000;
+constexpr std::int64_t kSleepMarginNs = 1'000'000;
 
 std::int64_t monotonicNs()
 {
@@ -77,24 +77,30 @@ QString MonotonicClock::scheduling() const
 
 void CwSender::CW_Wait(double units, double unitMs)
 {
+    // A pause is time the keyer did not key: since the last wait returned,
+    // not since its deadline (an edge that came late must not move the rest).
     const std::int64_t now = m_clock.nowNs();
-    if (!m_started || now - m_reference > kPauseNs)
+    if (!m_started || now - m_returned > kPauseNs)
         m_reference = now;
     m_started = true;
     m_reference += std::int64_t(std::llround(units * unitMs * 1e6));
     m_clock.waitUntil(m_reference);
+    m_returned = m_clock.nowNs();
 }
 
 void CwSender::run(const std::vector<Step> &plan, const CwTiming &timing, const Key &key)
 {
+    // Raised until idle() says the keying is over: a character that follows
+    // at once must not wait behind other programs between the two.
     m_clock.raise();
     for (const Step &s : plan) {
         if (s.key != Step::None)
             key(s.key == Step::Down);
         CW_Wait(s.units, timing.unitMs());
     }
-    m_clock.lower();
 }
+
+void CwSender::idle() { m_clock.lower(); }
 
 void CwSender::sendCharacter(QChar character, const CwTiming &timing, const Key &key)
 {

@@ -57,11 +57,14 @@ public:
     void sendCharacter(QChar character, const CwTiming &timing, const Key &key);
     // A paddle element: key down for its length, up, then a dot's pause.
     void sendElement(Element element, const CwTiming &timing, const Key &key);
+    // Nothing more to key for now: the clock's priority goes back to normal.
+    void idle();
 
 private:
     void run(const std::vector<Step> &plan, const CwTiming &timing, const Key &key);
     KeyClock &m_clock;
-    std::int64_t m_reference = 0;   // the end of the last wait
+    std::int64_t m_reference = 0;   // the deadline of the last wait
+    std::int64_t m_returned = 0;    // when the last wait returned
     bool m_started = false;
 };
 

@@ -63,6 +63,9 @@ KeyerWindow::KeyerWindow(const ProgramFolders &folders, const Profile &profile, 
     connect(&m_timer2, &QTimer::timeout, this, &KeyerWindow::LPTReadPin_12_13);
     connect(&m_timer3, &QTimer::timeout, this, &KeyerWindow::LPTReadPin_15);
     connect(&m_winKeyTimer, &QTimer::timeout, this, &KeyerWindow::WinKeyTimer_Timer);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(100);
+    connect(&m_idle, &QTimer::timeout, this, [this] { m_sender->idle(); });
 }
 
 KeyerWindow::~KeyerWindow()
@@ -240,6 +243,7 @@ void KeyerWindow::sendCharacter(quint64 code, const keying::CwSender::Key &key)
     if (code > 0xFFFF)
         return;
     m_sender->sendCharacter(QChar(char16_t(code)), CW_Timing_Load(), key);
+    m_idle.start();
 }
 
 void KeyerWindow::TevLog_Message_erkennen(quint32 msg, quint64 w, qint64 l)
@@ -300,6 +304,7 @@ void KeyerWindow::LPTReadPin_12_13()
             return;
         m_profile.write(keys::setup::STOPTEVLOG, u"1");   // the host stops its own keying
         m_sender->sendElement(e, CW_Timing_Load(), [this](bool down) { m_lpt->setPin(17, down); });
+        m_idle.start();
         m_lastWasDash = e == keying::Element::Dash;
     });
 }
