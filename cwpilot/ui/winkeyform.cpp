@@ -131,16 +131,17 @@ WinKeyForm::WinKeyForm(KeyerWindow &keyer, const Profile &profile, bool winKeyer
     connect(saveButton, &QPushButton::clicked, this, &WinKeyForm::save);
 
     auto *grid = new QGridLayout(this);
+    grid->setVerticalSpacing(4);
     grid->addWidget(speed, 0, 0);
     grid->addWidget(pot, 1, 0);
-    grid->addWidget(pin5, 2, 0);
-    grid->addWidget(keying, 0, 1, 3, 1);
+    grid->addWidget(keying, 0, 1, 2, 1);
     grid->addWidget(mode, 0, 2);
-    grid->addWidget(winKeyMode, 1, 2, 2, 1);
+    grid->addWidget(pin5, 1, 2);
+    grid->addWidget(winKeyMode, 0, 3, 2, 1, Qt::AlignTop);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {total, exit, applyButton, saveButton})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addLayout(buttons, 2, 0, 1, 4);
 
     // Opening: every control from WINKEY, with the window's defaults.
     keying::winkey::Settings s = keying::winkey::Settings::windowDefaults();
