@@ -6,6 +6,7 @@
 #include "cwpilot/ui/keyerwindow.h"
 #include "tests/harness/harness.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -285,7 +286,7 @@ struct KeyerProcess {
     std::unique_ptr<ProgramRun> keyer, cwpilot;
     QProcess host;
 
-    explicit KeyerProcess(bool silent = false)
+    explicit KeyerProcess(bool silent = false, const char *winKey = "1")
     {
         keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"), QStringList{QStringLiteral("--link"), station.file(QStringLiteral("wk"))});
         EXPECT_TRUE(keyer->waitForOutput(QStringLiteral("pty "), 5000));
@@ -293,7 +294,7 @@ struct KeyerProcess {
             keyer->send("silent\n");
         tev::Profile::writePath(station.file(QStringLiteral("ports.ini")), u"PORTS", u"COM2", station.file(QStringLiteral("wk")));
         station.write(QStringLiteral("CW-PTT"), QStringLiteral("PORTNUMBER"), QStringLiteral("COM2"));
-        station.write(QStringLiteral("CW-PTT"), QStringLiteral("WINKEY"), QStringLiteral("1"));
+        station.write(QStringLiteral("CW-PTT"), QStringLiteral("WINKEY"), QLatin1String(winKey));
         host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         host.waitForStarted();
         station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
@@ -343,6 +344,22 @@ TEST(KeyerProcess, ASilentKeyerIsNotReadyAndSigtermTakesTheClosePath)
     EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
     EXPECT_TRUE(p.keyer->output().contains(u"cmd 00 03 host close"));
     EXPECT_EQ(p.cwpilot->boxes().size(), 1);
+}
+
+// Plain serial lines (here a pseudo-terminal, whose DTR does nothing): the
+// host's SendMessage of a character comes back only once it has been keyed.
+TEST(KeyerProcess, ACharacterIsKeyedBeforeTheSenderGoesOn)
+{
+    KeyerProcess p(false, "0");
+    ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(platform::sendMessage(u"DummyForm", 2032, 'T'));
+    // A dash, a dot's gap and the letter pause at 20 WPM: 5.15 units of 62.5 ms.
+    EXPECT_GE(took.elapsed(), 5.15 * 62.5 * 0.95);
+    EXPECT_TRUE(platform::sendMessage(u"DummyForm", 2034, 0));
+    ASSERT_TRUE(p.cwpilot->waitForExit(5000));
+    EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
 }
 
 } // namespace
