@@ -11,6 +11,7 @@
 //
 // It prints "port N" once it listens. Standard input takes "spot LINE" (sent
 // to every client as it stands) and "quit".
+#include "tools/common/cli.h"
 #include "tools/common/stdinlines.h"
 
 #include <QCoreApplication>
@@ -27,17 +28,7 @@
 
 namespace {
 
-QString argument(const QStringList &args, const char *name, const QString &fallback)
-{
-    const qsizetype i = args.indexOf(QLatin1String(name));
-    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
-}
 
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
 
 // Spots made up the way a busy contest weekend sounds.
 class SpotMaker {

@@ -7,6 +7,7 @@
 // Standard input takes "silent", "talk", "dial HERTZ", "noise" (random bytes
 // on the line three times a second, again to stop), "state" and "quit";
 // SIGUSR1 switches between silent and talking, SIGTERM ends it.
+#include "tools/common/cli.h"
 #include "tools/common/pty.h"
 #include "tools/common/stdinlines.h"
 #include "tools/radiosim/simradio.h"
@@ -30,18 +31,6 @@ void onSignal(int number)
 {
     const char c = char(number);
     [[maybe_unused]] const auto n = ::write(g_signals[1], &c, 1);
-}
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-QString argument(const QStringList &args, const char *name, const QString &fallback)
-{
-    const qsizetype i = args.indexOf(QLatin1String(name));
-    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
 }
 
 } // namespace

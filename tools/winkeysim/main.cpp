@@ -12,6 +12,7 @@
 // Standard input takes "pot WPM" (turn the speed pot), "silent" (answer
 // nothing), "talk", "garbage" (random bytes three times a second, again to
 // stop), "state" and "quit".
+#include "tools/common/cli.h"
 #include "tools/common/pty.h"
 #include "tools/common/stdinlines.h"
 #include "tools/winkeysim/simwinkeyer.h"
@@ -23,22 +24,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-QString argument(const QStringList &args, const char *name, const QString &fallback)
-{
-    const qsizetype i = args.indexOf(QLatin1String(name));
-    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
