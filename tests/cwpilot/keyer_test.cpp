@@ -4,9 +4,13 @@
 #include "common/messagebox.h"
 #include "common/platform/windowbus.h"
 #include "cwpilot/ui/keyerwindow.h"
+#include "cwpilot/ui/winkeyform.h"
 #include "tests/harness/harness.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -277,6 +281,46 @@ TEST(KeyerWindow, WinKeyerMessagesAndReadBack)
     k.window->unload();
     EXPECT_EQ(k.serial->written, QByteArray("\x00\x03", 2));
     EXPECT_EQ(k.ready(), u"0");
+}
+
+TEST(WinKeyForm, CheckApplySaveAndTotalReset)
+{
+    Keyer k("COM4", 1);
+    ASSERT_TRUE(k.start());
+    k.message(2046, 0);
+    auto *form = qobject_cast<WinKeyForm *>(k.window->setupWindow());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->box(QStringLiteral("Farns"))->text(), u"0");   // the window's default
+    EXPECT_TRUE(form->option(QStringLiteral("TevLog"))->isChecked());
+
+    // A failed check: a box per failed rule, nothing sent, nothing saved.
+    k.serial->written.clear();
+    clearRecordedBoxes();
+    form->box(QStringLiteral("MinPoti"))->setText(QStringLiteral("40"));
+    form->box(QStringLiteral("MaxPoti"))->setText(QStringLiteral("40"));
+    form->box(QStringLiteral("Farns"))->setText(QStringLiteral("5"));
+    form->apply();
+    form->save();
+    EXPECT_EQ(recordedBoxes().filter(QStringLiteral("Max.WPM >= Min.WPM")).size(), 2);
+    EXPECT_EQ(recordedBoxes().filter(QStringLiteral("Farns [WPM]")).size(), 2);
+    EXPECT_TRUE(k.serial->written.isEmpty());
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("MINPOTI")), u"");
+
+    // Total Reset: the keyer's reset first, then the reset values applied, the pot read last.
+    form->totalReset();
+    const QByteArray expected = QByteArray("\x00\x01" "\x02\x00" "\x05\x05\x1E\xFF" "\x03\x32" "\x17\x32"
+                                           "\x04\x00\x00" "\x0D\x00" "\x11\x00" "\x10\x00" "\x12\x32"
+                                           "\x01\x08" "\x09\x05" "\x0E\x03" "\x07", 30);
+    EXPECT_EQ(k.serial->written.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    EXPECT_EQ(k.window->potBase(), 5);
+    form->check(QStringLiteral("PaddleWatchdog"))->setChecked(false);
+    form->option(QStringLiteral("BugMode"))->setChecked(true);
+    form->save();
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("SPEEDCONTROL")), u"2");
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("KEYERMODE")), u"4");
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("PADDLEWATCHDOG")), u"0");
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("MAXPOTI")), u"35");
+    k.window->unload();
 }
 
 // cwpilot as the host runs it, on winkeysim.
