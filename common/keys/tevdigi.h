@@ -1,9 +1,18 @@
 #pragma once
-// tevdigi.ini, section SETUP: the digital terminal.
+// tevdigi.ini: the digital terminal.
 #include "common/keys/key.h"
 
 namespace tev::keys::tevdigi {
 
 inline constexpr TextKey ON{u"SETUP", u"ON", u"", u"tevdigi.ini"};
+inline constexpr TextKey SHIFT{u"SETUP", u"SHIFT", u"170", u"tevdigi.ini"};
+inline constexpr TextKey PTTWITHTRXCOM{u"SETUP", u"PTTWITHTRXCOM", u"0", u"tevdigi.ini"};
+inline constexpr TextKey MARKFREQ{u"DIGI", u"MARKFREQ", u"2125", u"tevdigi.ini"};
+// The PTC-II's serial port.
+inline constexpr TextKey MODEM_PORT{u"MODEM", u"PORT", u"NONE", u"tevdigi.ini"};
+inline constexpr TextKey MODEM_BAUD{u"MODEM", u"BAUD", u"9600", u"tevdigi.ini"};
+inline constexpr TextKey MODEM_PARITY{u"MODEM", u"PARITY", u"N", u"tevdigi.ini"};
+inline constexpr TextKey MODEM_DATENBITS{u"MODEM", u"DATENBITS", u"8", u"tevdigi.ini"};
+inline constexpr TextKey MODEM_STOPBITS{u"MODEM", u"STOPBITS", u"1", u"tevdigi.ini"};
 
 } // namespace tev::keys::tevdigi

@@ -3,6 +3,8 @@
 // transmits typed text, which comes back from the air, and the controller
 // returns to receive when the text has gone; a scripted station's CQ
 // arrives as received text.
+#include "common/messagebox.h"
+#include "sidecar/digital/link/ptcmodem.h"
 #include "sidecar/digital/ptc.h"
 #include "tests/harness/harness.h"
 
@@ -73,6 +75,67 @@ TEST(PtcProcess, AScriptedStationCallsCq)
     ASSERT_TRUE(c.until([&] { return c.received.contains(u"PSE K"); }, 8000));
     EXPECT_TRUE(c.received.contains(u"CQ CQ CQ DE DL1ABC DL1ABC DL1ABC PSE K"));
     EXPECT_EQ(c.transmitting, false);
+}
+
+// The terminal's PTC driver on ptcsim: the start, a macro that goes out and
+// comes back from the air, the transmit state following the controller,
+// typed text only while transmitting, the mode switch and the shift.
+TEST(PtcModem, OnTheSimulatedController)
+{
+    TempStation folder(false);
+    ProgramRun sim(QStringLiteral("ptcsim"), {QStringLiteral("--link"), folder.file(QStringLiteral("ptc"))});
+    ASSERT_TRUE(sim.waitForOutput(QStringLiteral("pty "), 5000));
+    const tev::Profile &p = folder.profile();
+    p.writeFile(u"ports.ini", u"PORTS", u"COM5", folder.file(QStringLiteral("ptc")));
+    p.writeFile(u"tevdigi.ini", u"MODEM", u"PORT", u"COM5");
+    p.writeFile(u"tevdigi.ini", u"DIGI", u"MARKFREQ", u"1275");
+    tev::PtcModem modem(p);
+    QString received;
+    std::vector<bool> ptt;
+    QObject::connect(&modem, &tev::DigiModem::received, [&](const QString &t, bool) { received += t; });
+    QObject::connect(&modem, &tev::DigiModem::pttChanged, [&](bool on) { ptt.push_back(on); });
+    ASSERT_TRUE(modem.open());
+    ASSERT_TRUE(sim.waitForOutput(QStringLiteral("cmd TR 0"), 3000));
+    EXPECT_TRUE(sim.output().contains(u"cmd SPACE  1445"));
+    EXPECT_EQ(modem.modeText(), u"RTTY");
+    auto polled = [&](const std::function<bool()> &c, int ms) {
+        return waitUntil([&] {
+            modem.poll();
+            return c();
+        }, ms);
+    };
+    modem.sendTyped(u'X');   // receiving: a typed key is not sent
+    modem.sendMacro(QStringLiteral("CQ TEST DE DL7TEV\x1b" "CLR K"));
+    EXPECT_TRUE(modem.transmitting());
+    ASSERT_TRUE(polled([&] { return received.contains(u"DL7TEV"); }, 8000)) << received.toStdString();
+    ASSERT_TRUE(polled([&] { return !modem.transmitting(); }, 8000));
+    EXPECT_TRUE(received.contains(u"CQ TEST DE DL7TEVCLR K"));   // the ESC never became a command
+    EXPECT_FALSE(received.contains(u'X'));
+    ASSERT_GE(ptt.size(), 2u);
+    EXPECT_TRUE(ptt.front());
+    EXPECT_FALSE(ptt.back());
+
+    // Page Up, a typed key goes out at once, Esc back to receive.
+    modem.transmitOn();
+    modem.sendTyped(u'Q');
+    ASSERT_TRUE(polled([&] { return received.endsWith(u'Q'); }, 5000));
+    modem.receive();
+    EXPECT_FALSE(modem.transmitting());
+    EXPECT_TRUE(modem.toggleShift());
+    modem.bpsk();
+    EXPECT_EQ(modem.modeText(), u"BPSK");
+    modem.close();
+    ASSERT_TRUE(sim.waitForOutput(QStringLiteral("cmd CHO 25"), 3000));
+    EXPECT_TRUE(sim.output().contains(u"cmd TR 3"));
+    EXPECT_TRUE(sim.output().contains(u"cmd PSKTerm"));
+
+    // A port that cannot be opened: the message, and nothing opened.
+    p.writeFile(u"tevdigi.ini", u"MODEM", u"PORT", u"COM9");
+    p.writeFile(u"ports.ini", u"PORTS", u"COM9", folder.file(QStringLiteral("nothing-here")));
+    tev::clearRecordedBoxes();
+    tev::PtcModem absent(p);
+    EXPECT_FALSE(absent.open());
+    EXPECT_EQ(tev::recordedBoxes().filter(QStringLiteral("can not open COM port  9")).size(), 1);
 }
 
 } // namespace

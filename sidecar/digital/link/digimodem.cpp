@@ -1,0 +1,3 @@
+#include "sidecar/digital/link/digimodem.h"
+
+// The modems' common face; its signals are made by moc.
