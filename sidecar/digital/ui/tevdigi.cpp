@@ -1,0 +1,624 @@
+#include "sidecar/digital/ui/tevdigi.h"
+
+#include "common/errors.h"
+#include "common/folders.h"
+#include "common/keys/lastsetup.h"
+#include "common/keys/setup.h"
+#include "common/keys/temp.h"
+#include "common/keys/tevdigi.h"
+#include "common/keys/trx.h"
+#include "common/platform/host.h"
+#include "common/profile.h"
+#include "common/ui/messagewindows.h"
+#include "common/ui/windowplace.h"
+#include "common/utilities.h"
+#include "sidecar/callsign/logfile.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/core/statusmessages.h"
+#include "sidecar/digital/link/ptcmodem.h"
+#include "sidecar/digital/macros.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/trx/link/trxlink.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace tev {
+
+namespace {
+
+const QString kIni = QStringLiteral("tevdigi.ini");
+const QString kFKeys = QStringLiteral("FKeys.ini");
+
+// Windows colour numbers: blue * 65536 + green * 256 + red.
+QColor windowsColour(int n) { return QColor(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF); }
+
+// ModemTerminal ("Modem Terminal"): commands typed for the PTC-II.
+class ModemTerminal final : public QWidget {
+public:
+    explicit ModemTerminal(PtcModem &ptc) : QWidget(nullptr, Qt::Window), m_ptc(ptc), m_line(new QLineEdit(this))
+    {
+        setObjectName(QStringLiteral("TevdigiModemTerminal"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(QStringLiteral("Modem Terminal"));
+        auto *layout = new QHBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Command:"), this));
+        layout->addWidget(m_line);
+        m_line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_line && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Escape) {
+                m_ptc.escapeOnly();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_ptc.SCSPTC_Befehl(QStringLiteral("COMMAND"), m_line->text());
+                m_line->clear();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    PtcModem &m_ptc;
+    QLineEdit *m_line;
+};
+
+QTextEdit *textView(QWidget *parent, const char *name, bool readOnly)
+{
+    auto *v = new QTextEdit(parent);
+    v->setObjectName(QLatin1String(name));
+    v->setReadOnly(readOnly);
+    v->setAcceptRichText(false);
+    v->setUndoRedoEnabled(false);
+    v->setContextMenuPolicy(Qt::NoContextMenu);
+    return v;
+}
+
+} // namespace
+
+Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_rx(textView(this, "RXWindow", true)),
+      m_tx(textView(this, "TXWindow", false)), m_rxPopup(new QMenu(this))
+{
+    setObjectName(QStringLiteral("Tevdigi"));
+    const Profile &p = m_station.profile;
+    setWindowTitle(p.read(keys::temp::TITLESO2R) + QStringLiteral("Tevdigi V1.10"));
+    p.write(keys::tevdigi::ON, u"1");
+
+    auto *menuBar = new QMenuBar(this);
+    QMenu *setup = menuBar->addMenu(QStringLiteral("Setup"));
+    QMenu *rxMenu = setup->addMenu(QStringLiteral("RX-Window"));
+    rxMenu->addAction(QStringLiteral("Clear"), this, [this] {
+        m_received.clear(QString(60, u' ') + QStringLiteral("\r\n"));
+        m_rx->setPlainText(m_received.text());
+    });
+    QMenu *txMenu = setup->addMenu(QStringLiteral("TX-Window"));
+    txMenu->addAction(QStringLiteral("Clear"), m_tx, &QTextEdit::clear);
+    setup->addAction(QStringLiteral("Program Setup"), this, [this] { writeDigi(u"COMMAND", QStringLiteral("PROGRAMSETUP")); });
+    setup->addAction(QStringLiteral("F-Keys Setup"), this, [this] { writeDigi(u"COMMAND", QStringLiteral("FKEYS")); });
+
+    auto *fRow = new QHBoxLayout;
+    fRow->setSpacing(0);
+    for (int n = 1; n <= 10; ++n) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("F%1").arg(n));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, n] {
+            FTaste_Senden(m_station.profile.readFile(kFKeys, m_station.host.fkSection,
+                                                     QStringLiteral("%1F%2").arg(m_shiftDown ? u"S" : u"").arg(n), u""),
+                          true);
+            m_tx->setFocus();
+        });
+        m_fKeys[std::size_t(n - 1)] = b;
+        fRow->addWidget(b);
+    }
+    auto button = [this](const char *name, const QString &caption, const QString &tip) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    m_txButton = button("MMTTY_TX", QStringLiteral("TX"), {});
+    m_rxButton = button("MMTTY_RX", QStringLiteral("RX"), {});
+    m_save = button("Save", QStringLiteral("Save"), QStringLiteral("Save QSO"));
+    m_delete = button("Delete", QStringLiteral("Delete"), QStringLiteral("Delete Call Entry"));
+    m_shift = button("ModemShift", QStringLiteral("Shift Nor"), QStringLiteral("Switch Modem Shift Normal/Reverse"));
+    m_spRun = button("SP_RUN", QStringLiteral("S+P"), QStringLiteral("Switch S&P/RUN Mode"));
+    connect(m_txButton, &QPushButton::clicked, this, &Tevdigi::transmitOn);
+    connect(m_rxButton, &QPushButton::clicked, this, &Tevdigi::receive);
+    connect(m_save, &QPushButton::clicked, this, [this] { writeDigi(u"SAVE", QStringLiteral("1")); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { writeDigi(u"WIPE", QStringLiteral("1")); });
+    connect(m_spRun, &QPushButton::clicked, this, &Tevdigi::SP_RUN_Toggle);
+    connect(m_shift, &QPushButton::clicked, this, [this] {
+        if (m_ptc)
+            m_shift->setText(m_ptc->toggleShift() ? QStringLiteral("Shift Rev") : QStringLiteral("Shift Nor"));
+    });
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(0);
+    for (QPushButton *b : {m_txButton, m_rxButton, m_save, m_delete, m_shift, m_spRun})
+        actions->addWidget(b);
+    actions->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(m_rx, 6);
+    layout->addLayout(fRow);
+    layout->addLayout(actions);
+    layout->addWidget(m_tx, 3);
+
+    for (const char *item : {"Move to Callsign field", "Move to Name field", "Move to RX-RST field", "Make BandMap Entry"}) {
+        const QString name = QLatin1String(item);
+        m_rxPopup->addAction(name, this, [this, name] {
+            if (name == u"Move to Callsign field")
+                writeDigi(u"RXCALL", m_clickedWord);
+            else if (name == u"Move to Name field")
+                writeDigi(u"RXNAME", m_clickedWord);
+            else if (name == u"Move to RX-RST field")
+                writeDigi(u"REPORT599", m_clickedWord);
+            else
+                BandMap_Own_Spot(m_clickedWord);
+        });
+    }
+    m_rxPopup->addAction(QStringLiteral("Send Worked b4 Text"), this, [this] {
+        FTaste_Senden(QStringLiteral("<CR>") + m_clickedWord + QStringLiteral(" worked B4 on <BD>m "), true);
+    });
+    m_rx->viewport()->installEventFilter(this);
+    m_tx->installEventFilter(this);
+
+    // Opening: S+P, the settings, the modem, the place, the captions.
+    m_runMode = true;
+    SP_RUN_Toggle();
+    m_saveText = p.readFile(kIni, u"SETUP", u"SAVERECEIVEDTEXT", u"0").toInt() != 0;
+    setInsertionStyle(digital::RxStyle::Base);
+    const int modem = p.readFile(kIni, u"SETUP", u"DIGIMODUL", u"0").toInt();
+    m_fensterPos.setInterval(75);
+    if (modem == 2) {
+        auto ptc = std::make_unique<PtcModem>(p);
+        m_ptc = ptc.get();
+        m_modem = std::move(ptc);
+        connect(m_modem.get(), &DigiModem::received, this, [this](const QString &t, bool block) { AddChar(t, block); });
+        connect(m_modem.get(), &DigiModem::pttChanged, this, &Tevdigi::ExternesModem_PTT);
+        statusShow(m_ui, QStringLiteral("Modem SCS-PTC Initialisation"));
+        const bool open = m_modem->open();
+        statusHide(m_ui);
+        if (open)
+            m_fensterPos.setInterval(170);
+        QMenu *modemMenu = menuBar->addMenu(QStringLiteral("Modem"));
+        QMenu *scs = modemMenu->addMenu(QStringLiteral("SCS PTC"));
+        scs->addAction(QStringLiteral("RTTY"), this, [this] {
+            m_ptc->rtty();
+            m_shift->show();
+        });
+        scs->addAction(QStringLiteral("BPSK"), this, [this] {
+            m_ptc->bpsk();
+            m_shift->hide();
+        });
+        scs->addAction(QStringLiteral("Terminal Mode"), this, [this] {
+            if (!m_ptc->isOpen())
+                return;
+            if (!m_modemTerminal)
+                m_modemTerminal = new ModemTerminal(*m_ptc);
+            m_modemTerminal->show();
+        });
+    } else {
+        m_shift->hide();
+    }
+    const WindowPlaceKeys place(kIni, QStringLiteral("SETUP"), QStringLiteral("TEVDIGI"), true, QRect(0, 0, 9000, 6000));
+    restoreWindowPlace(this, p, place);
+    FKey_Captions_Load(false);
+
+    connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
+    m_abbruch.setInterval(500);
+    connect(&m_abbruch, &QTimer::timeout, this, &Tevdigi::AbbruchTimer_Timer);
+    m_fensterPos.start();
+    m_abbruch.start();
+}
+
+Tevdigi::~Tevdigi()
+{
+    if (m_modemTerminal)
+        m_modemTerminal->close();
+}
+
+void Tevdigi::writeDigi(const char16_t *key, const QString &value)
+{
+    m_station.profile.writeFile(kIni, u"DATAFROMDIGI", QString::fromUtf16(key), value);
+}
+
+void Tevdigi::setInsertionStyle(digital::RxStyle style)
+{
+    const Profile &p = m_station.profile;
+    QTextCharFormat f;
+    if (style == digital::RxStyle::Base) {
+        f.setFontFamilies({p.readFile(kIni, u"RXWINDOWFONT", u"FONTNAME", u"Courier New Tev")});
+        const int size = p.readFile(kIni, u"RXWINDOWFONT", u"FONTSIZE", u"14").toInt();
+        if (size > 0)
+            f.setFontPointSize(size);
+        f.setFontWeight(p.readFile(kIni, u"RXWINDOWFONT", u"BOLD", u"1") == u"1" ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(p.readFile(kIni, u"RXWINDOWFONT", u"ITALIC", u"0") == u"1");
+        f.setForeground(windowsColour(p.readFile(kIni, u"RXWINDOWFONT", u"COLOR", u"0").toInt()));
+    } else {
+        const QString name = style == digital::RxStyle::SendText ? QStringLiteral("ColorSendText")
+            : style == digital::RxStyle::Multi                  ? QStringLiteral("ColorMulti")
+            : style == digital::RxStyle::Dupe                   ? QStringLiteral("ColorDupe")
+            : style == digital::RxStyle::Worked                 ? QStringLiteral("ColorWorked")
+                                                                : QStringLiteral("ColorNormal");
+        auto key = [&](const char *stem, const char *fallback) {
+            return p.readFile(kIni, u"COLOR", QLatin1String(stem) + u'-' + name, QString::fromLatin1(fallback));
+        };
+        if (const QString font = key("FONTNAME", "Courier New Tev"); !font.isEmpty())
+            f.setFontFamilies({font});
+        if (const int size = key("FONTSIZE", "14").toInt(); size > 0)
+            f.setFontPointSize(size);
+        f.setForeground(windowsColour(key("FORECOLOR", "32768").toInt()));
+        f.setFontWeight(key("BOLD", "1").toInt() == 1 ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(key("ITALIC", "0").toInt() == 1);
+    }
+    m_rx->moveCursor(QTextCursor::End);
+    m_rx->setCurrentCharFormat(f);
+    m_style = style;
+}
+
+void Tevdigi::AddChar(const QString &piece, bool block)
+{
+    guarded(ErrorStyle::Short, u"AddChar", Where::form(QStringLiteral("Tevdigi")), [&] {
+        const digital::ReceivedText::Insert in = m_received.add(piece, m_transmitting, m_saveText);
+        if (block)
+            m_received.setWordMark(1);
+        if (in.cut) {
+            setInsertionStyle(digital::RxStyle::Base);
+            m_rx->setPlainText(m_received.text().chopped(in.text.size()));
+        }
+        if (!in.text.isEmpty()) {
+            if (in.echo && m_style != digital::RxStyle::SendText)
+                setInsertionStyle(digital::RxStyle::SendText);
+            else if (!in.echo && !m_transmitting && m_style == digital::RxStyle::SendText)
+                setInsertionStyle(digital::RxStyle::Base);
+            QTextCursor c(m_rx->document());
+            c.movePosition(QTextCursor::End);
+            c.insertText(QString(in.text).remove(u'\r'), m_rx->currentCharFormat());   // received text is plain text
+            m_rx->moveCursor(QTextCursor::End);
+        }
+        for (const QString &line : in.savedLines)
+            saveLine(line);
+    });
+}
+
+void Tevdigi::saveLine(const QString &line)
+{
+    guarded(ErrorStyle::Short, u"EmpfangeneTextSpeichern", Where::form(QStringLiteral("Tevdigi")), [&] {
+        const QString base = LogBase(m_station.profile.read(keys::lastsetup::LOGFILE));
+        if (base.isEmpty())
+            return;
+        QFile f(resolvePath(m_station.folders.LogPath + base + QStringLiteral(".rx")));
+        if (!f.open(QIODevice::Append))
+            return;   // that line only is lost
+        f.write((m_station.profile.read(keys::lastsetup::ACTUAL_UTC) + QStringLiteral(": ") + line + QStringLiteral("\r\n"))
+                    .toLatin1());
+    });
+}
+
+void Tevdigi::ExternesModem_PTT(bool on)
+{
+    m_transmitting = on;
+    if (!on)
+        setInsertionStyle(digital::RxStyle::Base);
+    if (m_station.profile.readFile(kIni, u"SETUP", u"PTTWITHTRXCOM", u"0") == u"1") {
+        m_station.profile.write(keys::trx::TEV_TRXCONTROL_PTT, on ? u"1" : u"0");
+        if (m_ui.trx())
+            m_ui.trx()->TRX_PTT_Setzen();
+    }
+}
+
+void Tevdigi::FTaste_Senden(const QString &macro, bool show)
+{
+    guarded(ErrorStyle::Short, u"FTaste_Senden", Where::form(QStringLiteral("Tevdigi")), [&] {
+        const Profile &p = m_station.profile;
+        digital::MacroValues v;
+        v.fromLog = [&p](const QString &key, const QString &fallback) {
+            return p.readFile(kIni, u"DATAFROMLOG", key, fallback);
+        };
+        v.ownCall = m_station.settings.callsign;
+        v.rxCall = p.read(keys::temp::RXCALL);
+        v.band = p.read(keys::lastsetup::LASTBAND);
+        v.actualUtc = p.read(keys::lastsetup::ACTUAL_UTC);
+        v.txTime = p.read(u"TEMP", u"TXTIME", u"");
+        v.contestMode = p.read(keys::temp::CONTESTMODE);
+        v.leadingZeros = p.read(u"SETUP", u"LEADING_ZEROS", u"0") == u"1";
+        const digital::Expansion e = digital::Macro_Expand(macro, v, true);
+        if (e.newTxTime)
+            p.write(u"TEMP", u"TXTIME", *e.newTxTime);
+        if (e.wipe)
+            writeDigi(u"WIPE", QStringLiteral("1"));
+        if (e.save)
+            writeDigi(u"SAVE", QStringLiteral("1"));
+        if (e.sp)
+            writeDigi(u"COMMAND", QStringLiteral("SPRUNOFF"));
+        if (e.run)
+            writeDigi(u"COMMAND", QStringLiteral("SPRUNON"));
+        if (!macro.isEmpty() && m_modem)
+            m_modem->sendMacro(e.text);
+        if (m_tx->toPlainText().size() > 2000)
+            m_tx->setPlainText(m_tx->toPlainText().right(500));
+        if (show) {
+            m_tx->moveCursor(QTextCursor::End);
+            m_tx->insertPlainText(QString(e.text).remove(u'\r'));
+            m_tx->setFocus();
+        }
+    });
+}
+
+void Tevdigi::FKey_Captions_Load(bool shifted)
+{
+    const Profile &p = m_station.profile;
+    const QString section = p.read(keys::lastsetup::FKSECTION);
+    for (int n = 1; n <= 10; ++n) {
+        const QString key = QStringLiteral("%1F%2").arg(shifted ? u"S" : u"").arg(n);
+        QPushButton *b = m_fKeys[std::size_t(n - 1)];
+        b->setText(p.readFile(kFKeys, section, key + u'K', u""));
+        const QString code = p.readFile(kFKeys, section, key + u'C', u"0");
+        if (code == u"0")
+            b->setStyleSheet({});
+        else if (code == u"1")
+            b->setStyleSheet(QStringLiteral("background: %1;").arg(windowsColour(8421631).name()));
+        else if (code == u"2")
+            b->setStyleSheet(QStringLiteral("background: %1;").arg(windowsColour(16761024).name()));
+    }
+    m_shownSection = section;
+}
+
+void Tevdigi::SP_RUN_Toggle()
+{
+    m_runMode = !m_runMode;
+    m_spRun->setText(m_runMode ? QStringLiteral("Run") : QStringLiteral("S+P"));
+    m_spRun->setStyleSheet(QStringLiteral("background: %1;").arg(m_runMode ? windowsColour(12648447).name()
+                                                                            : QColor(255, 220, 255).name()));
+    writeDigi(u"COMMAND", m_runMode ? QStringLiteral("SPRUNON") : QStringLiteral("SPRUNOFF"));
+}
+
+void Tevdigi::transmitOn()
+{
+    if (m_modem)
+        m_modem->transmitOn();
+    m_tx->setFocus();
+}
+
+void Tevdigi::receive()
+{
+    if (m_modem)
+        m_modem->receive();
+}
+
+void Tevdigi::DataFromLog_Process()
+{
+    const Profile &p = m_station.profile;
+    auto take = [&](const char16_t *key) {
+        const QString v = p.readFile(kIni, u"DATAFROMLOG", QString::fromUtf16(key), u"");
+        if (!v.isEmpty())
+            p.writeFile(kIni, u"DATAFROMLOG", QString::fromUtf16(key), u"");
+        return v;
+    };
+    if (const QString box = take(u"MSGBOX"); !box.isEmpty())
+        Dialog::showMessage(this, box);
+    if (const QString command = take(u"COMMAND"); !command.isEmpty()) {
+        if (command == u"SPRUNON" || command == u"SPRUNOFF") {
+            m_runMode = command == u"SPRUNOFF";
+            SP_RUN_Toggle();
+        } else if (command == u"TEVLOGINFOREGROUND") {
+            Host_To_Front(p);
+        } else {
+            for (int n = 1; n <= 10; ++n)
+                for (const QString &name : {QStringLiteral("F%1").arg(n), QStringLiteral("SF%1").arg(n)})
+                    if (command == name)
+                        FTaste_Senden(p.readFile(kFKeys, p.read(keys::lastsetup::FKSECTION), name, u""), true);
+        }
+    }
+    if (const QString text = take(u"FREIERTEXTSENDEN"); !text.isEmpty())
+        FTaste_Senden(text, true);
+    if (take(u"ESC") == u"1")
+        receive();
+}
+
+void Tevdigi::BandMap_Own_Spot(const QString &call)
+{
+    const Profile &p = m_station.profile;
+    const QString kHz = QString::number(m_station.host.lastFrequency * 1000, 'f', 3);
+    QString trimmed = kHz;
+    while (trimmed.contains(u'.') && (trimmed.endsWith(u'0') || trimmed.endsWith(u'.')))
+        trimmed.chop(1);
+    const QString f = digital::ownSpotFrequency(trimmed, p.read(keys::lastsetup::LASTBAND));
+    p.writeFile(spots::kOwnSpotFile, u"SPOT", u"1",
+                digital::ownSpotLine(f, call, p.read(keys::lastsetup::ACTUAL_UTC)));
+}
+
+void Tevdigi::FensterPos_Timer()
+{
+    if (m_modem)
+        m_modem->poll();
+    m_transmitting = m_modem && m_modem->transmitting();
+}
+
+void Tevdigi::AbbruchTimer_Timer()
+{
+    if (m_openTicks < 30)
+        ++m_openTicks;
+    if (m_openTicks > 20 && m_ui.Host_Watch
+        && (!m_ui.Link_Running || m_station.profile.read(keys::tevdigi::ON) == u"0")) {
+        m_station.profile.write(keys::tevdigi::ON, u"0");
+        close();
+        return;
+    }
+    if (m_station.profile.read(keys::lastsetup::FKSECTION) != m_shownSection)
+        FKey_Captions_Load(false);
+    m_halfTick = !m_halfTick;
+    if (m_halfTick && m_modem)   // the one-second routine
+        writeDigi(u"MODE", m_modem->modeText());
+}
+
+void Tevdigi::rxMousePress(QPoint point, Qt::MouseButton button)
+{
+    const QString text = m_rx->toPlainText();
+    if (text.size() <= 25)
+        return;
+    const int c = m_rx->cursorForPosition(point).position();
+    if (c <= 10)
+        return;
+    const QString word = digital::Word_At_Position(QStringView(text).sliced(c - 10));
+    if (button == Qt::RightButton) {
+        m_clickedWord = word;
+        for (QAction *a : m_rxPopup->actions())
+            a->setEnabled(!word.isEmpty());
+        m_rxPopup->popup(m_rx->viewport()->mapToGlobal(point));
+    }
+}
+
+bool Tevdigi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rx->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        rxMousePress(e->position().toPoint(), e->button());
+        return e->button() == Qt::RightButton;
+    }
+    if (watched == m_tx && event->type() == QEvent::KeyPress) {
+        auto *e = static_cast<QKeyEvent *>(event);
+        // The terminal's keys first; a printable key goes out while transmitting.
+        keyPressEvent(e);
+        if (e->isAccepted())
+            return true;
+        if (!e->text().isEmpty() && e->text()[0].isPrint()) {
+            m_tx->moveCursor(QTextCursor::End);
+            if (m_modem && m_transmitting)
+                m_modem->sendTyped(e->text()[0].toUpper());
+        } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            m_tx->moveCursor(QTextCursor::End);
+            if (m_modem && m_transmitting)
+                m_modem->sendTyped(u'\r');
+        }
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tevdigi::keyPressEvent(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = e->key();
+    e->accept();
+    if (key == Qt::Key_Shift && !m_shiftDown) {
+        m_shiftDown = true;
+        FKey_Captions_Load(true);
+        return;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F10) {
+        const int n = key - Qt::Key_F1 + 1;
+        if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {
+            FTaste_Senden(m_station.profile.readFile(kFKeys, m_station.profile.read(keys::lastsetup::FKSECTION),
+                                                     QStringLiteral("%1F%2").arg(mods ? u"S" : u"").arg(n), u""),
+                          true);
+        } else if (mods == Qt::ControlModifier && n == 3) {
+            SP_RUN_Toggle();
+        } else if (mods == Qt::AltModifier && n <= 3) {
+            const char *commands[] = {"BANDUP", "BANDDN", "SENDDXSPOT"};
+            writeDigi(u"COMMAND", QLatin1String(commands[n - 1]));
+        }
+        return;
+    }
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_F11: writeDigi(u"WIPE", QStringLiteral("1")); return;
+        case Qt::Key_F12: writeDigi(u"COMMAND", QStringLiteral("CALLCHECK")); return;
+        case Qt::Key_Escape:
+        case Qt::Key_PageDown: receive(); return;
+        case Qt::Key_PageUp: transmitOn(); return;
+        default: break;
+        }
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_J) {
+        writeDigi(u"COMMAND", QStringLiteral("MAKEBANDMAPENTRY"));
+        return;
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_F) {
+        writeDigi(u"COMMAND", QStringLiteral("FKEYS"));
+        return;
+    }
+    if (mods == Qt::AltModifier) {
+        const std::pair<int, const char *> commands[] = {{Qt::Key_E, "LOGEDIT"},        {Qt::Key_F, "BANDMAP"},
+                                                         {Qt::Key_M, "MULTIWINDOWS"},   {Qt::Key_P, "CALLBOOKCDDATA"},
+                                                         {Qt::Key_R, "CLUSTER"},        {Qt::Key_T, "AVAILABLEMULTI"},
+                                                         {Qt::Key_X, "SO2RFOCUS"}};
+        for (const auto &[k, command] : commands) {
+            if (k == key) {
+                writeDigi(u"COMMAND", QLatin1String(command));
+                return;
+            }
+        }
+        if (key == Qt::Key_W) {
+            writeDigi(u"WIPE", QStringLiteral("1"));
+            return;
+        }
+    }
+    e->ignore();
+}
+
+void Tevdigi::keyReleaseEvent(QKeyEvent *e)
+{
+    if (m_shiftDown && !(e->modifiers() & Qt::ShiftModifier)) {
+        m_shiftDown = false;
+        FKey_Captions_Load(false);
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+void Tevdigi::closeEvent(QCloseEvent *event)
+{
+    m_fensterPos.stop();
+    m_abbruch.stop();
+    const WindowPlaceKeys place(kIni, QStringLiteral("SETUP"), QStringLiteral("TEVDIGI"), true, {});
+    saveWindowPlace(this, m_station.profile, place);
+    // The line begun is written too: nothing received is lost.
+    if (const QString rest = m_received.takeUnsavedLine(); !rest.isEmpty() && m_saveText)
+        saveLine(rest);
+    if (m_modem)
+        m_modem->close();
+    if (m_modemTerminal)
+        m_modemTerminal->close();
+    m_station.profile.write(keys::tevdigi::ON, u"0");
+    event->accept();
+}
+
+void installDigitalTerminal(StationWindows &ui)
+{
+    ui.windows.registerWindow(QStringLiteral("Tevdigi"), [&ui] { return new Tevdigi(ui); });
+    ui.commandActions[50] = [&ui] {
+        if (auto *t = qobject_cast<Tevdigi *>(ui.windows.window(u"Tevdigi")))
+            t->FKey_Captions_Load(false);
+    };
+    ui.commandActions[51] = [&ui] {
+        if (auto *t = qobject_cast<Tevdigi *>(ui.windows.window(u"Tevdigi")))
+            t->DataFromLog_Process();
+    };
+}
+
+} // namespace tev

@@ -1,0 +1,94 @@
+#pragma once
+// Tevdigi — Responsibilities: the RTTY/PSK operating position: the received
+// text (RXWindow) with every modem's characters through AddChar, bounded and
+// saved to the ".rx" file when asked; the transmit view (TXWindow) whose keys
+// go out while transmitting; the ten function keys and their captions from
+// FKeys.ini; Save, Delete, S+P/RUN, the TX and RX buttons and the modem's
+// shift; the keyboard of the host's conventions; the host's requests of
+// command 51; the own band-map spot; its place and SETUP/ON.
+// Collaborations: a DigiModem (the PTC-II now); the received-text model and
+// the macros (sidecar/digital); tevdigi.ini (SETUP, DATAFROMDIGI,
+// DATAFROMLOG, MODEM) and FKeys.ini; the transceiver link for PTT and RIT.
+#include "sidecar/digital/receivedtext.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+
+namespace tev {
+
+struct Station;
+struct StationWindows;
+class DigiModem;
+class PtcModem;
+
+class Tevdigi final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tevdigi(StationWindows &ui, QWidget *parent = nullptr);
+    ~Tevdigi() override;
+
+    void AddChar(const QString &text, bool block = false);
+    void FTaste_Senden(const QString &macro, bool show);
+    void FKey_Captions_Load(bool shifted);
+    void DataFromLog_Process();
+    void SP_RUN_Toggle();
+    void BandMap_Own_Spot(const QString &call);
+    void transmitOn();
+    void receive();
+    void FensterPos_Timer();
+    void AbbruchTimer_Timer();
+
+    QTextEdit *rxWindow() const { return m_rx; }
+    QTextEdit *txWindow() const { return m_tx; }
+    QPushButton *fKey(int n) const { return m_fKeys[std::size_t(n - 1)]; }
+    QPushButton *spRunButton() const { return m_spRun; }
+    DigiModem *modem() const { return m_modem.get(); }
+    bool transmitting() const { return m_transmitting; }
+    bool runMode() const { return m_runMode; }
+    const digital::ReceivedText &received() const { return m_received; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setInsertionStyle(digital::RxStyle style);
+    void writeDigi(const char16_t *key, const QString &value);
+    void ExternesModem_PTT(bool on);
+    void saveLine(const QString &line);
+    void rxMousePress(QPoint point, Qt::MouseButton button);
+
+    StationWindows &m_ui;
+    Station &m_station;
+    QTextEdit *m_rx, *m_tx;
+    std::array<QPushButton *, 10> m_fKeys{};
+    QPushButton *m_txButton, *m_rxButton, *m_save, *m_delete, *m_shift, *m_spRun;
+    QMenu *m_rxPopup;
+    std::unique_ptr<DigiModem> m_modem;
+    PtcModem *m_ptc = nullptr;
+    QPointer<QWidget> m_modemTerminal;
+    digital::ReceivedText m_received;
+    digital::RxStyle m_style = digital::RxStyle::Base;
+    QTimer m_fensterPos, m_abbruch;
+    bool m_transmitting = false, m_runMode = false, m_shiftDown = false, m_halfTick = false;
+    bool m_saveText = false;
+    int m_openTicks = 0;
+    QString m_shownSection, m_clickedWord;
+};
+
+// Command 30 opens the terminal, 50 reloads its F-key captions, 51 takes the host's requests.
+void installDigitalTerminal(StationWindows &ui);
+
+} // namespace tev
