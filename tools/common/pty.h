@@ -4,6 +4,7 @@
 // optional symbolic link to its slave side. Prints "pty <path>".
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <cstdio>
@@ -37,6 +38,14 @@ struct PseudoTerminal {
         std::printf("pty %s\n", slaveName.constData());
         std::fflush(stdout);
         return true;
+    }
+    // Line noise: n random bytes.
+    static QByteArray noise(int n)
+    {
+        QByteArray junk(n, '\0');
+        for (char &c : junk)
+            c = char(QRandomGenerator::global()->bounded(256));
+        return junk;
     }
     void write(const QByteArray &bytes) const
     {

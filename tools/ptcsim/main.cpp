@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -64,10 +63,7 @@ int main(int argc, char **argv)
     QTimer noise;
     noise.setInterval(300);
     QObject::connect(&noise, &QTimer::timeout, [&] {
-        QByteArray junk(16, '\0');
-        for (char &c : junk)
-            c = char(QRandomGenerator::global()->bounded(256));
-        pty.write(junk);
+        pty.write(PseudoTerminal::noise(16));
     });
     StdinLines control([&](const QString &line) {
         if (line.startsWith(u"air ")) {

@@ -13,7 +13,6 @@
 #include "tools/radiosim/simradio.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -85,10 +84,7 @@ int main(int argc, char **argv)
     QTimer noise;
     noise.setInterval(300);
     QObject::connect(&noise, &QTimer::timeout, [&] {
-        QByteArray junk(16, '\0');
-        for (char &c : junk)
-            c = char(QRandomGenerator::global()->bounded(256));
-        [[maybe_unused]] const auto w = ::write(master, junk.constData(), size_t(junk.size()));
+        pty.write(PseudoTerminal::noise(16));
     });
     auto obey = [&](const QStringList &words) {
         if (words[0] == u"silent") {

@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -73,10 +72,7 @@ int main(int argc, char **argv)
     QTimer garbage;
     garbage.setInterval(300);
     QObject::connect(&garbage, &QTimer::timeout, [&] {
-        QByteArray junk(8, '\0');
-        for (char &c : junk)
-            c = char(QRandomGenerator::global()->bounded(256));
-        send(junk);
+        send(PseudoTerminal::noise(8));
     });
     StdinLines control([&](const QString &line) {
         const QStringList w = line.simplified().split(u' ', Qt::SkipEmptyParts);
