@@ -121,6 +121,16 @@ TEST(PtcModem, OnTheSimulatedController)
     ASSERT_TRUE(polled([&] { return received.endsWith(u'Q'); }, 5000));
     modem.receive();
     EXPECT_FALSE(modem.transmitting());
+    // Line noise (random bytes, some of them looking like a transmit status)
+    // never switches the terminal to transmit; the received text stays bounded per read.
+    sim.send("noise\n");
+    bool everTransmitting = false;
+    polled([&] {
+        everTransmitting = everTransmitting || modem.transmitting();
+        return false;
+    }, 1500);
+    sim.send("noise\n");
+    EXPECT_FALSE(everTransmitting);
     EXPECT_TRUE(modem.toggleShift());
     modem.bpsk();
     EXPECT_EQ(modem.modeText(), u"BPSK");

@@ -81,10 +81,15 @@ void PtcModem::poll()
         return;
     const ptc::Reading r = ptc::SCSPTC_DatenEmpfang(bytes);
     for (const ptc::Event &e : r.events) {
-        if (e.transmitting)
-            setPtt(*e.transmitting);   // SCSPTC_StatusByteAuswerten
-        else
+        if (!e.transmitting) {
             Q_EMIT received(e.text, r.block);
+        } else if (!*e.transmitting) {   // SCSPTC_StatusByteAuswerten
+            m_transmitAsked = false;
+            if (m_transmitting)
+                setPtt(false);
+        } else if (m_transmitAsked && !m_transmitting) {
+            setPtt(true);
+        }
     }
 }
 
@@ -93,6 +98,7 @@ void PtcModem::receive()
     if (!m_transmitting || !m_port.isOpen())
         return;
     write(ptc::command(u"CLR") + ptc::kReceiveAfterText);
+    m_transmitAsked = false;
     Wait_Ms(200);
     m_port.clear(QSerialPort::Input);
     setPtt(false);
@@ -103,6 +109,7 @@ void PtcModem::transmitOn()
     if (m_transmitting || !m_port.isOpen())
         return;
     write(QByteArray(1, ptc::kTransmit));
+    m_transmitAsked = true;
     setPtt(true);
 }
 
@@ -115,6 +122,7 @@ void PtcModem::SCSPTC_Befehl(const QString &kind, const QString &text)
         Wait_Ms(100);
         m_port.clear(QSerialPort::Input);
         write(QByteArray(1, ptc::kTransmit));
+        m_transmitAsked = true;
         setPtt(true);
     } else if (kind == u"RXIMTEXT") {
         write(QByteArray(1, ptc::kReceiveAfterText));

@@ -42,6 +42,10 @@ private:
     const Profile &m_profile;
     QSerialPort m_port;
     bool m_transmitting = false;
+    // We switched the controller to transmit and it has not reported receive
+    // since: only then is a transmit status believed (line noise can look
+    // like a status byte, and the transmitter must never stick on).
+    bool m_transmitAsked = false;
     bool m_reversed = false;
     QString m_mode = QStringLiteral("RTTY");
 };

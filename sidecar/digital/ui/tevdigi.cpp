@@ -299,7 +299,14 @@ void Tevdigi::AddChar(const QString &piece, bool block)
             QTextCursor c(m_rx->document());
             c.movePosition(QTextCursor::End);
             c.insertText(QString(in.text).remove(u'\r'), m_rx->currentCharFormat());   // received text is plain text
-            m_rx->moveCursor(QTextCursor::End);
+            // The view follows the end once a pass, not once a character.
+            if (!m_scrollPending) {
+                m_scrollPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_scrollPending = false;
+                    m_rx->moveCursor(QTextCursor::End);
+                });
+            }
         }
         for (const QString &line : in.savedLines)
             saveLine(line);
@@ -358,6 +365,8 @@ void Tevdigi::FTaste_Senden(const QString &macro, bool show)
             writeDigi(u"COMMAND", QStringLiteral("SPRUNOFF"));
         if (e.run)
             writeDigi(u"COMMAND", QStringLiteral("SPRUNON"));
+        if (e.ritClear)
+            m_ritClearPending = true;
         if (!macro.isEmpty() && m_modem)
             m_modem->sendMacro(e.text);
         if (m_tx->toPlainText().size() > 2000)
@@ -473,8 +482,16 @@ void Tevdigi::AbbruchTimer_Timer()
     if (m_station.profile.read(keys::lastsetup::FKSECTION) != m_shownSection)
         FKey_Captions_Load(false);
     m_halfTick = !m_halfTick;
-    if (m_halfTick && m_modem)   // the one-second routine
+    if (!m_halfTick)
+        return;
+    // The one-second routine.
+    if (m_modem)
         writeDigi(u"MODE", m_modem->modeText());
+    if (m_ritClearPending && !m_transmitting) {
+        if (m_ui.trx())
+            m_ui.trx()->TRX_RIT_ruecksetzen();
+        m_ritClearPending = false;
+    }
 }
 
 void Tevdigi::rxMousePress(QPoint point, Qt::MouseButton button)

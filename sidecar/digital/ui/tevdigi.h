@@ -84,6 +84,8 @@ private:
     QTimer m_fensterPos, m_abbruch;
     bool m_transmitting = false, m_runMode = false, m_shiftDown = false, m_halfTick = false;
     bool m_saveText = false;
+    bool m_scrollPending = false;
+    bool m_ritClearPending = false;   // <RITCLEAR>: the transceiver's RIT is cleared after the transmission
     int m_openTicks = 0;
     QString m_shownSection, m_clickedWord;
 };
