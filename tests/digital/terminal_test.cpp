@@ -87,6 +87,11 @@ TEST(Terminal, OnTheSimulatedPtc)
     terminal->AbbruchTimer_Timer();
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"MODE", u""), u"RTTY");
 
+    // 100 KB without a line end in one block: the view stays bounded.
+    terminal->AddChar(QString(100 * 1024, u'x') + u'\r', true);
+    EXPECT_LE(terminal->rxWindow()->toPlainText().size(), 1000);
+    EXPECT_TRUE(terminal->rxWindow()->toPlainText().endsWith(u"xxx\n"));
+
     // A station calls; at close the last line is saved too.
     sim.send("air CQ CQ DE DL1ABC PSE K\n");
     ASSERT_TRUE(waitUntil([&] { return terminal->rxWindow()->toPlainText().contains(u"DL1ABC PSE K"); }, 8000));

@@ -287,11 +287,11 @@ void Tevdigi::AddChar(const QString &piece, bool block)
         const digital::ReceivedText::Insert in = m_received.add(piece, m_transmitting, m_saveText);
         if (block)
             m_received.setWordMark(1);
-        if (in.cut) {
+        if (in.cut) {   // the view keeps the text's last part, this piece included; styles go
             setInsertionStyle(digital::RxStyle::Base);
-            m_rx->setPlainText(m_received.text().chopped(in.text.size()));
-        }
-        if (!in.text.isEmpty()) {
+            m_rx->setPlainText(QString(m_received.text()).remove(u'\r'));
+            setInsertionStyle(digital::RxStyle::Base);
+        } else if (!in.text.isEmpty()) {
             if (in.echo && m_style != digital::RxStyle::SendText)
                 setInsertionStyle(digital::RxStyle::SendText);
             else if (!in.echo && !m_transmitting && m_style == digital::RxStyle::SendText)
