@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -227,6 +228,35 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     }
     const WindowPlaceKeys place(kIni, QStringLiteral("SETUP"), QStringLiteral("TEVDIGI"), true, QRect(0, 0, 9000, 6000));
     restoreWindowPlace(this, p, place);
+    if (height() * twipsPerPixel(this) < 1000)
+        resize(width(), screen() ? screen()->availableGeometry().height() / 2 : 400);
+
+    // The look: the buttons' font, the transmit view's style, the rows' height, the F-keys shown.
+    QFont buttonFont(p.readFile(kIni, u"BUTTONFONT", u"FONTNAME", u"Arial"));
+    buttonFont.setPointSize(std::max(1, p.readFile(kIni, u"BUTTONFONT", u"FONTSIZE", u"9").toInt()));
+    buttonFont.setBold(p.readFile(kIni, u"BUTTONFONT", u"BOLD", u"1") == u"1");
+    buttonFont.setItalic(p.readFile(kIni, u"BUTTONFONT", u"ITALIC", u"0") == u"1");
+    const QString heightClass = p.readFile(kIni, u"SETUP", u"BUTTOHEIGHT", u"0");
+    const int rowHeight = heightClass == u"1" ? 30 : heightClass == u"2" ? 38 : heightClass == u"0" ? 24 : 0;
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setFont(buttonFont);
+        if (rowHeight > 0)
+            b->setFixedHeight(rowHeight);
+    }
+    const bool showFKeys = p.readFile(kIni, u"SETUP", u"SHOWFKEYS", u"1") != u"0";
+    for (QPushButton *b : m_fKeys)
+        b->setVisible(showFKeys);
+    QFont txFont(p.readFile(kIni, u"TXWINDOWFONT", u"FONTNAME", u"Courier New"));
+    txFont.setPointSize(std::max(1, p.readFile(kIni, u"TXWINDOWFONT", u"FONTSIZE", u"11").toInt()));
+    txFont.setBold(p.readFile(kIni, u"TXWINDOWFONT", u"BOLD", u"1") == u"1");
+    txFont.setItalic(p.readFile(kIni, u"TXWINDOWFONT", u"ITALIC", u"0") == u"1");
+    m_tx->setFont(txFont);
+    for (const auto &[view, section] : {std::pair{m_rx, u"RXWINDOWFONT"}, std::pair{m_tx, u"TXWINDOWFONT"}}) {
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, windowsColour(p.readFile(kIni, QString::fromUtf16(section), u"BACKCOLOR", u"16777215").toInt()));
+        pal.setColor(QPalette::Text, windowsColour(p.readFile(kIni, QString::fromUtf16(section), u"COLOR", u"0").toInt()));
+        view->setPalette(pal);
+    }
     FKey_Captions_Load(false);
 
     connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
