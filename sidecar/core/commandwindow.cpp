@@ -134,8 +134,7 @@ void CommandWindow::FensterMinimierenMaximieren()
         for (QWidget *w : following)
             w->setWindowState(minimised ? (w->windowState() | Qt::WindowMinimized)
                                         : (w->windowState() & ~Qt::WindowMinimized));
-        if (m_ui.mmttyVisible)
-            m_ui.mmttyVisible(!minimised);
+        MMTTYSichtbar(m_ui, !minimised);
         for (QWidget *w : following)
             ShowInTaskbarForm(w, !minimised);
     });

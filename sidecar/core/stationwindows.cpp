@@ -9,4 +9,10 @@ StationWindows::StationWindows(Station &station) : station(station) {}
 // The link is closed and deleted before the station goes.
 StationWindows::~StationWindows() = default;
 
+void MMTTYSichtbar(StationWindows &ui, bool visible)
+{
+    if (ui.mmttyVisible)
+        ui.mmttyVisible(visible);
+}
+
 } // namespace tev

@@ -42,4 +42,9 @@ struct StationWindows {
     int Host_Visibility = 1;
 };
 
+// MMTTYSichtbar: the MMTTY program's window shown or hidden with a window of
+// ours (while a dialog is open, with the host's minimise); nothing while no
+// MMTTY runs.
+void MMTTYSichtbar(StationWindows &ui, bool visible);
+
 } // namespace tev

@@ -32,8 +32,7 @@ BandMapSetup::BandMapSetup(int number, StationWindows &ui, QWidget *parent)
     setObjectName(QStringLiteral("BandMapSetup1"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ui.station.host.titlePrefix + QStringLiteral("Setup BandMap %1").arg(number));
-    if (ui.mmttyVisible)
-        ui.mmttyVisible(false);
+    MMTTYSichtbar(ui, false);
     const Profile &p = ui.station.profile;
     const QString section = QStringLiteral("SETUP%1").arg(number);
     auto text = [&](int n) { return Language_Text(p, u"TEXT", QString::number(n), QStringLiteral("No Text %1").arg(n)); };
@@ -104,8 +103,7 @@ void BandMapSetup::accept()
 
 void BandMapSetup::closeEvent(QCloseEvent *event)
 {
-    if (m_ui.mmttyVisible)
-        m_ui.mmttyVisible(true);
+    MMTTYSichtbar(m_ui, true);
     event->accept();
 }
 

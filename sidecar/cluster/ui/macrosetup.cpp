@@ -21,8 +21,7 @@ MacroSetup::MacroSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt
 {
     setObjectName(QStringLiteral("PR_FSetup"));
     setWindowTitle(QStringLiteral("Macro Setup"));
-    if (ui.mmttyVisible)
-        ui.mmttyVisible(false);
+    MMTTYSichtbar(ui, false);
     const Profile &p = ui.station.profile;
     auto *frame = new QGroupBox(QStringLiteral("Macro"), this);
     frame->setObjectName(QStringLiteral("Macro"));
@@ -58,8 +57,7 @@ void MacroSetup::accept()
 
 void MacroSetup::closeEvent(QCloseEvent *event)
 {
-    if (m_ui.mmttyVisible)
-        m_ui.mmttyVisible(true);
+    MMTTYSichtbar(m_ui, true);
     event->accept();
 }
 

@@ -23,8 +23,7 @@ SamsSetup::SamsSetup(StationWindows &ui, QWidget *parent)
 {
     setObjectName(QStringLiteral("SAMSSetup"));
     setWindowTitle(QStringLiteral("SAMS COM Setup"));
-    if (ui.mmttyVisible)
-        ui.mmttyVisible(false);
+    MMTTYSichtbar(ui, false);
     const Profile &p = ui.station.profile;
     auto list = [this](const char *name, const QStringList &entries, const QString &value) {
         auto *box = new QComboBox(this);
@@ -72,8 +71,7 @@ void SamsSetup::accept()
 
 void SamsSetup::closeEvent(QCloseEvent *event)
 {
-    if (m_ui.mmttyVisible)
-        m_ui.mmttyVisible(true);
+    MMTTYSichtbar(m_ui, true);
     event->accept();
 }
 

@@ -164,8 +164,7 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     connect(&m_enablingTimer, &QTimer::timeout, this, &TrxSetup::updateEnabling);
     m_enablingTimer.start(500);
     updateEnabling();
-    if (m_ui.mmttyVisible)
-        m_ui.mmttyVisible(false);
+    MMTTYSichtbar(m_ui, false);
 }
 
 void TrxSetup::updateEnabling()
@@ -221,8 +220,7 @@ void TrxSetup::apply()
 void TrxSetup::closeEvent(QCloseEvent *event)
 {
     m_ui.windows.close(u"MS");
-    if (m_ui.mmttyVisible)
-        m_ui.mmttyVisible(true);
+    MMTTYSichtbar(m_ui, true);
     event->accept();
 }
 
