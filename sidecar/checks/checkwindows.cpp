@@ -9,7 +9,7 @@
 
 namespace tev::checks {
 
-const std::array<CheckWindowSpec, 5> kCheckWindows{{
+const std::array<CheckWindowFacts, 5> kCheckWindows{{
     {CheckKind::Dxcc, u"DXCCCheck", u"DXCC-Check", u"Update", 1513, u".dxc", u"DXCC", u"Load DXCC File",
      u"DXCCCHECK", 2500, u" DXCC on %1m <ALT+M>", keys::setup::DXCCCHECKON},
     {CheckKind::Zone, u"ZoneCheck", u"Zones", u"ZonenAktualisieren", 1500, u".cqz", u"CQZONE", u"Load Zone File",
@@ -23,7 +23,7 @@ const std::array<CheckWindowSpec, 5> kCheckWindows{{
      keys::setup::CALLARRAYCHECKON},
 }};
 
-const CheckWindowSpec &checkWindow(CheckKind kind)
+const CheckWindowFacts &checkWindow(CheckKind kind)
 {
     return *std::find_if(kCheckWindows.begin(), kCheckWindows.end(), [&](const auto &s) { return s.kind == kind; });
 }

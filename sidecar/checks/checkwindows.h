@@ -23,7 +23,7 @@ namespace tev::checks {
 enum class CheckKind { Dxcc, Zone, State, MultiList, CallArray };
 
 // One window's fixed facts.
-struct CheckWindowSpec {
+struct CheckWindowFacts {
     CheckKind kind;
     const char16_t *name;        // the window's name ("DXCCCheck")
     const char16_t *title;       // its caption before the first paint
@@ -37,8 +37,8 @@ struct CheckWindowSpec {
     const char16_t *titleText;   // after the prefix (and, for countries, the count): "%1" is LASTBAND
     NumberKey switchKey;         // SETUP/<NAME>ON
 };
-extern const std::array<CheckWindowSpec, 5> kCheckWindows;
-const CheckWindowSpec &checkWindow(CheckKind kind);
+extern const std::array<CheckWindowFacts, 5> kCheckWindows;
+const CheckWindowFacts &checkWindow(CheckKind kind);
 
 // The three display switches; the countries add six continent filters.
 struct Switches {

@@ -106,12 +106,12 @@ std::optional<QByteArray> fileBytes(const QString &path)
 } // namespace
 
 CheckWindow::CheckWindow(CheckKind kind, StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_spec(checks::checkWindow(kind)), m_ui(ui), m_station(ui.station),
+    : QWidget(parent, Qt::Tool), m_facts(checks::checkWindow(kind)), m_ui(ui), m_station(ui.station),
       m_view(new QTextEdit(this))
 {
-    const QString name = QString::fromUtf16(m_spec.name);
+    const QString name = QString::fromUtf16(m_facts.name);
     setObjectName(name);
-    setWindowTitle(QString::fromUtf16(m_spec.title));
+    setWindowTitle(QString::fromUtf16(m_facts.title));
     const Profile &p = m_station.profile;
     m_view->setObjectName(QStringLiteral("A"));
     m_view->setReadOnly(true);
@@ -150,15 +150,15 @@ CheckWindow::CheckWindow(CheckKind kind, StationWindows &ui, QWidget *parent)
     layout->addWidget(m_view);
 
     // The place: twips of LASTSETUP/<NAME>.*; too low a height becomes half the screen's.
-    const WindowPlaceKeys place(QString(), QStringLiteral("LASTSETUP"), QString::fromUtf16(m_spec.placeName), true,
-                                QRect(0, 0, m_spec.defaultTwips, m_spec.defaultTwips));
+    const WindowPlaceKeys place(QString(), QStringLiteral("LASTSETUP"), QString::fromUtf16(m_facts.placeName), true,
+                                QRect(0, 0, m_facts.defaultTwips, m_facts.defaultTwips));
     restoreWindowPlace(this, p, place);
     if (height() * twipsPerPixel(this) < 1000)
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             resize(width(), screen->availableGeometry().height() / 2);
 
-    m_timer.setObjectName(QString::fromUtf16(m_spec.timer));
-    m_timer.setInterval(m_spec.intervalMs);
+    m_timer.setObjectName(QString::fromUtf16(m_facts.timer));
+    m_timer.setInterval(m_facts.intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &CheckWindow::tick);
     loadItems();
     switch (kind) {
@@ -206,14 +206,14 @@ checks::Switches CheckWindow::switches() const
 QString CheckWindow::workedFile() const
 {
     return QStringLiteral("Temp\\") + LogBase(m_station.profile.read(keys::lastsetup::LOGFILE))
-        + QString::fromUtf16(m_spec.extension);
+        + QString::fromUtf16(m_facts.extension);
 }
 
 void CheckWindow::loadItems()
 {
     const Profile &p = m_station.profile;
     const QString method = p.read(p.read(keys::lastsetup::FKSECTION), keys::contestsetup::MULTIMETHOD);
-    switch (m_spec.kind) {
+    switch (m_facts.kind) {
     case CheckKind::Dxcc: {
         // DXCC_List_Load: the countries and their continents, once.
         const QString temp = m_station.folders.TempPath;
@@ -303,14 +303,14 @@ void CheckWindow::tick()
 {
     if (m_station.profile.read(keys::setup::STOPTEVLOG) != 0)
         return;
-    if (m_spec.kind == CheckKind::CallArray && !callAreasNow())
+    if (m_facts.kind == CheckKind::CallArray && !callAreasNow())
         return;
     refresh(false);
 }
 
 void CheckWindow::refresh(bool forced)
 {
-    guardedOnce(m_errorBox, ErrorStyle::Short, QString::fromUtf16(m_spec.timer) + QStringLiteral("_Timer"),
+    guardedOnce(m_errorBox, ErrorStyle::Short, QString::fromUtf16(m_facts.timer) + QStringLiteral("_Timer"),
                 Where::form(objectName()), [&] {
         if (!m_loaded)
             return;
@@ -319,31 +319,31 @@ void CheckWindow::refresh(bool forced)
         const QString path = m_station.folders.resolve(file);
         const qint64 time = fileModificationTime(path);
         if (time < 0) {
-            showBox(m_fileBox, QStringLiteral("Load file %1 failed").arg(path), QString::fromUtf16(m_spec.loadTitle));
+            showBox(m_fileBox, QStringLiteral("Load file %1 failed").arg(path), QString::fromUtf16(m_facts.loadTitle));
             return;
         }
         m_fileBox.clear();
         const QString band = p.read(keys::lastsetup::LASTBAND);
-        if (m_spec.kind == CheckKind::CallArray)
+        if (m_facts.kind == CheckKind::CallArray)
             forced = false;
         if (!forced && time == m_paintedTime && band == m_paintedBand)
             return;
-        if (m_spec.kind == CheckKind::State && !stateItemsNow())
+        if (m_facts.kind == CheckKind::State && !stateItemsNow())
             return;
         m_paintedTime = time;
         m_paintedBand = band;
         const checks::WorkedLookup worked = [&](const QString &section, const QString &key) {
-            return p.readFile(file, m_spec.section ? QStringView(m_spec.section) : QStringView(section), key, u"");
+            return p.readFile(file, m_facts.section ? QStringView(m_facts.section) : QStringView(section), key, u"");
         };
         checks::Paint paint;
-        if (m_spec.kind == CheckKind::CallArray)
+        if (m_facts.kind == CheckKind::CallArray)
             paint = checks::paintCallAreas(m_items, band, worked);
-        else if (m_spec.kind == CheckKind::MultiList && m_items.empty())
+        else if (m_facts.kind == CheckKind::MultiList && m_items.empty())
             paint.runs.push_back({QStringLiteral("No multi list file available !"), checks::RunStyle::Plain});
         else
-            paint = checks::paintItems(m_spec.kind, m_items, band, switches(), worked);
+            paint = checks::paintItems(m_facts.kind, m_items, band, switches(), worked);
         write(paint);
-        setWindowTitle(p.read(keys::temp::TITLESO2R) + u' ' + checks::checkTitle(m_spec.kind, band, paint.shown));
+        setWindowTitle(p.read(keys::temp::TITLESO2R) + u' ' + checks::checkTitle(m_facts.kind, band, paint.shown));
     });
 }
 
@@ -368,7 +368,7 @@ void CheckWindow::toggleSwitch(QAction *item)
 {
     // The action has toggled itself: write its new state and repaint.
     for (const SwitchItem &s : kSwitchItems)
-        if (s.kind == m_spec.kind && s.key && item->objectName() == QStringView(s.object))
+        if (s.kind == m_facts.kind && s.key && item->objectName() == QStringView(s.object))
             m_station.profile.write(*s.key, item->isChecked() ? u"1" : u"0");
     refresh(true);
     Host_To_Front(m_station.profile);
@@ -394,17 +394,17 @@ void CheckWindow::keyPressEvent(QKeyEvent *event)
 void CheckWindow::closeEvent(QCloseEvent *event)
 {
     m_timer.stop();
-    const WindowPlaceKeys place(QString(), QStringLiteral("LASTSETUP"), QString::fromUtf16(m_spec.placeName), true, {});
+    const WindowPlaceKeys place(QString(), QStringLiteral("LASTSETUP"), QString::fromUtf16(m_facts.placeName), true, {});
     saveWindowPlace(this, m_station.profile, place);
-    m_station.profile.write(m_spec.switchKey, u"0");
+    m_station.profile.write(m_facts.switchKey, u"0");
     event->accept();
 }
 
 void installCheckWindows(StationWindows &ui)
 {
-    for (const checks::CheckWindowSpec &spec : checks::kCheckWindows) {
-        const CheckKind kind = spec.kind;
-        ui.windows.registerWindow(QString::fromUtf16(spec.name), [&ui, kind] { return new CheckWindow(kind, ui); });
+    for (const checks::CheckWindowFacts &facts : checks::kCheckWindows) {
+        const CheckKind kind = facts.kind;
+        ui.windows.registerWindow(QString::fromUtf16(facts.name), [&ui, kind] { return new CheckWindow(kind, ui); });
     }
 }
 

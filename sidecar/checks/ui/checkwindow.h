@@ -55,7 +55,7 @@ private:
     void write(const checks::Paint &paint);
     checks::Switches switches() const;
 
-    const checks::CheckWindowSpec &m_spec;
+    const checks::CheckWindowFacts &m_facts;
     StationWindows &m_ui;
     Station &m_station;
     QTextEdit *m_view;
