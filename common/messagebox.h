@@ -28,10 +28,11 @@ struct BoxRequest {
 };
 
 BoxAnswer Message_Box(const BoxRequest &request);
-inline void Message_Box(const QString &text)
+inline void Message_Box(const QString &text, const QString &title = {})
 {
     BoxRequest r;
     r.text = text;
+    r.title = title;
     Message_Box(r);
 }
 
@@ -41,6 +42,13 @@ inline void Message_Box(const QString &text)
 class ConditionBox {
 public:
     void show(const BoxRequest &request);
+    void show(const QString &text, const QString &title)
+    {
+        BoxRequest r;
+        r.text = text;
+        r.title = title;
+        show(r);
+    }
     void clear() { m_shown.clear(); }   // the condition went away
 
 private:

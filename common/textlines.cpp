@@ -23,16 +23,20 @@ QList<QByteArrayView> splitLines(const QByteArray &bytes)
     return lines;
 }
 
+QList<QString> textLines(const QByteArray &bytes)
+{
+    QList<QString> lines;
+    for (QByteArrayView line : splitLines(bytes))
+        lines.append(cp1252Decode(line));
+    return lines;
+}
+
 std::optional<QList<QString>> readTextLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QList<QString> lines;
-    for (QByteArrayView line : splitLines(bytes))
-        lines.append(cp1252Decode(line));
-    return lines;
+    return textLines(file.readAll());
 }
 
 } // namespace tev

@@ -1,9 +1,8 @@
 // cwpilot: the keyer. The host starts it in its folder and drives it with
 // window messages to its hidden window DummyForm (Dummy2Form for the second
 // radio); TEVLOG.INI CW-PTT/READY says whether it can key.
-#include "common/folders.h"
 #include "common/platform/signals.h"
-#include "common/profile.h"
+#include "common/stationfiles.h"
 #include "common/ui/gui.h"
 #include "cwpilot/ui/keyerwindow.h"
 
@@ -12,16 +11,11 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("cwpilot"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    tev::installGuiMessageBoxes();
+    tev::startGuiProgram(QStringLiteral("cwpilot"));
+    const tev::StationFiles files(QApplication::arguments());
+    const tev::Profile &profile = files.profile;
 
-    const tev::ProgramFolders folders = tev::ProgramFolders::fromArguments(QApplication::arguments());
-    const tev::Profile profile(folders);
-    tev::setProcessProfile(&profile);
-    tev::Profile::followEventLoop();
-
-    tev::KeyerWindow keyer(folders, profile, tev::KeyerParts::machine(profile));
+    tev::KeyerWindow keyer(files.folders, profile, tev::KeyerParts::machine(profile));
     QObject::connect(&keyer, &tev::KeyerWindow::ended, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     // SIGTERM and SIGINT take the close path: CW and PTT off, READY "0".
     tev::platform::onTerminationSignals([&keyer] { keyer.unload(); });

@@ -1,7 +1,6 @@
 // sidecar: the station's tool windows, started by the host in its folder.
-#include "common/folders.h"
 #include "common/platform/signals.h"
-#include "common/profile.h"
+#include "common/stationfiles.h"
 #include "common/ui/gui.h"
 #include "sidecar/core/commandwindow.h"
 #include "sidecar/core/stationwindows.h"
@@ -21,16 +20,10 @@ int main(int argc, char **argv)
         }
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("sidecar"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    tev::installGuiMessageBoxes();
+    tev::startGuiProgram(QStringLiteral("sidecar"));
+    const tev::StationFiles files(QApplication::arguments());
 
-    const tev::ProgramFolders folders = tev::ProgramFolders::fromArguments(QApplication::arguments());
-    const tev::Profile profile(folders);
-    tev::setProcessProfile(&profile);
-    tev::Profile::followEventLoop();
-
-    tev::Station station(folders, profile);
+    tev::Station station(files.folders, files.profile);
     tev::StationWindows ui(station);   // declared after the station: gone before it
     const auto commandWindow = tev::Main(ui);
     if (!commandWindow)

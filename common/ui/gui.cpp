@@ -2,6 +2,7 @@
 
 #include "common/messagebox.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace tev {
@@ -49,5 +50,12 @@ BoxAnswer showQtBox(const BoxRequest &r)
 } // namespace
 
 void installGuiMessageBoxes() { setBoxPresenter(&showQtBox); }
+
+void startGuiProgram(const QString &name)
+{
+    QApplication::setApplicationName(name);
+    QApplication::setQuitOnLastWindowClosed(false);
+    installGuiMessageBoxes();
+}
 
 } // namespace tev

@@ -179,15 +179,18 @@ bool KeyerWindow::startWinKeyer()
         answer = m_serial->readAll();
     }
     if (answer.isEmpty()) {
-        BoxRequest r;
-        r.text = QStringLiteral("The WinKeyer on %1 does not answer: CW keying is not ready").arg(m_keyingPort);
-        r.title = QStringLiteral("WinKey");
-        m_silentBox.show(r);
-        m_silent = true;
+        keyerSilent();
         return true;
     }
     m_unanswered.invalidate();
     return true;
+}
+
+void KeyerWindow::keyerSilent()
+{
+    m_silentBox.show(QStringLiteral("The WinKeyer on %1 does not answer: CW keying is not ready").arg(m_keyingPort),
+                     QStringLiteral("WinKey"));
+    m_silent = true;
 }
 
 void KeyerWindow::sendSettings()
@@ -217,10 +220,7 @@ void KeyerWindow::LPT_Initialisieren()
                 m_lpt->setActive(2);
         }
         if (m_lpt->Active() == 0) {
-            BoxRequest r;
-            r.text = QStringLiteral("Can't open the LPT-driver!");
-            r.title = QStringLiteral("Warning!");
-            Message_Box(r);
+            Message_Box(QStringLiteral("Can't open the LPT-driver!"), QStringLiteral("Warning!"));
         } else {
             m_lptOk = true;
             m_lpt->setCurrentLptMode(1);
@@ -369,11 +369,7 @@ void KeyerWindow::Daten_Vom_WinKeyer_auslesen()
     if (bytes.isEmpty()) {
         if (m_unanswered.isValid() && m_unanswered.elapsed() > kSilentMs) {
             setReady(false);
-            BoxRequest r;
-            r.text = QStringLiteral("The WinKeyer on %1 does not answer: CW keying is not ready").arg(m_keyingPort);
-            r.title = QStringLiteral("WinKey");
-            m_silentBox.show(r);
-            m_silent = true;
+            keyerSilent();
         }
         return;
     }

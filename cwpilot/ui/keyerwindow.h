@@ -76,6 +76,7 @@ private:
     bool openLines();
     bool startWinKeyer();
     void sendSettings();
+    void keyerSilent();   // one box, READY follows the keyer's next answer
     void LPT_Initialisieren();
     void Daten_Vom_WinKeyer_auslesen();
     keying::CwTiming CW_Timing_Load() const;

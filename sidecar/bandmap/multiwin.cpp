@@ -1,13 +1,12 @@
 #include "sidecar/bandmap/multiwin.h"
 
 #include "common/utilities.h"
+#include "sidecar/bandmap/bandmapgeometry.h"
 #include "sidecar/callsign/frequency.h"
 #include "sidecar/spots/spotfiles.h"
 
 namespace tev::multiwin {
 namespace {
-
-bool lowBand(QStringView band) { return band == u"40" || band == u"80" || band == u"160"; }
 
 // Two digits, or nothing.
 std::optional<int> twoDigits(QStringView s)
@@ -127,16 +126,13 @@ Selection selectionOf(QStringView line)
 
 QString spotFrequency(QStringView frequencyText, QStringView band)
 {
-    return lowBand(band) ? u'0' + frequencyText.toString() : frequencyText.toString();
+    return bandmap::spotFrequencyText(frequencyText, band);
 }
 
 QString tuneText(QStringView frequencyText, QStringView band)
 {
-    if (frequencyText.size() <= 4)
-        return {};
-    QString digits = spotFrequency(frequencyText, band);
-    digits.remove(u'.');
-    return digits.size() > 4 ? digits.chopped(4) + u'.' + digits.right(4) : QString();
+    // The digits with a point before the last four, as the band map's scale tunes.
+    return frequencyText.size() > 4 ? bandmap::scaleSetFrequency(frequencyText.toString(), band) : QString();
 }
 
 bool sameSpot(QStringView stored, QStringView call, QStringView frequencyText)

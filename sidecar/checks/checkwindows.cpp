@@ -1,7 +1,6 @@
 #include "sidecar/checks/checkwindows.h"
 
 #include "common/keys/setup.h"
-#include "common/cp1252.h"
 #include "common/textlines.h"
 #include "sidecar/callsign/worked.h"
 
@@ -45,14 +44,6 @@ std::optional<ItemStatus> shownStatus(ItemStatus status, const Switches &s)
 }
 
 namespace {
-
-QStringList textLines(const QByteArray &bytes)
-{
-    QStringList lines;
-    for (QByteArrayView line : splitLines(bytes))
-        lines.append(cp1252Decode(line));
-    return lines;
-}
 
 // Names in alphabetical order: letters compare without regard to case first.
 void sortAlphabetically(std::vector<QString> &names)

@@ -90,11 +90,8 @@ TEST(MultiWinWindow, ASpotFromTheNodeTunesTheRadioAndTheLoggedDupeLeaves)
     const auto nodeRun = startClusterNode(port, {QStringLiteral("--rate"), QStringLiteral("0")});
     ASSERT_FALSE(port.isEmpty());
     ProgramRun &node = *nodeRun;
-    const auto radio = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
-                                           {QStringLiteral("--hertz"), QStringLiteral("14020000")});
-    installTransceiverLink(s.ui);
-    s.ui.trx()->TRX_Initialisierung();
-    ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0200"; }, 5000));
+    const auto radio = radioOnTheLink(s, s.ui);
+    ASSERT_TRUE(radio);
 
     s.folder.write(QStringLiteral("PR-TNC"), QStringLiteral("LAST-TELNET-CLUSTER"), QStringLiteral("Test;clustersim;127.0.0.1:%1").arg(port));
     ClusterWindow cluster(s.ui);

@@ -61,12 +61,9 @@ TEST(ClusterWindow, TheRoadOfOneSpot)
     const auto nodeRun = startClusterNode(port, {QStringLiteral("--rate"), QStringLiteral("0")});
     ASSERT_FALSE(port.isEmpty());
     ProgramRun &node = *nodeRun;
-    const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
-                                              {QStringLiteral("--hertz"), QStringLiteral("14020000")});
+    const auto radioRun = radioOnTheLink(s, s.ui);
+    ASSERT_TRUE(radioRun);
     ProgramRun &radio = *radioRun;
-    installTransceiverLink(s.ui);
-    s.ui.trx()->TRX_Initialisierung();
-    ASSERT_TRUE(waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0200"; }, 5000));
 
     s.open(QStringLiteral("Test;clustersim;127.0.0.1:%1").arg(port));
     ASSERT_TRUE(s.listed(QStringLiteral("login:"), 5000));

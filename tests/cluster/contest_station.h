@@ -6,7 +6,10 @@
 #include "common/profile.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/spots/spotfiles.h"
+#include "sidecar/core/stationwindows.h"
 #include "sidecar/station/station.h"
+#include "sidecar/trx/link/trxlink.h"
+#include "sidecar/trx/ui/trxwindows.h"
 #include "tests/harness/harness.h"
 
 #include <QFile>
@@ -45,6 +48,19 @@ struct ContestStation {
         f.write(bytes);
     }
 };
+
+// A simulated Kenwood on 14.020 MHz as the station's radio, and the link to
+// it started and reading it; empty when the link did not read it.
+inline std::unique_ptr<testing_support::ProgramRun> radioOnTheLink(ContestStation &s, tev::StationWindows &ui)
+{
+    auto radio = testing_support::startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"),
+                                                      {QStringLiteral("--hertz"), QStringLiteral("14020000")});
+    tev::installTransceiverLink(ui);
+    ui.trx()->TRX_Initialisierung();
+    if (!testing_support::waitUntil([&] { return s.folder.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")) == u"14.0200"; }, 5000))
+        return nullptr;
+    return radio;
+}
 
 // A "DX de" line stamped 12:34.
 inline QString dxde(const char *spotter, double kHz, const char *call, const char *comment = "CW 20 dB")

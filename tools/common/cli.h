@@ -18,3 +18,10 @@ inline void say(const QString &line)
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
+
+// Report lines, each on its own.
+inline void say(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        say(line);
+}

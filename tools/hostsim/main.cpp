@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -90,12 +91,27 @@ int runHost(const QStringList &args)
     return QApplication::exec();
 }
 
+// "TITLE MSG WPARAM [LPARAM]" of post and send.
+struct Message {
+    QString title;
+    qint64 msg = 0, w = 0, l = 0;
+};
+std::optional<Message> messageOf(const QStringList &args)
+{
+    Message m;
+    if (args.size() < 5 || !toNumber(args[3], m.msg) || !toNumber(args[4], m.w)
+        || (args.size() > 5 && !toNumber(args[5], m.l)))
+        return std::nullopt;
+    m.title = args[2];
+    return m;
+}
+
 int post(const QStringList &args)
 {
-    qint64 msg = 0, w = 0, l = 0;
-    if (args.size() < 5 || !toNumber(args[3], msg) || !toNumber(args[4], w) || (args.size() > 5 && !toNumber(args[5], l)))
+    const auto m = messageOf(args);
+    if (!m)
         return usage();
-    if (!tev::platform::postMessage(args[2], quint32(msg), quint64(w), l)) {
+    if (!tev::platform::postMessage(m->title, quint32(m->msg), quint64(m->w), m->l)) {
         std::fprintf(stderr, "hostsim: no window titled %s\n", qPrintable(args[2]));
         return 1;
     }
@@ -105,10 +121,10 @@ int post(const QStringList &args)
 
 int send(const QStringList &args)
 {
-    qint64 msg = 0, w = 0, l = 0;
-    if (args.size() < 5 || !toNumber(args[3], msg) || !toNumber(args[4], w) || (args.size() > 5 && !toNumber(args[5], l)))
+    const auto m = messageOf(args);
+    if (!m)
         return usage();
-    if (!tev::platform::sendMessage(args[2], quint32(msg), quint64(w), l)) {
+    if (!tev::platform::sendMessage(m->title, quint32(m->msg), quint64(m->w), m->l)) {
         std::fprintf(stderr, "hostsim: no window titled %s answered\n", qPrintable(args[2]));
         return 1;
     }
@@ -283,9 +299,7 @@ int main(int argc, char **argv)
 
     if (command == u"run" || command == u"shot") {
         QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("hostsim"));
-        QApplication::setQuitOnLastWindowClosed(false);
-        tev::installGuiMessageBoxes();
+        tev::startGuiProgram(QStringLiteral("hostsim"));
         return command == u"run" ? runHost(raw) : shot(raw);
     }
     QCoreApplication app(argc, argv);

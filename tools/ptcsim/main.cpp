@@ -29,10 +29,6 @@ int main(int argc, char **argv)
         std::perror("ptcsim: pseudo-terminal");
         return 1;
     }
-    auto flushLines = [&] {
-        for (const QString &l : ptc.takeLines())
-            say(l);
-    };
     QSocketNotifier port(pty.master, QSocketNotifier::Read);
     QObject::connect(&port, &QSocketNotifier::activated, [&] {
         char buffer[512];
@@ -40,7 +36,7 @@ int main(int argc, char **argv)
         if (n <= 0)
             return;
         pty.write(ptc.feed(QByteArray(buffer, int(n))));
-        flushLines();
+        say(ptc.takeLines());
     });
     QElapsedTimer clock;
     clock.start();
@@ -48,7 +44,7 @@ int main(int argc, char **argv)
     air.setInterval(20);
     QObject::connect(&air, &QTimer::timeout, [&] {
         pty.write(ptc.advance(clock.restart()));
-        flushLines();
+        say(ptc.takeLines());
     });
     air.start();
     const QString cq = argument(args, "--cq", QString());

@@ -36,10 +36,6 @@ int main(int argc, char **argv)
         return 1;
     }
     bool silent = false;
-    auto flushLines = [&] {
-        for (const QString &l : keyer.takeLines())
-            say(l);
-    };
     auto send = [&](const QByteArray &bytes) {
         if (bytes.isEmpty() || silent)
             return;
@@ -57,7 +53,7 @@ int main(int argc, char **argv)
         if (silent)
             return;
         send(keyer.feed(bytes));
-        flushLines();
+        say(keyer.takeLines());
     });
     // The keyer sends its buffer in real time.
     QElapsedTimer clock;
@@ -66,7 +62,7 @@ int main(int argc, char **argv)
     drain.setInterval(10);
     QObject::connect(&drain, &QTimer::timeout, [&] {
         send(keyer.advance(clock.restart()));
-        flushLines();
+        say(keyer.takeLines());
     });
     drain.start();
     QTimer garbage;

@@ -8,6 +8,7 @@
 #include "common/messagebox.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
+#include "common/ui/textview.h"
 #include "common/ui/windowplace.h"
 #include "common/utilities.h"
 #include "sidecar/core/stationwindows.h"
@@ -38,12 +39,7 @@ QColor colourOf(checks::CheckColour c)
 
 QTextEdit *makeView(QWidget *parent, const char *name)
 {
-    auto *view = new QTextEdit(parent);
-    view->setObjectName(QLatin1String(name));
-    view->setReadOnly(true);
-    view->setUndoRedoEnabled(false);
-    view->setAcceptRichText(false);
-    view->setContextMenuPolicy(Qt::NoContextMenu);
+    QTextEdit *view = plainTextView(parent, name);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse);
     view->setFocusPolicy(Qt::NoFocus);   // every key goes on to the host
     QFont font(QStringLiteral("Courier New"), 10);
@@ -103,10 +99,7 @@ void CallCheckWindow::Master_List_Load()
     statusShow(m_ui, QStringLiteral("Load Master.dat"));
     if (!m_master.load(resolvePath(m_station.folders.ProgramPath + name))) {
         m_ui.windows.close(u"MS");
-        BoxRequest r;
-        r.text = digital ? QStringLiteral("Load file MasterRTTY.dat failed") : QStringLiteral("Load file Master.dat failed");
-        r.title = digital ? QStringLiteral("Load MasterRTTY.dat") : QStringLiteral("Load Master.dat");
-        Message_Box(r);
+        Message_Box(digital ? QStringLiteral("Load file MasterRTTY.dat failed") : QStringLiteral("Load file Master.dat failed"), digital ? QStringLiteral("Load MasterRTTY.dat") : QStringLiteral("Load Master.dat"));
         return;
     }
     statusShow(m_ui, QStringLiteral("Loaded  %1  Calls from master.dat").arg(m_master.lines().size()));

@@ -8,6 +8,7 @@
 #include "common/keys/temp.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
+#include "common/ui/textview.h"
 #include "common/ui/windowplace.h"
 #include "common/utilities.h"
 #include "sidecar/callsign/countrytable.h"
@@ -87,14 +88,6 @@ QTextCharFormat formatOf(checks::RunStyle style, const QFont &font)
     return f;
 }
 
-void showBox(ConditionBox &box, const QString &text, const QString &title)
-{
-    BoxRequest r;
-    r.text = text;
-    r.title = title;
-    box.show(r);
-}
-
 std::optional<QByteArray> fileBytes(const QString &path)
 {
     QFile f(resolvePath(path));
@@ -107,17 +100,12 @@ std::optional<QByteArray> fileBytes(const QString &path)
 
 CheckWindow::CheckWindow(CheckKind kind, StationWindows &ui, QWidget *parent)
     : QWidget(parent, Qt::Tool), m_facts(checks::checkWindow(kind)), m_ui(ui), m_station(ui.station),
-      m_view(new QTextEdit(this))
+      m_view(plainTextView(this, "A"))
 {
     const QString name = QString::fromUtf16(m_facts.name);
     setObjectName(name);
     setWindowTitle(QString::fromUtf16(m_facts.title));
     const Profile &p = m_station.profile;
-    m_view->setObjectName(QStringLiteral("A"));
-    m_view->setReadOnly(true);
-    m_view->setUndoRedoEnabled(false);
-    m_view->setAcceptRichText(false);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
     m_view->setFocusPolicy(Qt::NoFocus);   // every key goes on to the host
     setFocusPolicy(Qt::StrongFocus);
     QFont font(QStringLiteral("Courier New"), 10);
@@ -221,10 +209,7 @@ void CheckWindow::loadItems()
         const auto continents = countries ? fileBytes(temp + QLatin1String(kCountryFiles[2])) : std::nullopt;
         if (!countries || !continents) {
             const bool dxcc = !countries;
-            BoxRequest r;
-            r.text = QStringLiteral("Load file %1 failed").arg(temp + QLatin1String(kCountryFiles[dxcc ? 0 : 2]));
-            r.title = dxcc ? QStringLiteral("Load DXCC-File") : QStringLiteral("Load Continent-File");
-            Message_Box(r);
+            Message_Box(QStringLiteral("Load file %1 failed").arg(temp + QLatin1String(kCountryFiles[dxcc ? 0 : 2])), dxcc ? QStringLiteral("Load DXCC-File") : QStringLiteral("Load Continent-File"));
             return;
         }
         m_items = checks::DXCC_List_Load(*countries, *continents);
@@ -240,10 +225,7 @@ void CheckWindow::loadItems()
         // The name comes from the contest's definition: a bare file name in the program folder.
         const auto bytes = isBareFileName(name) ? fileBytes(m_station.folders.ProgramPath + name) : std::nullopt;
         if (!bytes) {
-            BoxRequest r;
-            r.text = QStringLiteral("Load file %1 failed").arg(m_station.folders.ProgramPath + name);
-            r.title = QStringLiteral("Load Statistic File");
-            Message_Box(r);
+            Message_Box(QStringLiteral("Load file %1 failed").arg(m_station.folders.ProgramPath + name), QStringLiteral("Load Statistic File"));
         } else {
             m_items = checks::multiListItems(*bytes);
         }
@@ -263,7 +245,7 @@ bool CheckWindow::stateItemsNow()
     const QString ex = p.read(p.read(keys::lastsetup::FKSECTION), keys::contestsetup::EX);
     const std::vector<checks::StateList> lists = checks::stateLists(ex);
     if (lists.empty()) {
-        showBox(m_listBox, QStringLiteral("No state file entry in contestsetup.ini - section"),
+        m_listBox.show(QStringLiteral("No state file entry in contestsetup.ini - section"),
                 QStringLiteral("Load States File"));
         return false;
     }
@@ -289,10 +271,7 @@ bool CheckWindow::callAreasNow()
     m_items = checks::callAreaItems(checks::callAreas(method));
     if (!m_items.empty())
         return true;
-    BoxRequest r;
-    r.text = QStringLiteral("No CallArray entry in contestsetup.ini - section");
-    r.title = QStringLiteral("Load CallArray File");
-    Message_Box(r);
+    Message_Box(QStringLiteral("No CallArray entry in contestsetup.ini - section"), QStringLiteral("Load CallArray File"));
     p.write(keys::setup::CALLARRAYCHECKON, u"0");
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     m_timer.stop();
@@ -319,7 +298,7 @@ void CheckWindow::refresh(bool forced)
         const QString path = m_station.folders.resolve(file);
         const qint64 time = fileModificationTime(path);
         if (time < 0) {
-            showBox(m_fileBox, QStringLiteral("Load file %1 failed").arg(path), QString::fromUtf16(m_facts.loadTitle));
+            m_fileBox.show(QStringLiteral("Load file %1 failed").arg(path), QString::fromUtf16(m_facts.loadTitle));
             return;
         }
         m_fileBox.clear();

@@ -10,6 +10,7 @@
 #include "common/platform/host.h"
 #include "common/profile.h"
 #include "common/ui/messagewindows.h"
+#include "common/ui/textview.h"
 #include "common/ui/windowplace.h"
 #include "common/utilities.h"
 #include "sidecar/callsign/logfile.h"
@@ -83,22 +84,11 @@ private:
     QLineEdit *m_line;
 };
 
-QTextEdit *textView(QWidget *parent, const char *name, bool readOnly)
-{
-    auto *v = new QTextEdit(parent);
-    v->setObjectName(QLatin1String(name));
-    v->setReadOnly(readOnly);
-    v->setAcceptRichText(false);
-    v->setUndoRedoEnabled(false);
-    v->setContextMenuPolicy(Qt::NoContextMenu);
-    return v;
-}
-
 } // namespace
 
 Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_rx(textView(this, "RXWindow", true)),
-      m_tx(textView(this, "TXWindow", false)), m_rxPopup(new QMenu(this))
+    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_rx(plainTextView(this, "RXWindow")),
+      m_tx(plainTextView(this, "TXWindow", false)), m_rxPopup(new QMenu(this))
 {
     setObjectName(QStringLiteral("Tevdigi"));
     const Profile &p = m_station.profile;
