@@ -21,6 +21,40 @@ QString busNameForTitle(QStringView title)
     return name;
 }
 
+namespace {
+
+QString busNameForHandle(quint32 handle) { return QStringLiteral("org.tevlog.h.H%1").arg(handle, 8, 16, QChar(u'0')); }
+
+quint32 fnv(QStringView text, bool upper)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : text) {
+        h ^= upper ? c.toUpper().unicode() : c.unicode();
+        h *= 16777619u;
+    }
+    return h;
+}
+
+void post(const QString &service, quint32 msg, quint64 wParam, qint64 lParam)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/"), QString::fromLatin1(kWindowInterface),
+                                                       QStringLiteral("Post"));
+    call.setAutoStartService(false);
+    call << uint(msg) << qulonglong(wParam) << qlonglong(lParam);
+    QDBusConnection::sessionBus().send(call);
+}
+
+bool registered(const QString &service)
+{
+    auto *iface = QDBusConnection::sessionBus().interface();
+    if (!iface)
+        return false;
+    const auto reply = iface->isServiceRegistered(service);
+    return reply.isValid() && reply.value();
+}
+
+} // namespace
+
 MessageWindow::MessageWindow(QString title, QObject *parent) : QObject(parent), m_title(std::move(title))
 {
     static std::atomic<int> counter{0};
@@ -45,8 +79,22 @@ bool MessageWindow::open()
         QDBusConnection::disconnectFromBus(m_connectionName);
         return false;
     }
+    // The handle's name is a second address of the same window; a clash
+    // (two titles with one handle) leaves the handle to the first.
+    bus.interface()->registerService(busNameForHandle(handle()), QDBusConnectionInterface::DontQueueService,
+                                     QDBusConnectionInterface::DontAllowReplacement);
     m_open = true;
     return true;
+}
+
+quint32 MessageWindow::handle() const { return windowHandle(m_title); }
+
+quint32 MessageWindow::senderPid() const
+{
+    if (m_sender.isEmpty())
+        return 0;
+    const auto reply = QDBusConnection(m_connectionName).interface()->servicePid(m_sender);
+    return reply.isValid() ? reply.value() : 0;
 }
 
 void MessageWindow::close()
@@ -56,13 +104,16 @@ void MessageWindow::close()
     m_open = false;
     QDBusConnection bus(m_connectionName);
     bus.interface()->unregisterService(busNameForTitle(m_title));
+    bus.interface()->unregisterService(busNameForHandle(handle()));
     bus.unregisterObject(QStringLiteral("/"));
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 void MessageWindow::Post(uint msg, qulonglong wParam, qlonglong lParam)
 {
+    m_sender = calledFromDBus() ? message().service() : QString();
     Q_EMIT messageReceived(msg, wParam, lParam);
+    m_sender.clear();
 }
 
 void MessageWindow::Send(uint msg, qulonglong wParam, qlonglong lParam)
@@ -79,23 +130,26 @@ bool sendMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam, 
     return QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
-bool windowExists(QStringView title)
-{
-    auto *iface = QDBusConnection::sessionBus().interface();
-    if (!iface)
-        return false;
-    const auto reply = iface->isServiceRegistered(busNameForTitle(title));
-    return reply.isValid() && reply.value();
-}
+bool windowExists(QStringView title) { return registered(busNameForTitle(title)); }
 
 void postMessageUnchecked(QStringView title, quint32 msg, quint64 wParam, qint64 lParam)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(busNameForTitle(title), QStringLiteral("/"),
-                                                       QString::fromLatin1(kWindowInterface), QStringLiteral("Post"));
-    call.setAutoStartService(false);
-    call << uint(msg) << qulonglong(wParam) << qlonglong(lParam);
-    QDBusConnection::sessionBus().send(call);
+    post(busNameForTitle(title), msg, wParam, lParam);
 }
+
+quint32 windowHandle(QStringView title)
+{
+    const quint32 h = fnv(title, false) & 0x7FFFFFFFu;
+    return h < 0x10000u ? h + 0x10000u : h;   // never 0, never a small number
+}
+
+void postToHandle(quint32 handle, quint32 msg, quint64 wParam, qint64 lParam)
+{
+    if (handle != 0)
+        post(busNameForHandle(handle), msg, wParam, lParam);
+}
+
+bool handleExists(quint32 handle) { return handle != 0 && registered(busNameForHandle(handle)); }
 
 bool postMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam)
 {
@@ -112,14 +166,6 @@ void flushPosted()
         iface->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
 }
 
-quint32 registeredMessage(QStringView name)
-{
-    quint32 h = 2166136261u;
-    for (QChar c : name) {
-        h ^= c.toUpper().unicode();
-        h *= 16777619u;
-    }
-    return 0xC000u + (h % 0x4000u);
-}
+quint32 registeredMessage(QStringView name) { return 0xC000u + (fnv(name, true) % 0x4000u); }
 
 } // namespace tev::platform

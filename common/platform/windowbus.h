@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QtDBus/QDBusContext>
 #include <QtDBus/qtdbusglobal.h>
 
 #include <optional>
@@ -27,7 +28,7 @@ inline constexpr quint32 WM_KEYDOWN = 0x0100;
 
 QString busNameForTitle(QStringView title);
 
-class MessageWindow final : public QObject {
+class MessageWindow final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.tevlog.Window")
 public:
@@ -40,6 +41,12 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     const QString &title() const { return m_title; }
+    // The window's handle: a number that others (MMTTY's command line, its
+    // messages) use to address it; the same for a title in every process.
+    quint32 handle() const;
+    // While a message is handled: the process id of its sender (0 when
+    // unknown), so that a window can refuse a message from a stranger.
+    quint32 senderPid() const;
 
 public Q_SLOTS:
     Q_NOREPLY void Post(uint msg, qulonglong wParam, qlonglong lParam);
@@ -51,6 +58,7 @@ Q_SIGNALS:
 private:
     QString m_title;
     QString m_connectionName;
+    QString m_sender;   // unique bus name of the message being handled
     bool m_open = false;
 };
 
@@ -62,6 +70,11 @@ void postMessageUnchecked(QStringView title, quint32 msg, quint64 wParam, qint64
 // no window of that title answered within timeoutMs.
 bool sendMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0, int timeoutMs = 10000);
 bool windowExists(QStringView title);
+// The handle of the window of this title (whether it exists or not), and a
+// post to a window known only by its handle.
+quint32 windowHandle(QStringView title);
+void postToHandle(quint32 handle, quint32 msg, quint64 wParam, qint64 lParam = 0);
+bool handleExists(quint32 handle);
 // Waits until messages posted so far have left this process.
 void flushPosted();
 

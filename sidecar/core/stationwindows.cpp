@@ -1,5 +1,7 @@
 #include "sidecar/core/stationwindows.h"
 
+#include "common/platform/host.h"
+
 #include "sidecar/trx/link/trxlink.h"
 
 namespace tev {
@@ -13,6 +15,8 @@ void MMTTYSichtbar(StationWindows &ui, bool visible)
 {
     if (ui.mmttyVisible)
         ui.mmttyVisible(visible);
+    if (!visible)
+        Host_To_Front(ui.station.profile);
 }
 
 } // namespace tev

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tev {
 
@@ -32,6 +33,9 @@ struct StationWindows {
     // Shows (true) or hides the MMTTY program's window with the host.
     std::function<void(bool)> mmttyVisible;
 
+    // What is started once and kept for the life of the process (MMTTY), by object name.
+    std::vector<std::unique_ptr<QObject>> processObjects;
+
     // The transceiver link (TRXForm), once installed; owned here.
     std::unique_ptr<TrxLink> link;
     TrxLink *trx() const { return link.get(); }
@@ -44,7 +48,7 @@ struct StationWindows {
 
 // MMTTYSichtbar: the MMTTY program's window shown or hidden with a window of
 // ours (while a dialog is open, with the host's minimise); nothing while no
-// MMTTY runs.
+// MMTTY runs. Hiding it also brings the host to the front.
 void MMTTYSichtbar(StationWindows &ui, bool visible);
 
 } // namespace tev

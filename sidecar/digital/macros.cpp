@@ -1,19 +1,11 @@
 #include "sidecar/digital/macros.h"
 
 namespace tev::digital {
-namespace {
 
-// Found without regard to case, replaced only in its upper-case spelling.
-bool replacePlaceholder(QString &text, const QString &name, const QString &value)
-{
-    if (!text.contains(name, Qt::CaseInsensitive))
-        return false;
-    text.replace(name, value, Qt::CaseSensitive);
-    return true;
-}
-
-} // namespace
-
+// One pass over the macro: every placeholder in its upper-case spelling is
+// replaced by its value, and a value is never read again, so a received word
+// such as "<TU>" in a name field is sent as it stands and asks nothing of the
+// host. A placeholder written otherwise ("<cr>") stays in the text.
 Expansion Macro_Expand(const QString &given, const MacroValues &v, bool sending)
 {
     Expansion e;
@@ -26,8 +18,7 @@ Expansion Macro_Expand(const QString &given, const MacroValues &v, bool sending)
         t = QStringLiteral("<CR> <CALL> <CALL> <CR>");
 
     QString txTime = v.txTime;
-    if ((v.contestMode == 304 || v.contestMode == 308) && t.contains(u"<TXTIME#>", Qt::CaseInsensitive)
-        && txTime.isEmpty() && sending) {
+    if ((v.contestMode == 304 || v.contestMode == 308) && t.contains(u"<TXTIME#>") && txTime.isEmpty() && sending) {
         txTime = QString(v.actualUtc).remove(u':');
         e.newTxTime = txTime;
     }
@@ -38,30 +29,52 @@ Expansion Macro_Expand(const QString &given, const MacroValues &v, bool sending)
     if (v.leadingZeros)
         for (int i = 0; i < 2 && txNumber.startsWith(u'0'); ++i)
             txNumber.remove(0, 1);
-    const std::pair<const char *, QString> values[] = {
-        {"<CALL>", v.ownCall},
-        {"<RXCALL>", v.rxCall},
-        {"<CR>", QStringLiteral("\r\n")},
-        {"<BD>", v.band},
-        {"<RXRAP>", log("RXRAP", "599")},
-        {"<TXRAP>", log("TXRAP", "599")},
-        {"<TX#>", txNumber},
-        {"<RX#>", log("RX", "000")},
-        {"<RXNAME>", log("RXNAME", "NAME")},
-        {"<TX#B4>", log("TXB4", "000")},
-        {"<RXCALLB4>", log("RXCALLB4", "XX1XX")},
-        {"<TXTIME#>", txTime},
-        {"<BLANK>", QStringLiteral(" ")},
+    struct Placeholder {
+        QLatin1String name;
+        QString value;
+        bool *action = nullptr;   // side-effect placeholders: only when sending
     };
-    for (const auto &[name, value] : values)
-        replacePlaceholder(t, QLatin1String(name), value);
-    if (sending) {
-        const std::pair<const char *, bool *> actions[] = {
-            {"<WIPE>", &e.wipe}, {"<TU>", &e.save}, {"<RITCLEAR>", &e.ritClear}, {"<SP>", &e.sp}, {"<RUN>", &e.run}};
-        for (const auto &[name, flag] : actions)
-            *flag = replacePlaceholder(t, QLatin1String(name), QString());
+    const Placeholder placeholders[] = {
+        {QLatin1String("<CALL>"), v.ownCall},
+        {QLatin1String("<RXCALL>"), v.rxCall},
+        {QLatin1String("<CR>"), QStringLiteral("\r\n")},
+        {QLatin1String("<BD>"), v.band},
+        {QLatin1String("<RXRAP>"), log("RXRAP", "599")},
+        {QLatin1String("<TXRAP>"), log("TXRAP", "599")},
+        {QLatin1String("<TX#>"), txNumber},
+        {QLatin1String("<RX#>"), log("RX", "000")},
+        {QLatin1String("<RXNAME>"), log("RXNAME", "NAME")},
+        {QLatin1String("<TX#B4>"), log("TXB4", "000")},
+        {QLatin1String("<RXCALLB4>"), log("RXCALLB4", "XX1XX")},
+        {QLatin1String("<TXTIME#>"), txTime},
+        {QLatin1String("<BLANK>"), QStringLiteral(" ")},
+        {QLatin1String("<WIPE>"), {}, &e.wipe},
+        {QLatin1String("<TU>"), {}, &e.save},
+        {QLatin1String("<RITCLEAR>"), {}, &e.ritClear},
+        {QLatin1String("<SP>"), {}, &e.sp},
+        {QLatin1String("<RUN>"), {}, &e.run},
+    };
+    QString out;
+    out.reserve(t.size() + 32);
+    const QStringView text(t);
+    for (qsizetype i = 0; i < text.size();) {
+        const Placeholder *found = nullptr;
+        if (text[i] == u'<')
+            for (const Placeholder &p : placeholders)
+                if ((!p.action || sending) && text.sliced(i).startsWith(p.name)) {
+                    found = &p;
+                    break;
+                }
+        if (!found) {
+            out += text[i++];
+            continue;
+        }
+        out += found->value;
+        if (found->action)
+            *found->action = true;
+        i += found->name.size();
     }
-    e.text = t;
+    e.text = out;
     return e;
 }
 

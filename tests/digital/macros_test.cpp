@@ -76,4 +76,34 @@ TEST(Macros, SideEffectsOnlyWhenSending)
     EXPECT_FALSE(Macro_Expand(QStringLiteral("<TXTIME#>"), v, false).newTxTime.has_value());
 }
 
+TEST(Macros, ValuesAreSentAsTheyStand)
+{
+    // What the host's entry fields hold came off the air: a "<TU>" or "<CR>"
+    // in it is text, never a placeholder, and asks nothing of the host.
+    struct Case {
+        const char *macro, *name, *rxCall, *expected;
+        bool save, wipe;
+    };
+    const Case cases[] = {
+        {"<RXNAME><TU>", "<TU>", "K1ABC", "<TU>", true, false},
+        {"TU <RXNAME>", "<WIPE><RUN>", "K1ABC", "TU <WIPE><RUN>", false, false},
+        {"<RXCALL> <RXNAME>", "<CR>", "<CALL>", "<CALL> <CR>", false, false},
+        {"<<CALL>>", "", "", "<DL7TEV>", false, false},                  // brackets around a placeholder
+        {"<RXCALL<CR>>", "", "", "<RXCALL\r\n>", false, false},          // a broken name stays text
+        {"<TX#B4><TX#>", "", "", "000000", false, false},                   // the longer name is its own
+        {"<TU", "", "", "<TU", false, false},
+        {"<WIPE><WIPE><TU>", "", "", "", true, true},                       // each action once
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.macro);
+        MacroValues v = station({{"RXNAME", QLatin1String(c.name)}});
+        v.rxCall = QLatin1String(c.rxCall);
+        const Expansion e = Macro_Expand(QLatin1String(c.macro), v, true);
+        EXPECT_EQ(e.text, QLatin1String(c.expected));
+        EXPECT_EQ(e.save, c.save);
+        EXPECT_EQ(e.wipe, c.wipe);
+        EXPECT_FALSE(e.run);
+    }
+}
+
 } // namespace

@@ -16,12 +16,21 @@
 #include "sidecar/callsign/logfile.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/core/statusmessages.h"
+#include "sidecar/digital/detection.h"
+#include "sidecar/digital/link/fldigimodem.h"
+#include "sidecar/digital/link/mmttymodem.h"
+#include "sidecar/digital/link/mmvarimodem.h"
 #include "sidecar/digital/link/ptcmodem.h"
+#include "sidecar/digital/mmtty.h"
 #include "sidecar/digital/macros.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/trx/link/trxlink.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
@@ -84,6 +93,22 @@ private:
     QLineEdit *m_line;
 };
 
+// MMTTY is started once in a process and kept (for the second radio's copy, its own).
+MmttyModem *processMmtty(StationWindows &ui)
+{
+    const QString name = ui.station.SO2R_Mode ? QStringLiteral("MMTTY2") : QStringLiteral("MMTTY");
+    for (const auto &o : ui.processObjects)
+        if (o->objectName() == name)
+            return static_cast<MmttyModem *>(o.get());
+    auto modem = std::make_unique<MmttyModem>(ui.station.profile, ui.station.SO2R_Mode);
+    modem->setObjectName(name);
+    modem->closeAll = [&ui] { Close_All_Windows(ui.windows, ui.shutdownHooks, ui.Program_Ending); };
+    ui.shutdownHooks.closeMmtty = [m = modem.get()] { m->close(); };
+    ui.shutdownHooks.mmttyConnected = [m = modem.get()] { return m->found() && m->isOpen(); };
+    ui.processObjects.push_back(std::move(modem));
+    return static_cast<MmttyModem *>(ui.processObjects.back().get());
+}
+
 } // namespace
 
 Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
@@ -113,12 +138,8 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
         auto *b = new QPushButton(this);
         b->setObjectName(QStringLiteral("F%1").arg(n));
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, n] {
-            FTaste_Senden(m_station.profile.readFile(kFKeys, m_station.host.fkSection,
-                                                     QStringLiteral("%1F%2").arg(m_shiftDown ? u"S" : u"").arg(n), u""),
-                          true);
-            m_tx->setFocus();
-        });
+        connect(b, &QPushButton::clicked, this, [this, n] { fKeyPressed(n, m_shiftDown, true); });
+        b->installEventFilter(this);   // its tool tip: the macro as it would go out now
         m_fKeys[std::size_t(n - 1)] = b;
         fRow->addWidget(b);
     }
@@ -133,10 +154,12 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     m_rxButton = button("MMTTY_RX", QStringLiteral("RX"), {});
     m_save = button("Save", QStringLiteral("Save"), QStringLiteral("Save QSO"));
     m_delete = button("Delete", QStringLiteral("Delete"), QStringLiteral("Delete Call Entry"));
+    m_autoCq = button("AutoCQ", QStringLiteral("Auto&CQ"), QStringLiteral("AutoCQ on/off"));
     m_shift = button("ModemShift", QStringLiteral("Shift Nor"), QStringLiteral("Switch Modem Shift Normal/Reverse"));
     m_spRun = button("SP_RUN", QStringLiteral("S+P"), QStringLiteral("Switch S&P/RUN Mode"));
     connect(m_txButton, &QPushButton::clicked, this, &Tevdigi::transmitOn);
-    connect(m_rxButton, &QPushButton::clicked, this, &Tevdigi::receive);
+    connect(m_rxButton, &QPushButton::clicked, this, [this] { stopTransmitting(true); });
+    connect(m_autoCq, &QPushButton::clicked, this, &Tevdigi::AutoCQ_Toggle);
     connect(m_save, &QPushButton::clicked, this, [this] { writeDigi(u"SAVE", QStringLiteral("1")); });
     connect(m_delete, &QPushButton::clicked, this, [this] { writeDigi(u"WIPE", QStringLiteral("1")); });
     connect(m_spRun, &QPushButton::clicked, this, &Tevdigi::SP_RUN_Toggle);
@@ -146,7 +169,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     });
     auto *actions = new QHBoxLayout;
     actions->setSpacing(0);
-    for (QPushButton *b : {m_txButton, m_rxButton, m_save, m_delete, m_shift, m_spRun})
+    for (QPushButton *b : {m_txButton, m_rxButton, m_save, m_delete, m_autoCq, m_shift, m_spRun})
         actions->addWidget(b);
     actions->addStretch();
 
@@ -154,6 +177,10 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     layout->setMenuBar(menuBar);
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("MMVARIFrame"));
+    m_frame->hide();
+    layout->addWidget(m_frame);
     layout->addWidget(m_rx, 6);
     layout->addLayout(fRow);
     layout->addLayout(actions);
@@ -185,12 +212,37 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     setInsertionStyle(digital::RxStyle::Base);
     const int modem = p.readFile(kIni, u"SETUP", u"DIGIMODUL", u"0").toInt();
     m_fensterPos.setInterval(75);
-    if (modem == 2) {
+    if (modem == 0) {
+        m_mmtty = processMmtty(m_ui);
+        m_modem = m_mmtty;
+        if (m_mmtty->plugIn() || !m_mmtty->found())
+            connect(m_mmtty, &MmttyModem::mmttyFound, this, &Tevdigi::dockMmtty);
+        m_ui.mmttyVisible = [this](bool visible) { mmttyVisible(visible); };
+    } else if (modem == 1) {
+        auto mmvari = std::make_unique<MmvariModem>(p);
+        m_mmvari = mmvari.get();
+        m_ownModem = std::move(mmvari);
+    } else if (modem == 2) {
         auto ptc = std::make_unique<PtcModem>(p);
         m_ptc = ptc.get();
-        m_modem = std::move(ptc);
-        connect(m_modem.get(), &DigiModem::received, this, [this](const QString &t, bool block) { AddChar(t, block); });
-        connect(m_modem.get(), &DigiModem::pttChanged, this, &Tevdigi::ExternesModem_PTT);
+        m_ownModem = std::move(ptc);
+    } else if (modem == 3) {
+        m_ownModem = std::make_unique<FldigiModem>(p);
+    }
+    if (m_ownModem)
+        m_modem = m_ownModem.get();
+    if (m_modem) {
+        connect(m_modem, &DigiModem::received, this, [this](const QString &t, bool block) { AddChar(t, block); });
+        connect(m_modem, &DigiModem::pttChanged, this, &Tevdigi::ExternesModem_PTT);
+    }
+    if (m_mmtty) {
+        m_mmtty->open();
+        m_frame->setVisible(m_mmtty->plugIn());
+    } else if (m_mmvari) {
+        buildMmvariFrame();
+        if (m_mmvari->open())
+            m_frame->show();
+    } else if (m_ptc) {
         statusShow(m_ui, QStringLiteral("Modem SCS-PTC Initialisation"));
         const bool open = m_modem->open();
         statusHide(m_ui);
@@ -213,9 +265,13 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
                 m_modemTerminal = new ModemTerminal(*m_ptc);
             m_modemTerminal->show();
         });
-    } else {
-        m_shift->hide();
+    } else if (m_modem) {
+        m_modem->open();
     }
+    if (!m_ptc)
+        m_shift->hide();
+    m_txButton->setVisible(!m_mmvari);
+    m_rxButton->setVisible(!m_mmvari);
     const WindowPlaceKeys place(kIni, QStringLiteral("SETUP"), QStringLiteral("TEVDIGI"), true, QRect(0, 0, 9000, 6000));
     restoreWindowPlace(this, p, place);
     if (height() * twipsPerPixel(this) < 1000)
@@ -248,6 +304,10 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
         view->setPalette(pal);
     }
     FKey_Captions_Load(false);
+    // Auto CQ is off at every opening, its pause read.
+    m_autoCqClock.switchOff(std::max(0, fKeyMacro(QStringLiteral("AUTOCQTIME")).isEmpty()
+                                            ? 5
+                                            : fKeyMacro(QStringLiteral("AUTOCQTIME")).toInt()));
 
     connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
     m_abbruch.setInterval(500);
@@ -387,7 +447,8 @@ void Tevdigi::FTaste_Senden(const QString &macro, bool show)
             writeDigi(u"COMMAND", QStringLiteral("SPRUNON"));
         if (e.ritClear)
             m_ritClearPending = true;
-        if (!macro.isEmpty() && m_modem)
+        // An empty macro, or one of actions only, never keys the transmitter.
+        if (!macro.isEmpty() && !e.text.isEmpty() && m_modem)
             m_modem->sendMacro(e.text);
         if (m_tx->toPlainText().size() > 2000)
             m_tx->setPlainText(m_tx->toPlainText().right(500));
@@ -429,15 +490,209 @@ void Tevdigi::SP_RUN_Toggle()
 
 void Tevdigi::transmitOn()
 {
+    if (m_mmvari && m_mmvari->transmitting())
+        autoCqOff();   // MMVARI's second press: back to receive after the text
     if (m_modem)
         m_modem->transmitOn();
     m_tx->setFocus();
+}
+
+void Tevdigi::stopTransmitting(bool stopsAutoCq)
+{
+    receive();
+    // With the PTC, Esc and Page Down only stop the transmission; Auto CQ goes on.
+    if (stopsAutoCq || !m_ptc)
+        autoCqOff();
+}
+
+void Tevdigi::autoCqOff()
+{
+    if (!m_autoCqClock.on())
+        return;
+    AutoCQ_Toggle();
+    if (m_mmvari)
+        m_mmvari->breakOff();
+}
+
+QString Tevdigi::fKeyMacro(const QString &key) const
+{
+    const QString fallback = key == u"AUTOCQ" ? QStringLiteral("AUTOCQ") : key == u"AUTOCQTIME" ? QStringLiteral("5") : QString();
+    return m_station.profile.readFile(kFKeys, m_station.profile.read(keys::lastsetup::FKSECTION), key, fallback);
+}
+
+void Tevdigi::fKeyPressed(int n, bool shifted, bool stopsAutoCq)
+{
+    if (stopsAutoCq)
+        autoCqOff();
+    FTaste_Senden(fKeyMacro(QStringLiteral("%1F%2").arg(shifted ? u"S" : u"").arg(n)), true);
+    m_tx->setFocus();
+}
+
+QString Tevdigi::fKeyPreview(int n, bool shifted) const
+{
+    const Profile &p = m_station.profile;
+    digital::MacroValues v;
+    v.fromLog = [&p](const QString &key, const QString &fallback) { return p.readFile(kIni, u"DATAFROMLOG", key, fallback); };
+    v.ownCall = m_station.settings.callsign;
+    v.rxCall = m_station.host.rxCall;
+    v.band = p.read(keys::lastsetup::LASTBAND);
+    v.actualUtc = p.read(keys::lastsetup::ACTUAL_UTC);
+    v.txTime = p.read(u"TEMP", u"TXTIME", u"");
+    v.contestMode = p.read(keys::temp::CONTESTMODE);
+    v.leadingZeros = p.read(u"SETUP", u"LEADING_ZEROS", u"0") == u"1";
+    QString text = digital::Macro_Expand(fKeyMacro(QStringLiteral("%1F%2").arg(shifted ? u"S" : u"").arg(n)), v, false).text;
+    return text.remove(u'\r').remove(u'\n').trimmed();
+}
+
+void Tevdigi::AutoCQ_Toggle()
+{
+    const int seconds = std::max(0, fKeyMacro(QStringLiteral("AUTOCQTIME")).toInt());
+    if (m_autoCqClock.on()) {
+        m_autoCqClock.switchOff(seconds);
+        m_autoCq->setText(m_autoCqClock.caption());
+        m_autoCq->setStyleSheet({});
+        return;
+    }
+    m_runMode = false;
+    SP_RUN_Toggle();
+    m_autoCqClock.switchOn(seconds);
+    m_autoCq->setStyleSheet(QStringLiteral("background: %1;").arg(windowsColour(12648447).name()));
+    writeDigi(u"COMMAND1", QStringLiteral("OPERATINGHOURON"));
+    AutoCQ_Tick();
+}
+
+void Tevdigi::AutoCQ_Tick()
+{
+    if (!m_autoCqClock.on())
+        return;
+    if (m_autoCqClock.tick(m_modem && m_modem->transmitting()))
+        FTaste_Senden(fKeyMacro(QStringLiteral("AUTOCQ")), false);
+    m_autoCq->setText(m_autoCqClock.caption());
+}
+
+void Tevdigi::Keypad_Key_Send(const QString &macroKey, const QString &keypadKey)
+{
+    autoCqOff();
+    // INS takes the last detected callsign over (never an empty one over the host's).
+    if (keypadKey == u"INS" && !m_lastDetectedCall.isEmpty()) {
+        m_station.host.rxCall = m_lastDetectedCall;
+        writeDigi(u"RXCALL", m_lastDetectedCall);
+    }
+    FTaste_Senden(fKeyMacro(macroKey), true);
+}
+
+void Tevdigi::Clicked_Word_Take(const QString &clicked)
+{
+    const QString w = clicked.toUpper();
+    if (digital::clickedWordIsCall(w)) {
+        writeDigi(u"RXCALL", w);
+        QString key;
+        if (m_runMode)
+            key = QStringLiteral("CALLTEXT");
+        else if (m_station.host.contestMode > 100)
+            key = QStringLiteral("SUPTEXT");
+        else
+            return;
+        m_station.host.rxCall = w;
+        autoCqOff();
+        FTaste_Senden(fKeyMacro(key), true);
+    }
+    // Otherwise an exchange piece for the exchange recognition, which follows.
 }
 
 void Tevdigi::receive()
 {
     if (m_modem)
         m_modem->receive();
+}
+
+void Tevdigi::mmttyVisible(bool visible)
+{
+    if (m_mmtty)
+        m_mmtty->show(visible);
+}
+
+void Tevdigi::dockMmtty()
+{
+    if (!m_mmtty || !m_mmtty->plugIn() || !m_mmtty->found())
+        return;
+    if (isMinimized()) {
+        mmttyVisible(false);
+        return;
+    }
+    m_frame->setFixedHeight(int(height() / 3.5));
+    const QPoint at = m_frame->mapToGlobal(QPoint(0, 0));
+    m_mmtty->dock(at.x() + 5, at.y(), m_frame->width() - 5, m_frame->height());
+}
+
+void Tevdigi::buildMmvariFrame()
+{
+    // MMVARI's boxes and buttons; its spectrum view and level meter are drawn by its controls.
+    auto *row = new QHBoxLayout(m_frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto box = [this, row](const char *name, const QString &tip, bool editable) {
+        auto *b = new QComboBox(m_frame);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setEditable(editable);
+        row->addWidget(b);
+        return b;
+    };
+    auto push = [this, row](const char *name, const QString &caption, const QString &tip, bool checkable) {
+        auto *b = new QPushButton(caption, m_frame);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setCheckable(checkable);
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
+        return b;
+    };
+    QComboBox *mode = box("CBMode", QStringLiteral("Select Digital Mode"), false);
+    QComboBox *rx = box("CBRX", QStringLiteral("Receive Frequency"), true);
+    QComboBox *tx = box("CBTX", QStringLiteral("Transmit Frequency"), true);
+    for (QComboBox *b : {rx, tx})
+        for (const char *f : {"915", "1000", "1170", "1200", "1275", "1445", "1500", "1750", "2000", "2125", "2210"})
+            b->addItem(QLatin1String(f));
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *b = push("btnBPF", QString::number(i + 1), QStringLiteral("Bandpass Filter %1").arg(i + 1), true);
+        b->setAutoExclusive(true);
+        b->setChecked(i == 0);
+        connect(b, &QPushButton::clicked, this, [this, i] { m_mmvari->bandPass(i); });
+    }
+    QPushButton *ham = push("btnHAM", QStringLiteral("HAM"), QStringLiteral("HAM"), false);
+    QPushButton *txButton = push("BtnTX", QStringLiteral("TX"), {}, false);
+    QPushButton *txOff = push("BtnTXOff", QStringLiteral("TX Off"), {}, false);
+    QPushButton *afc = push("BtnAFC", QStringLiteral("AFC"), QStringLiteral("Automatic Frequency Control"), true);
+    QPushButton *net = push("BtnNET", QStringLiteral("NET"), QStringLiteral("TX-Frequency follow RX-Frequency"), true);
+    auto *view = new QWidget(m_frame);
+    view->setObjectName(QStringLiteral("XMMVView"));
+    view->setMinimumWidth(300);
+    row->addWidget(view, 1);
+    connect(mode, &QComboBox::activated, this, [this, mode] { m_mmvari->setMode(mode->currentText()); });
+    connect(rx, &QComboBox::activated, this, [this, rx] { m_mmvari->setRxMark(rx->currentText().toInt()); });
+    connect(tx, &QComboBox::activated, this, [this, tx] { m_mmvari->setTxMark(tx->currentText().toInt()); });
+    connect(ham, &QPushButton::clicked, this, [this] { m_mmvari->ham(); });
+    connect(txButton, &QPushButton::clicked, this, &Tevdigi::transmitOn);
+    connect(txOff, &QPushButton::clicked, this, [this] { stopTransmitting(true); });
+    connect(afc, &QPushButton::toggled, this, [this](bool on) { m_mmvari->afc(on); });
+    connect(net, &QPushButton::toggled, this, [this](bool on) { m_mmvari->net(on); });
+    connect(m_mmvari, &MmvariModem::txButtonCaption, txButton, [txButton](const QString &caption) { txButton->setText(caption); });
+    connect(m_mmvari, &MmvariModem::txMarkChanged, tx, [tx](int hz) { tx->setEditText(QString::number(hz)); });
+    connect(m_mmvari, &MmvariModem::rxMarkChanged, rx, [rx](int hz) { rx->setEditText(QString::number(hz)); });
+    connect(m_mmvari, &MmvariModem::netStateChanged, net, &QPushButton::setChecked);
+    connect(m_mmvari, &MmvariModem::modeIndexChanged, mode, &QComboBox::setCurrentIndex);
+    // The mode list once the controls are up.
+    QTimer::singleShot(0, this, [this, mode] {
+        mode->addItems(m_mmvari->modes());
+        mode->setCurrentText(m_mmvari->mode());
+    });
+}
+
+void Tevdigi::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    dockMmtty();
 }
 
 void Tevdigi::DataFromLog_Process()
@@ -452,7 +707,9 @@ void Tevdigi::DataFromLog_Process()
     if (const QString box = take(u"MSGBOX"); !box.isEmpty())
         Dialog::showMessage(this, box);
     if (const QString command = take(u"COMMAND"); !command.isEmpty()) {
-        if (command == u"SPRUNON" || command == u"SPRUNOFF") {
+        if (command == u"MMTTYAUSBLENDEN" || command == u"MMTTYEINBLENDEN") {
+            mmttyVisible(command == u"MMTTYEINBLENDEN");
+        } else if (command == u"SPRUNON" || command == u"SPRUNOFF") {
             m_runMode = command == u"SPRUNOFF";
             SP_RUN_Toggle();
         } else if (command == u"TEVLOGINFOREGROUND") {
@@ -461,13 +718,13 @@ void Tevdigi::DataFromLog_Process()
             for (int n = 1; n <= 10; ++n)
                 for (const QString &name : {QStringLiteral("F%1").arg(n), QStringLiteral("SF%1").arg(n)})
                     if (command == name)
-                        FTaste_Senden(p.readFile(kFKeys, p.read(keys::lastsetup::FKSECTION), name, u""), true);
+                        FTaste_Senden(fKeyMacro(name), true);
         }
     }
     if (const QString text = take(u"FREIERTEXTSENDEN"); !text.isEmpty())
         FTaste_Senden(text, true);
     if (take(u"ESC") == u"1")
-        receive();
+        stopTransmitting(true);
 }
 
 void Tevdigi::BandMap_Own_Spot(const QString &call)
@@ -487,6 +744,10 @@ void Tevdigi::FensterPos_Timer()
     if (m_modem)
         m_modem->poll();
     m_transmitting = m_modem && m_modem->transmitting();
+    if (m_mmtty && pos().x() + pos().y() != m_lastPlaceSum) {   // the docked window follows ours
+        m_lastPlaceSum = pos().x() + pos().y();
+        dockMmtty();
+    }
 }
 
 void Tevdigi::AbbruchTimer_Timer()
@@ -501,6 +762,10 @@ void Tevdigi::AbbruchTimer_Timer()
     }
     if (m_station.profile.read(keys::lastsetup::FKSECTION) != m_shownSection)
         FKey_Captions_Load(false);
+    if (m_autoCqClock.on()) {
+        m_autoCqClock.halfSecond(m_modem && m_modem->transmitting());
+        AutoCQ_Tick();
+    }
     m_halfTick = !m_halfTick;
     if (!m_halfTick)
         return;
@@ -508,6 +773,10 @@ void Tevdigi::AbbruchTimer_Timer()
     if (m_modem)
         writeDigi(u"MODE", m_modem->modeText());
     if (m_ritClearPending && !m_transmitting) {
+        if (m_mmvari)
+            m_mmvari->ritCleared();
+        if (m_mmtty)
+            m_mmtty->SendenAnMMTTY(digital::mmtty::SetHam, 0);
         if (m_ui.trx())
             m_ui.trx()->TRX_RIT_ruecksetzen();
         m_ritClearPending = false;
@@ -523,6 +792,8 @@ void Tevdigi::rxMousePress(QPoint point, Qt::MouseButton button)
     if (c <= 10)
         return;
     const QString word = digital::Word_At_Position(QStringView(text).sliced(c - 10));
+    if (button == Qt::LeftButton && !word.isEmpty())
+        Clicked_Word_Take(word);
     if (button == Qt::RightButton) {
         m_clickedWord = word;
         for (QAction *a : m_rxPopup->actions())
@@ -533,6 +804,16 @@ void Tevdigi::rxMousePress(QPoint point, Qt::MouseButton button)
 
 bool Tevdigi::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip)
+        for (int n = 1; n <= 10; ++n)
+            if (watched == m_fKeys[std::size_t(n - 1)]) {
+                const QString tip = fKeyPreview(n, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+                if (tip.isEmpty())
+                    QToolTip::hideText();
+                else
+                    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, m_fKeys[std::size_t(n - 1)]);
+                return true;
+            }
     if (watched == m_rx->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto *e = static_cast<QMouseEvent *>(event);
         rxMousePress(e->position().toPoint(), e->button());
@@ -571,9 +852,7 @@ void Tevdigi::keyPressEvent(QKeyEvent *e)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F10) {
         const int n = key - Qt::Key_F1 + 1;
         if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {
-            FTaste_Senden(m_station.profile.readFile(kFKeys, m_station.profile.read(keys::lastsetup::FKSECTION),
-                                                     QStringLiteral("%1F%2").arg(mods ? u"S" : u"").arg(n), u""),
-                          true);
+            fKeyPressed(n, mods == Qt::ShiftModifier, mods == Qt::NoModifier);   // Shift+Fn leaves Auto CQ running
         } else if (mods == Qt::ControlModifier && n == 3) {
             SP_RUN_Toggle();
         } else if (mods == Qt::AltModifier && n <= 3) {
@@ -582,12 +861,30 @@ void Tevdigi::keyPressEvent(QKeyEvent *e)
         }
         return;
     }
+    if (e->modifiers() & Qt::KeypadModifier) {
+        // Keypad key, its NUMBLOCKKEYS name, the F-key it sends unless set otherwise.
+        struct Keypad {
+            int key;
+            const char16_t *name, *macroKey;
+        };
+        const Keypad keypad[] = {{Qt::Key_0, u"INS", u"F2"},       {Qt::Key_Insert, u"INS", u"F2"},
+                                 {Qt::Key_Plus, u"PLUS", u"F3"},   {Qt::Key_Minus, u"MINUS", u"F2"},
+                                 {Qt::Key_Period, u"DEL", u"F4"},  {Qt::Key_Comma, u"DEL", u"F4"},
+                                 {Qt::Key_Delete, u"DEL", u"F4"}};
+        for (const Keypad &k : keypad) {
+            if (k.key != key)
+                continue;
+            const QString name = QString::fromUtf16(k.name);
+            Keypad_Key_Send(m_station.profile.readFile(kIni, u"NUMBLOCKKEYS", name, QStringView(k.macroKey)), name);
+            return;
+        }
+    }
     if (mods == Qt::NoModifier) {
         switch (key) {
         case Qt::Key_F11: writeDigi(u"WIPE", QStringLiteral("1")); return;
         case Qt::Key_F12: writeDigi(u"COMMAND", QStringLiteral("CALLCHECK")); return;
         case Qt::Key_Escape:
-        case Qt::Key_PageDown: receive(); return;
+        case Qt::Key_PageDown: stopTransmitting(false); return;
         case Qt::Key_PageUp: transmitOn(); return;
         default: break;
         }
@@ -615,6 +912,10 @@ void Tevdigi::keyPressEvent(QKeyEvent *e)
             writeDigi(u"WIPE", QStringLiteral("1"));
             return;
         }
+        if (key == Qt::Key_C) {
+            AutoCQ_Toggle();
+            return;
+        }
     }
     e->ignore();
 }
@@ -639,6 +940,8 @@ void Tevdigi::closeEvent(QCloseEvent *event)
         saveLine(rest);
     if (m_modem)
         m_modem->close();
+    if (m_mmtty)
+        m_ui.mmttyVisible = nullptr;
     if (m_modemTerminal)
         m_modemTerminal->close();
     m_station.profile.write(keys::tevdigi::ON, u"0");

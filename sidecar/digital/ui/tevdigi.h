@@ -6,9 +6,13 @@
 // FKeys.ini; Save, Delete, S+P/RUN, the TX and RX buttons and the modem's
 // shift; the keyboard of the host's conventions; the host's requests of
 // command 51; the own band-map spot; its place and SETUP/ON.
-// Collaborations: a DigiModem (the PTC-II now); the received-text model and
-// the macros (sidecar/digital); tevdigi.ini (SETUP, DATAFROMDIGI,
-// DATAFROMLOG, MODEM) and FKeys.ini; the transceiver link for PTT and RIT.
+// Auto CQ, the keypad keys and a clicked callsign's take-over; MMTTY's
+// docked window over the top frame, or MMVARI's boxes and buttons there.
+// Collaborations: a DigiModem (MMTTY, MMVARI, the PTC-II or fldigi); the
+// received-text model, the macros and Auto CQ (sidecar/digital); tevdigi.ini
+// (SETUP, DATAFROMDIGI, DATAFROMLOG, MODEM, NUMBLOCKKEYS) and FKeys.ini; the
+// transceiver link for PTT and RIT.
+#include "sidecar/digital/autocq.h"
 #include "sidecar/digital/receivedtext.h"
 
 #include <QPointer>
@@ -29,6 +33,8 @@ namespace tev {
 struct Station;
 struct StationWindows;
 class DigiModem;
+class MmttyModem;
+class MmvariModem;
 class PtcModem;
 
 class Tevdigi final : public QWidget {
@@ -42,6 +48,11 @@ public:
     void FKey_Captions_Load(bool shifted);
     void DataFromLog_Process();
     void SP_RUN_Toggle();
+    void AutoCQ_Toggle();
+    void AutoCQ_Tick();
+    void Keypad_Key_Send(const QString &macroKey, const QString &keypadKey);
+    void Clicked_Word_Take(const QString &word);
+    QString fKeyPreview(int n, bool shifted) const;
     void BandMap_Own_Spot(const QString &call);
     void transmitOn();
     void receive();
@@ -52,7 +63,9 @@ public:
     QTextEdit *txWindow() const { return m_tx; }
     QPushButton *fKey(int n) const { return m_fKeys[std::size_t(n - 1)]; }
     QPushButton *spRunButton() const { return m_spRun; }
-    DigiModem *modem() const { return m_modem.get(); }
+    QPushButton *autoCqButton() const { return m_autoCq; }
+    DigiModem *modem() const { return m_modem; }
+    const digital::AutoCq &autoCq() const { return m_autoCqClock; }
     bool transmitting() const { return m_transmitting; }
     bool runMode() const { return m_runMode; }
     const digital::ReceivedText &received() const { return m_received; }
@@ -62,6 +75,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setInsertionStyle(digital::RxStyle style);
@@ -69,15 +83,28 @@ private:
     void ExternesModem_PTT(bool on);
     void saveLine(const QString &line);
     void rxMousePress(QPoint point, Qt::MouseButton button);
+    void stopTransmitting(bool stopsAutoCq);
+    void autoCqOff();
+    void fKeyPressed(int n, bool shifted, bool stopsAutoCq);
+    QString fKeyMacro(const QString &key) const;
+    void buildMmvariFrame();
+    void dockMmtty();
+    void mmttyVisible(bool visible);
 
     StationWindows &m_ui;
     Station &m_station;
     QTextEdit *m_rx, *m_tx;
     std::array<QPushButton *, 10> m_fKeys{};
-    QPushButton *m_txButton, *m_rxButton, *m_save, *m_delete, *m_shift, *m_spRun;
+    QPushButton *m_txButton, *m_rxButton, *m_save, *m_delete, *m_autoCq, *m_shift, *m_spRun;
     QMenu *m_rxPopup;
-    std::unique_ptr<DigiModem> m_modem;
+    QWidget *m_frame;   // MMVARI's controls, or the place of MMTTY's docked window
+    std::unique_ptr<DigiModem> m_ownModem;
+    DigiModem *m_modem = nullptr;   // MMTTY's lives with the program, the others with the window
     PtcModem *m_ptc = nullptr;
+    MmttyModem *m_mmtty = nullptr;
+    MmvariModem *m_mmvari = nullptr;
+    digital::AutoCq m_autoCqClock;
+    int m_lastPlaceSum = 0;
     QPointer<QWidget> m_modemTerminal;
     digital::ReceivedText m_received;
     digital::RxStyle m_style = digital::RxStyle::Base;
@@ -88,6 +115,7 @@ private:
     bool m_ritClearPending = false;   // <RITCLEAR>: the transceiver's RIT is cleared after the transmission
     int m_openTicks = 0;
     QString m_shownSection, m_clickedWord;
+    QString m_lastDetectedCall;   // Last_Detected_Call: the INS key takes it over
 };
 
 // Command 30 opens the terminal, 50 reloads its F-key captions, 51 takes the host's requests.
