@@ -215,6 +215,11 @@ TEST(Mmvari, OpeningNeverKeysAndAMacroGoesOut)
     Q_EMIT control->viewClick(1000.0);
     EXPECT_FALSE(control->calls.join(u' ').contains(u"0:80[0]"));
     EXPECT_EQ(t->modem()->modeText(), u"BPSK");
+    // A right click on a notch deletes it; beside the notches it opens the popup.
+    control->set(MmvariControl::View, 20, 2);
+    control->calls.clear();
+    Q_EMIT control->viewRightClick(1500.0);
+    EXPECT_TRUE(control->calls.contains(u"call 0:72 1"));
     t->close();
     EXPECT_EQ(s.folder.profile().readFile(u"tevdigi.ini", u"DIGI", u"MODE", u""), u"bpsk-L");
     MmvariModem::setControlFactory({});

@@ -14,8 +14,9 @@
 // a QSO. Report lines go to standard output and, when MMTTYSIM_LOG names a
 // file, to its end: "announce", "ptt 1", "ptt 0", "sent <hex>", "pos X Y",
 // "size W H", "show 0|1", "ham", "exit".
-// Standard input takes "air TEXT" (a station sends TEXT), "noise" (random
-// characters, again to stop) and "quit".
+// Standard input takes "air TEXT" (a station is heard sending TEXT), "send
+// TEXT" (TEXT goes out on the shared air, as from another station's MMTTY),
+// "noise" (random characters, again to stop) and "quit".
 #include "common/platform/windowbus.h"
 #include "tools/common/cli.h"
 #include "tools/common/stdinlines.h"
@@ -223,6 +224,8 @@ int main(int argc, char **argv)
     StdinLines control([&](const QString &line) {
         if (line.startsWith(u"air ")) {
             air.heard(line.mid(4).toLatin1() + '\r');
+        } else if (line.startsWith(u"send ")) {
+            air.send(line.mid(5).toLatin1() + '\r');
         } else if (line.trimmed() == u"noise") {
             noise.isActive() ? noise.stop() : noise.start();
         } else if (line.trimmed() == u"quit") {

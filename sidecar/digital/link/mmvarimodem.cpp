@@ -104,9 +104,11 @@ bool MmvariModem::open()
             Q_EMIT modeIndexChanged(index);
     });
     connect(&c, &MmvariControl::viewClick, this, &MmvariModem::clickedAt);
-    connect(&c, &MmvariControl::viewRightClick, this, [this](double) {
+    connect(&c, &MmvariControl::viewRightClick, this, [this](double hz) {
         if (const int notch = m_control->get(V, 20).toInt(); notch != 0)
             m_control->invoke(M, 72, {notch - 1});   // a right click on a notch deletes it
+        else
+            Q_EMIT popupRequested(hz);
     });
 
     auto ini = [this](const char16_t *section, const char16_t *key, const char16_t *fallback) {
@@ -270,6 +272,68 @@ void MmvariModem::clickedAt(double hz)
     // In PSK a click only looks; in RTTY it tunes the receiver half a shift up.
     if (m_control && mode().toUpper().contains(u"RTTY"))
         m_control->set(M, 80, int(std::lround(hz + shift() / 2.0)), 0);
+}
+
+} // namespace tev
+
+namespace tev {
+
+void MmvariModem::txToRx()
+{
+    if (m_control)
+        m_control->set(M, 2, m_control->get(M, 80, 0));
+}
+
+void MmvariModem::rxToTx()
+{
+    if (m_control)
+        m_control->set(M, 80, m_control->get(M, 2).toInt(), 0);
+}
+
+void MmvariModem::notchHere(double hz)
+{
+    if (m_control)
+        m_control->invoke(M, 71, {hz});
+}
+
+void MmvariModem::deleteAllNotches()
+{
+    if (m_control)
+        m_control->invoke(M, 72, {-1});
+}
+
+int MmvariModem::notches() const { return m_control ? m_control->get(M, 53).toInt() : 0; }
+
+void MmvariModem::setMarker(double hz)
+{
+    if (m_control)
+        m_control->set(V, 12, int(hz));
+}
+
+void MmvariModem::setWaterfall(bool on)
+{
+    if (!m_control)
+        return;
+    m_control->set(V, 8, on ? 1 : 0);
+    m_control->set(M, 1, 0);
+    m_profile.writeFile(kIni, u"DIGI", u"WTYPE", on ? u"1" : u"0");
+}
+
+void MmvariModem::setBandwidth(int hz)
+{
+    if (!m_control)
+        return;
+    m_control->set(V, 4, hz);
+    m_control->set(V, 3, m_control->get(M, 80, 0).toInt() - hz / 2);
+    m_profile.writeFile(kIni, u"DIGI", u"WWIDTHFREQ", QString::number(hz));
+}
+
+void MmvariModem::setFftScale(int scale)
+{
+    if (!m_control)
+        return;
+    m_control->set(M, 35, scale);
+    m_profile.writeFile(kIni, u"DIGI", u"WFFTTYPE", QString::number(scale));
 }
 
 } // namespace tev

@@ -92,6 +92,16 @@ public:
     void afc(bool on);
     void net(bool on);
     void clickedAt(double hz);    // a click on the view: RTTY only, the receive carrier there
+    // The view's popup and the display items of the Setup menu.
+    void txToRx();                // "Set TX to RX Mark Freq"
+    void rxToTx();                // "Set RX to TX Mark Freq"
+    void notchHere(double hz);
+    void deleteAllNotches();
+    int notches() const;
+    void setMarker(double hz);    // the view's marker while the popup is open; 0 clears it
+    void setWaterfall(bool on);   // waterfall, else FFT spectrum; DIGI/WTYPE
+    void setBandwidth(int hz);    // DIGI/WWIDTHFREQ
+    void setFftScale(int scale);  // 0 high, 1 low; DIGI/WFFTTYPE
 
 Q_SIGNALS:
     void txButtonCaption(const QString &caption, int state);
@@ -99,6 +109,7 @@ Q_SIGNALS:
     void rxMarkChanged(int hz);
     void netStateChanged(bool on);
     void modeIndexChanged(int index);
+    void popupRequested(double hz);   // a right click beside every notch
 
 private:
     int shift() const;

@@ -26,6 +26,7 @@
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/trx/link/trxlink.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -122,6 +123,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
 
     auto *menuBar = new QMenuBar(this);
     QMenu *setup = menuBar->addMenu(QStringLiteral("Setup"));
+    m_setupMenu = setup;
     QMenu *rxMenu = setup->addMenu(QStringLiteral("RX-Window"));
     rxMenu->addAction(QStringLiteral("Clear"), this, [this] {
         m_received.clear(QString(60, u' ') + QStringLiteral("\r\n"));
@@ -682,6 +684,48 @@ void Tevdigi::buildMmvariFrame()
     connect(m_mmvari, &MmvariModem::rxMarkChanged, rx, [rx](int hz) { rx->setEditText(QString::number(hz)); });
     connect(m_mmvari, &MmvariModem::netStateChanged, net, &QPushButton::setChecked);
     connect(m_mmvari, &MmvariModem::modeIndexChanged, mode, &QComboBox::setCurrentIndex);
+    // The view's popup, beside every notch (a right click on a notch deletes it).
+    connect(m_mmvari, &MmvariModem::popupRequested, this, [this](double hz) {
+        QMenu popup(this);
+        popup.setObjectName(QStringLiteral("PopUpFFTDisplay"));
+        popup.addAction(QStringLiteral("Set TX to RX &Mark Freq"), this, [this] { m_mmvari->txToRx(); });
+        popup.addAction(QStringLiteral("Set RX to TX Mark &Freq"), this, [this] { m_mmvari->rxToTx(); });
+        popup.addAction(QStringLiteral("Set &TX Mark Freq here"), this, [this, hz] { m_mmvari->setTxMark(int(hz)); });
+        popup.addAction(QStringLiteral("Set &RX Mark Freq here"), this, [this, hz] { m_mmvari->setRxMark(int(hz)); });
+        popup.addAction(QStringLiteral("&Set notch on here"), this, [this, hz] { m_mmvari->notchHere(hz); });
+        popup.addAction(QStringLiteral("&Delete all notches"), this, [this] { m_mmvari->deleteAllNotches(); })
+            ->setEnabled(m_mmvari->notches() != 0);
+        m_mmvari->setMarker(hz);
+        popup.exec(QCursor::pos());
+        m_mmvari->setMarker(0);
+    });
+    QMenu *display = m_setupMenu->addMenu(QStringLiteral("Display Setup"));
+    auto *kind = new QActionGroup(display);
+    const bool waterfall = m_station.profile.readFile(kIni, u"DIGI", u"WTYPE", u"1") == u"1";
+    for (const auto &[caption, on] : {std::pair{"&Waterfall display on", true}, std::pair{"&FFT display on", false}}) {
+        QAction *a = m_setupMenu->addAction(QLatin1String(caption), this, [this, on] { m_mmvari->setWaterfall(on); });
+        a->setCheckable(true);
+        a->setChecked(on == waterfall);
+        kind->addAction(a);
+    }
+    QMenu *bandwidth = display->addMenu(QStringLiteral("Bandwidth"));
+    auto *widths = new QActionGroup(bandwidth);
+    const int width = m_station.profile.readFile(kIni, u"DIGI", u"WWIDTHFREQ", u"3000").toInt();
+    for (int hz : {500, 1000, 1500, 2000, 3000}) {
+        QAction *a = bandwidth->addAction(QStringLiteral("%1 Hz").arg(hz), this, [this, hz] { m_mmvari->setBandwidth(hz); });
+        a->setCheckable(true);
+        a->setChecked(hz == width);
+        widths->addAction(a);
+    }
+    QMenu *scale = display->addMenu(QStringLiteral("FFT Scale"));
+    auto *scales = new QActionGroup(scale);
+    const bool low = m_station.profile.readFile(kIni, u"DIGI", u"WFFTTYPE", u"0").toInt() != 0;
+    for (const auto &[caption, value] : {std::pair{"High", 0}, std::pair{"Low", 1}}) {
+        QAction *a = scale->addAction(QLatin1String(caption), this, [this, value] { m_mmvari->setFftScale(value); });
+        a->setCheckable(true);
+        a->setChecked((value == 1) == low);
+        scales->addAction(a);
+    }
     // The mode list once the controls are up.
     QTimer::singleShot(0, this, [this, mode] {
         mode->addItems(m_mmvari->modes());

@@ -96,7 +96,7 @@ private:
     QTextEdit *m_rx, *m_tx;
     std::array<QPushButton *, 10> m_fKeys{};
     QPushButton *m_txButton, *m_rxButton, *m_save, *m_delete, *m_autoCq, *m_shift, *m_spRun;
-    QMenu *m_rxPopup;
+    QMenu *m_rxPopup, *m_setupMenu = nullptr;
     QWidget *m_frame;   // MMVARI's controls, or the place of MMTTY's docked window
     std::unique_ptr<DigiModem> m_ownModem;
     DigiModem *m_modem = nullptr;   // MMTTY's lives with the program, the others with the window
