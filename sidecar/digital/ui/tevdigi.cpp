@@ -425,18 +425,7 @@ void Tevdigi::FTaste_Senden(const QString &macro, bool show)
 {
     guarded(ErrorStyle::Short, u"FTaste_Senden", Where::form(QStringLiteral("Tevdigi")), [&] {
         const Profile &p = m_station.profile;
-        digital::MacroValues v;
-        v.fromLog = [&p](const QString &key, const QString &fallback) {
-            return p.readFile(kIni, u"DATAFROMLOG", key, fallback);
-        };
-        v.ownCall = m_station.settings.callsign;
-        v.rxCall = p.read(keys::temp::RXCALL);
-        v.band = p.read(keys::lastsetup::LASTBAND);
-        v.actualUtc = p.read(keys::lastsetup::ACTUAL_UTC);
-        v.txTime = p.read(u"TEMP", u"TXTIME", u"");
-        v.contestMode = p.read(keys::temp::CONTESTMODE);
-        v.leadingZeros = p.read(u"SETUP", u"LEADING_ZEROS", u"0") == u"1";
-        const digital::Expansion e = digital::Macro_Expand(macro, v, true);
+        const digital::Expansion e = digital::Macro_Expand(macro, macroValues(), true);
         if (e.newTxTime)
             p.write(u"TEMP", u"TXTIME", *e.newTxTime);
         if (e.wipe)
@@ -530,7 +519,8 @@ void Tevdigi::fKeyPressed(int n, bool shifted, bool stopsAutoCq)
     m_tx->setFocus();
 }
 
-QString Tevdigi::fKeyPreview(int n, bool shifted) const
+// The values of the placeholders, read now: the host's entry and the settings.
+digital::MacroValues Tevdigi::macroValues() const
 {
     const Profile &p = m_station.profile;
     digital::MacroValues v;
@@ -542,7 +532,13 @@ QString Tevdigi::fKeyPreview(int n, bool shifted) const
     v.txTime = p.read(u"TEMP", u"TXTIME", u"");
     v.contestMode = p.read(keys::temp::CONTESTMODE);
     v.leadingZeros = p.read(u"SETUP", u"LEADING_ZEROS", u"0") == u"1";
-    QString text = digital::Macro_Expand(fKeyMacro(QStringLiteral("%1F%2").arg(shifted ? u"S" : u"").arg(n)), v, false).text;
+    return v;
+}
+
+QString Tevdigi::fKeyPreview(int n, bool shifted) const
+{
+    QString text =
+        digital::Macro_Expand(fKeyMacro(QStringLiteral("%1F%2").arg(shifted ? u"S" : u"").arg(n)), macroValues(), false).text;
     return text.remove(u'\r').remove(u'\n').trimmed();
 }
 

@@ -13,6 +13,7 @@
 // (SETUP, DATAFROMDIGI, DATAFROMLOG, MODEM, NUMBLOCKKEYS) and FKeys.ini; the
 // transceiver link for PTT and RIT.
 #include "sidecar/digital/autocq.h"
+#include "sidecar/digital/macros.h"
 #include "sidecar/digital/receivedtext.h"
 
 #include <QPointer>
@@ -87,6 +88,7 @@ private:
     void autoCqOff();
     void fKeyPressed(int n, bool shifted, bool stopsAutoCq);
     QString fKeyMacro(const QString &key) const;
+    digital::MacroValues macroValues() const;
     void buildMmvariFrame();
     void dockMmtty();
     void mmttyVisible(bool visible);
