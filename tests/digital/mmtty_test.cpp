@@ -209,7 +209,7 @@ TEST(Mmtty, AutoCqKeysOnScheduleAndStopsMidCall)
 {
     LocalTerminal t(QStringLiteral("DL1AAA"), freePort(), [](const Profile &p) {
         p.writeFile(u"FKeys.ini", u"RTTY", u"AUTOCQ", u"CQ <CALL> k");
-        p.writeFile(u"FKeys.ini", u"RTTY", u"AUTOCQTIME", u"1");
+        p.writeFile(u"FKeys.ini", u"RTTY", u"AUTOCQTIME", u"2");
         p.writeFile(u"FKeys.ini", u"RTTY", u"F3", u"");
     });
     ASSERT_TRUE(t.found());
@@ -231,7 +231,7 @@ TEST(Mmtty, AutoCqKeysOnScheduleAndStopsMidCall)
     QElapsedTimer pause;
     pause.start();
     ASSERT_TRUE(waitUntil([&] { return keyed() == 2; }, 5000));
-    EXPECT_GE(pause.elapsed(), 700);   // the pause runs from the end of the call (one second, half-second steps)
+    EXPECT_GE(pause.elapsed(), 1000);   // the pause runs from the end of the call (two seconds, in half-second steps)
     ASSERT_TRUE(waitUntil([&] { return unkeyed() == 2; }, 5000));
     EXPECT_EQ(keyed(), 2);             // one call per cycle, never two
 

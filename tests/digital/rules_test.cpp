@@ -124,8 +124,9 @@ TEST(FldigiXmlRpc, CallsAndRecordedAnswers)
         SCOPED_TRACE(c.body);
         const xmlrpc::Response r = xmlrpc::parseResponse(QByteArray(c.body));
         EXPECT_EQ(r.ok, c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(r.value, c.value);
+        }
         if (*c.fault)
             EXPECT_TRUE(r.fault.startsWith(QLatin1String(c.fault))) << r.fault.toStdString();
         else
