@@ -14,6 +14,22 @@
 namespace tev {
 namespace platform {
 
+namespace {
+
+// The fields of /proc/<pid>/stat after the command name (which may hold
+// blanks and parentheses): state, parent, ...; empty when unreadable.
+QList<QByteArray> processStat(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 ? QList<QByteArray>{} : text.mid(close + 2).split(' ');
+}
+
+} // namespace
+
 bool hostProcessAlive(qint64 handle)
 {
     if (handle <= 0 || handle > 0x7fffffff)
@@ -21,12 +37,14 @@ bool hostProcessAlive(qint64 handle)
     if (::kill(static_cast<pid_t>(handle), 0) != 0 && errno != EPERM)
         return false;
     // An ended child that nobody reaped yet still answers kill(); its state is 'Z'.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(handle));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || close + 2 >= text.size() || (text[close + 2] != 'Z' && text[close + 2] != 'X');
+    const QList<QByteArray> fields = processStat(handle);
+    return fields.isEmpty() || fields[0].isEmpty() || (fields[0][0] != 'Z' && fields[0][0] != 'X');
+}
+
+quint32 parentProcess(quint32 pid)
+{
+    const QList<QByteArray> fields = processStat(pid);
+    return fields.size() > 1 ? fields[1].toUInt() : 0;
 }
 
 } // namespace platform

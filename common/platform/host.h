@@ -16,6 +16,8 @@ inline constexpr const char16_t *kHostWindowTitle = u"TevLog";
 
 // A process with this id lives (zombies count as ended).
 bool hostProcessAlive(qint64 handle);
+// The parent of a process; 0 when unknown.
+quint32 parentProcess(quint32 pid);
 
 } // namespace platform
 

@@ -219,10 +219,8 @@ TEST(TelnetLinkToANode, ABacklogInSlicesAndAFreshStart)
 TEST(TelnetLinkToANode, ANodeThatIsNotThereEnds)
 {
     TempStation station(false);
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
+    const quint16 closedPort = freeLoopbackPort();
+    ASSERT_NE(closedPort, 0);
     TelnetLink link(station.profile(), [] { return QString(); });
     bool ended = false;
     QObject::connect(&link, &TelnetLink::ended, [&] { ended = true; });

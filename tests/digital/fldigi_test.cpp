@@ -9,6 +9,7 @@
 #include "sidecar/digital/link/mmvarimodem.h"
 #include "sidecar/digital/ui/tevdigi.h"
 #include "sidecar/digital/xmlrpc.h"
+#include "tests/digital/terminal_station.h"
 #include "tests/harness/harness.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTest>
 #include <QTextEdit>
 
@@ -65,14 +65,10 @@ struct Fldigi {
             return;
         }
         const QString display = u':' + QString::fromLatin1(xvfb.readLine().trimmed());
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        QTcpServer probe2;
-        probe2.listen(QHostAddress::LocalHost, 0);
-        const quint16 arq = probe2.serverPort();
-        probe.close();
-        probe2.close();
+        port = freeLoopbackPort();
+        quint16 arq = freeLoopbackPort();
+        while (arq == port)
+            arq = freeLoopbackPort();
         // A configuration that exists keeps fldigi's first-start wizard away.
         QDir().mkpath(home.path() + QStringLiteral("/cfg"));
         QFile defs(home.path() + QStringLiteral("/cfg/fldigi_def.xml"));
@@ -103,21 +99,12 @@ struct Fldigi {
     }
 };
 
-struct Station1 {
-    TempStation folder{false};
-    Station station{folder.folders(), folder.profile()};
-    StationWindows ui{station};
-    explicit Station1(const char16_t *modem)
+// A station whose F1 carries one of fldigi's control sequences.
+struct Station1 : TerminalStation {
+    explicit Station1(const char *modem) : TerminalStation(QStringLiteral("DL7TEV"), QLatin1String(modem), QStringLiteral("RTTY"))
     {
-        const Profile &p = folder.profile();
-        p.writeFile(u"tevdigi.ini", u"SETUP", u"DIGIMODUL", QStringView(modem));
-        p.writeFile(u"FKeys.ini", u"RTTY", u"F1", u"CQ TEST DE <CALL> <CALL>^X K<CR>");
-        p.write(u"GENERAL", u"CALL", u"DL7TEV");
-        p.write(u"GENERAL", u"CALLACTIVE", u"1");
-        p.write(u"LASTSETUP", u"FKSECTION", u"RTTY");
-        station.settings = Start_Settings(p);
-        station.host.refresh(p, station.SO2R_Mode);
-        clearRecordedBoxes();
+        profile().writeFile(u"FKeys.ini", u"RTTY", u"F1", u"CQ TEST DE <CALL> <CALL>^X K<CR>");
+        readSettings();
     }
 };
 
@@ -126,7 +113,7 @@ TEST(Fldigi, F1KeysTheMacroAndEscAborts)
     Fldigi fl;
     if (!fl.skipped.isEmpty())
         GTEST_SKIP() << fl.skipped.toStdString();
-    Station1 s(u"3");
+    Station1 s("3");
     s.folder.profile().writeFile(u"tevdigi.ini", u"FLDIGI", u"PORT", QString::number(fl.port));
     Tevdigi t(s.ui);
     t.show();
@@ -152,7 +139,7 @@ TEST(Fldigi, F1KeysTheMacroAndEscAborts)
 
 TEST(Fldigi, OnlyOnThisComputerAndGoneIsNoHang)
 {
-    Station1 s(u"3");
+    Station1 s("3");
     const Profile &p = s.folder.profile();
     p.writeFile(u"tevdigi.ini", u"FLDIGI", u"HOST", u"192.0.2.7");
     FldigiModem remote(p);
@@ -160,10 +147,7 @@ TEST(Fldigi, OnlyOnThisComputerAndGoneIsNoHang)
     EXPECT_TRUE(recordedBoxes().join(u'\n').contains(u"loopback")) << recordedBoxes().join(u'\n').toStdString();
 
     // Nobody listens: the modem says so and stays usable, nothing keyed.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = freeLoopbackPort();
     p.writeFile(u"tevdigi.ini", u"FLDIGI", u"HOST", u"127.0.0.1");
     p.writeFile(u"tevdigi.ini", u"FLDIGI", u"PORT", QString::number(port));
     FldigiModem gone(p);
@@ -186,7 +170,7 @@ TEST(Mmvari, OpeningNeverKeysAndAMacroGoesOut)
         control = c.get();
         return c;
     });
-    Station1 s(u"1");
+    Station1 s("1");
     auto t = std::make_unique<Tevdigi>(s.ui);
     t->show();
     ASSERT_NE(control, nullptr);

@@ -9,6 +9,7 @@
 #include "sidecar/digital/link/digimodem.h"
 #include "sidecar/digital/link/mmttymodem.h"
 #include "sidecar/digital/ui/tevdigi.h"
+#include "tests/digital/terminal_station.h"
 #include "tests/harness/harness.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QTextEdit>
 
@@ -29,13 +29,6 @@ using namespace testing_support;
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 QString readAll(const QString &path)
 {
     QFile f(path);
@@ -43,15 +36,11 @@ QString readAll(const QString &path)
 }
 
 // A station folder set up for MMTTY: mmttysim as the program, its reports in a log.
-void setUpMmttyStation(const Profile &p, TempStation &folder, const QString &call, quint16 air)
+void setUpMmttyStation(const Profile &p, TempStation &folder, quint16 air)
 {
-    p.writeFile(u"tevdigi.ini", u"SETUP", u"DIGIMODUL", u"0");
     p.writeFile(u"tevdigi.ini", u"SETUP", u"MMTTYPROGRAM", programPath(QStringLiteral("mmttysim")));
     p.writeFile(u"tevdigi.ini", u"SETUP", u"SAVERECEIVEDTEXT", u"1");
-    p.write(u"GENERAL", u"CALL", call);
-    p.write(u"GENERAL", u"CALLACTIVE", u"1");
     p.write(u"SETUP", u"MAIN-HWND", QString::number(::getpid()));
-    p.write(u"LASTSETUP", u"FKSECTION", u"RTTY");
     p.write(u"LASTSETUP", u"LOGFILE", u"QSO.log");
     p.write(u"LASTSETUP", u"ACTUAL-UTC", u"12:34");
     QDir().mkpath(folder.path() + QStringLiteral("/Log"));
@@ -61,22 +50,19 @@ void setUpMmttyStation(const Profile &p, TempStation &folder, const QString &cal
 }
 
 // A terminal in this process.
-struct LocalTerminal {
-    TempStation folder{false};
-    Station station{folder.folders(), folder.profile()};
-    StationWindows ui{station};
+struct LocalTerminal : TerminalStation {
     std::unique_ptr<Tevdigi> terminal;
     QString log;
 
     LocalTerminal(const QString &call, quint16 air, const std::function<void(const Profile &)> &more = {})
+        : TerminalStation(call, QStringLiteral("0"), QStringLiteral("RTTY"))
     {
-        const Profile &p = folder.profile();
-        setUpMmttyStation(p, folder, call, air);
+        const Profile &p = profile();
+        setUpMmttyStation(p, folder, air);
         if (more)
             more(p);
         log = folder.file(QStringLiteral("mmttysim.log"));
-        station.settings = Start_Settings(p);
-        station.host.refresh(p, station.SO2R_Mode);
+        readSettings();
         terminal = std::make_unique<Tevdigi>(ui);
         terminal->resize(800, 600);
         terminal->show();
@@ -136,14 +122,18 @@ void clickWord(Tevdigi &t, const QString &word, Qt::MouseButton button)
 
 TEST(Mmtty, TwoStationsHoldAQsoOnOneAir)
 {
-    const quint16 air = freePort();
+    const quint16 air = freeLoopbackPort();
     // Station B: a sidecar as the host runs it, on a bus of its own.
     OtherBus busB;
     ASSERT_FALSE(busB.address.isEmpty());
     TempStation b;
     writeSmallCountryFiles(b.folders().TempPath);
     const Profile &pb = b.profile();
-    setUpMmttyStation(pb, b, QStringLiteral("DL2BBB"), air);
+    pb.writeFile(u"tevdigi.ini", u"SETUP", u"DIGIMODUL", u"0");
+    pb.write(u"GENERAL", u"CALL", u"DL2BBB");
+    pb.write(u"GENERAL", u"CALLACTIVE", u"1");
+    pb.write(u"LASTSETUP", u"FKSECTION", u"RTTY");
+    setUpMmttyStation(pb, b, air);
     pb.write(u"TEMP", u"RXCALL", u"DL1AAA");
     pb.write(u"TEMP", u"SIDECARRUN", u"0");
     pb.writeFile(u"FKeys.ini", u"RTTY", u"F2", u"<CR><RXCALL> de <CALL> 599 <TX#> <TX#> k<CR>");
@@ -207,7 +197,7 @@ TEST(Mmtty, TwoStationsHoldAQsoOnOneAir)
 
 TEST(Mmtty, AutoCqKeysOnScheduleAndStopsMidCall)
 {
-    LocalTerminal t(QStringLiteral("DL1AAA"), freePort(), [](const Profile &p) {
+    LocalTerminal t(QStringLiteral("DL1AAA"), freeLoopbackPort(), [](const Profile &p) {
         p.writeFile(u"FKeys.ini", u"RTTY", u"AUTOCQ", u"CQ <CALL> k");
         p.writeFile(u"FKeys.ini", u"RTTY", u"AUTOCQTIME", u"2");
         p.writeFile(u"FKeys.ini", u"RTTY", u"F3", u"");
@@ -248,7 +238,7 @@ TEST(Mmtty, AutoCqKeysOnScheduleAndStopsMidCall)
 
 TEST(Mmtty, DocksHidesAndRefusesAStranger)
 {
-    LocalTerminal t(QStringLiteral("DL1AAA"), freePort());
+    LocalTerminal t(QStringLiteral("DL1AAA"), freeLoopbackPort());
     ASSERT_TRUE(t.found());
     // Plug-in: MMTTY's window is placed over the frame at the top and shown.
     ASSERT_TRUE(waitUntil([&] { return t.sim().contains(u"show 1"); }, 3000)) << t.sim().toStdString();

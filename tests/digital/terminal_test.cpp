@@ -6,6 +6,7 @@
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/digital/link/digimodem.h"
 #include "sidecar/digital/ui/tevdigi.h"
+#include "tests/digital/terminal_station.h"
 #include "tests/harness/harness.h"
 
 #include <QDir>
@@ -23,27 +24,22 @@ namespace {
 
 TEST(Terminal, OnTheSimulatedPtc)
 {
-    TempStation folder(false);
-    Station station(folder.folders(), folder.profile());
-    StationWindows ui(station);
+    TerminalStation s(QStringLiteral("DL7TEV"), QStringLiteral("2"), QStringLiteral("C"));
+    TempStation &folder = s.folder;
+    Station &station = s.station;
+    StationWindows &ui = s.ui;
     ProgramRun sim(QStringLiteral("ptcsim"), {QStringLiteral("--link"), folder.file(QStringLiteral("ptc"))});
     ASSERT_TRUE(sim.waitForOutput(QStringLiteral("pty "), 5000));
     const Profile &p = folder.profile();
     p.writeFile(u"ports.ini", u"PORTS", u"COM5", folder.file(QStringLiteral("ptc")));
     p.writeFile(u"tevdigi.ini", u"MODEM", u"PORT", u"COM5");
-    p.writeFile(u"tevdigi.ini", u"SETUP", u"DIGIMODUL", u"2");
     p.writeFile(u"tevdigi.ini", u"SETUP", u"SAVERECEIVEDTEXT", u"1");
     p.writeFile(u"FKeys.ini", u"C", u"F1", u"CQ TEST DE <CALL> <CALL> K<CR>");
     p.writeFile(u"FKeys.ini", u"C", u"F1K", u"CQ");
-    p.write(u"GENERAL", u"CALL", u"DL7TEV");
-    p.write(u"GENERAL", u"CALLACTIVE", u"1");
-    p.write(u"LASTSETUP", u"FKSECTION", u"C");
     p.write(u"LASTSETUP", u"LOGFILE", u"TEST.log");
     p.write(u"LASTSETUP", u"ACTUAL-UTC", u"12:34");
     QDir().mkpath(station.folders.LogPath);
-    station.settings = Start_Settings(p);
-    station.host.refresh(p, station.SO2R_Mode);
-    clearRecordedBoxes();
+    s.readSettings();
 
     auto terminal = std::make_unique<Tevdigi>(ui);
     terminal->show();

@@ -9,11 +9,19 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTcpServer>
 #include <QTimer>
 
 namespace testing_support {
 
 QString programPath(const QString &name) { return QStringLiteral(TEVLOG_BIN_DIR "/") + name; }
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {

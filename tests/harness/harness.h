@@ -31,6 +31,9 @@ QString programPath(const QString &name);
 // Runs the event loop until condition holds or timeoutMs passed.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
+// A loopback port that nobody listens on at the moment of asking.
+quint16 freeLoopbackPort();
+
 // A few lines of country files, as the host writes them into Temp.
 void writeSmallCountryFiles(const QString &tempPath);
 

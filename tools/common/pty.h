@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@ struct PseudoTerminal {
     int master = -1, slave = -1;
     QByteArray slaveName;
     QString link;
+    std::unique_ptr<QSocketNotifier> reader;
 
     bool open(const QString &linkPath)
     {
@@ -39,6 +43,17 @@ struct PseudoTerminal {
         std::fflush(stdout);
         return true;
     }
+    // Every piece the program writes to the line, as it comes.
+    void onBytes(std::function<void(const QByteArray &)> handler)
+    {
+        reader = std::make_unique<QSocketNotifier>(master, QSocketNotifier::Read);
+        QObject::connect(reader.get(), &QSocketNotifier::activated, [this, handler = std::move(handler)] {
+            char buffer[512];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                handler(QByteArray(buffer, int(n)));
+        });
+    }
     // Line noise: n random bytes.
     static QByteArray noise(int n)
     {
@@ -54,6 +69,7 @@ struct PseudoTerminal {
     }
     ~PseudoTerminal()
     {
+        reader.reset();
         if (!link.isEmpty())
             QFile::remove(link);
         if (slave >= 0)

@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QTimer>
 
 int main(int argc, char **argv)
@@ -29,13 +28,8 @@ int main(int argc, char **argv)
         std::perror("ptcsim: pseudo-terminal");
         return 1;
     }
-    QSocketNotifier port(pty.master, QSocketNotifier::Read);
-    QObject::connect(&port, &QSocketNotifier::activated, [&] {
-        char buffer[512];
-        const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-        if (n <= 0)
-            return;
-        pty.write(ptc.feed(QByteArray(buffer, int(n))));
+    pty.onBytes([&](const QByteArray &bytes) {
+        pty.write(ptc.feed(bytes));
         say(ptc.takeLines());
     });
     QElapsedTimer clock;

@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
@@ -42,13 +41,7 @@ int main(int argc, char **argv)
         pty.write(bytes);
         say(QStringLiteral("sent %1").arg(QString::fromLatin1(bytes.toHex(' ')).toUpper()));
     };
-    QSocketNotifier port(pty.master, QSocketNotifier::Read);
-    QObject::connect(&port, &QSocketNotifier::activated, [&] {
-        char buffer[512];
-        const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-        if (n <= 0)
-            return;
-        const QByteArray bytes(buffer, int(n));
+    pty.onBytes([&](const QByteArray &bytes) {
         say(QStringLiteral("got %1").arg(QString::fromLatin1(bytes.toHex(' ')).toUpper()));
         if (silent)
             return;

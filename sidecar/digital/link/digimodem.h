@@ -6,13 +6,14 @@
 // come back as signals.
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace tev {
 
 class DigiModem : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit DigiModem(QObject *parent = nullptr);
     ~DigiModem() override = default;
 
     // Initialises the modem; false when it cannot be used (it has said why).
@@ -34,6 +35,22 @@ Q_SIGNALS:
     void received(const QString &text, bool block);
     // ExternesModem_PTT: the terminal's transmit state, its style and the transceiver's PTT.
     void pttChanged(bool on);
+
+protected:
+    // A macro handed to a modem that reports its transmit state later counts
+    // as transmitting until the modem reports the end of a transmission (or
+    // is told to receive), so that Auto CQ never sends a second call in the
+    // moment before the report arrives; a modem that never reports is
+    // believed again after ten seconds.
+    void macroHandedOver();
+    void macroDropped();
+    bool macroPending() const { return m_macroPending; }
+    // The modem's own report of its transmit state: pttChanged, and the end of a pending macro.
+    void reportPtt(bool on);
+
+private:
+    bool m_macroPending = false;
+    QTimer m_pendingGuard;
 };
 
 } // namespace tev

@@ -1,5 +1,6 @@
 #include "sidecar/digital/link/fldigimodem.h"
 
+#include "common/keys/tevdigi.h"
 #include "common/messagebox.h"
 #include "common/profile.h"
 #include "sidecar/digital/xmlrpc.h"
@@ -34,8 +35,8 @@ QString FldigiModem::plainTx(QString text)
 
 bool FldigiModem::open()
 {
-    const QString host = m_profile.readFile(kIni, u"FLDIGI", u"HOST", u"127.0.0.1").trimmed();
-    const int port = m_profile.readFile(kIni, u"FLDIGI", u"PORT", u"7362").toInt();
+    const QString host = m_profile.read(keys::tevdigi::FLDIGI_HOST).trimmed();
+    const int port = m_profile.read(keys::tevdigi::FLDIGI_PORT);
     const QHostAddress address(host == u"localhost" ? QStringLiteral("127.0.0.1") : host);
     // fldigi's interface keys the transmitter and has no login: only on this machine.
     if (!address.isLoopback() || port <= 0 || port > 65535) {
@@ -50,9 +51,9 @@ bool FldigiModem::open()
     m_open = true;
     m_rxPosition = -1;
     call(QStringLiteral("fldigi.name_version"), {}, [this](const QVariant &) {});
-    const QString mode = m_profile.readFile(kIni, u"DIGI", u"MODE", u"rtty-L").toUpper();
-    const int mark = m_profile.readFile(kIni, u"DIGI", u"MARKFREQ", u"2125").toInt();
-    const int shift = m_profile.readFile(kIni, u"SETUP", u"SHIFT", u"170").toInt();
+    const QString mode = m_profile.read(keys::tevdigi::DIGI_MODE).toUpper();
+    const int mark = m_profile.read(keys::tevdigi::MARKFREQ).toInt();
+    const int shift = m_profile.read(keys::tevdigi::SHIFT).toInt();
     if (mode.contains(u"RTTY")) {
         call(QStringLiteral("modem.set_by_name"), {QStringLiteral("RTTY")});
         call(QStringLiteral("modem.set_carrier"), {mark + shift / 2});   // fldigi's carrier is the tones' centre
@@ -112,7 +113,7 @@ void FldigiModem::setAlive(bool alive)
     if (!alive) {
         m_queue.clear();   // nothing queued for a program that is gone goes out later by surprise
         setTransmitting(false);
-        m_macroPending = false;
+        macroDropped();
     }
     if (alive == m_alive)
         return;
@@ -125,9 +126,7 @@ void FldigiModem::setTransmitting(bool on)
     if (on == m_transmitting)
         return;
     m_transmitting = on;
-    if (!on)
-        m_macroPending = false;
-    Q_EMIT pttChanged(on);
+    reportPtt(on);
 }
 
 void FldigiModem::poll()
@@ -170,7 +169,7 @@ void FldigiModem::receive()
 {
     call(QStringLiteral("main.abort"));
     call(QStringLiteral("text.clear_tx"));
-    m_macroPending = false;
+    macroDropped();
 }
 
 void FldigiModem::sendTyped(QChar c)
@@ -184,7 +183,7 @@ void FldigiModem::sendMacro(const QString &text)
     // The text, then "^r": fldigi returns to receive once the text has gone out.
     call(QStringLiteral("text.add_tx"), {plainTx(text) + QStringLiteral("^r")});
     call(QStringLiteral("main.tx"));
-    m_macroPending = true;
+    macroHandedOver();
 }
 
 } // namespace tev

@@ -29,7 +29,7 @@ public:
     bool isOpen() const override { return m_open; }
     bool alive() const { return m_alive; }
     void poll() override;   // the transmit state and new received text
-    bool transmitting() const override { return m_transmitting || m_macroPending; }
+    bool transmitting() const override { return m_transmitting || macroPending(); }
     void transmitOn() override;
     void receive() override;
     void sendTyped(QChar c) override;
@@ -59,7 +59,7 @@ private:
     };
     std::deque<Call> m_queue;
     bool m_busy = false, m_open = false, m_alive = false;
-    bool m_transmitting = false, m_macroPending = false, m_polling = false;
+    bool m_transmitting = false, m_polling = false;
     qint64 m_rxPosition = -1;   // how much of fldigi's receive buffer we have shown
     QString m_mode = QStringLiteral("RTTY");
 };

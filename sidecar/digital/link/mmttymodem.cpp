@@ -1,33 +1,18 @@
 #include "sidecar/digital/link/mmttymodem.h"
 
 #include "common/keys/setup.h"
+#include "common/keys/tevdigi.h"
 #include "common/messagebox.h"
+#include "common/platform/host.h"
 #include "common/platform/windowbus.h"
 #include "common/profile.h"
 #include "sidecar/digital/mmtty.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace tev {
 
 namespace mmtty = digital::mmtty;
-
-namespace {
-const QString kIni = QStringLiteral("tevdigi.ini");
-
-// The parent of a process, from /proc; 0 when unknown.
-quint32 parentOf(quint32 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');   // the command name may hold blanks
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    return fields.size() > 1 ? fields[1].toUInt() : 0;
-}
-} // namespace
 
 MmttyModem::MmttyModem(const Profile &profile, bool secondRadio, QObject *parent)
     : DigiModem(parent), m_profile(profile), m_secondRadio(secondRadio)
@@ -36,9 +21,6 @@ MmttyModem::MmttyModem(const Profile &profile, bool secondRadio, QObject *parent
     connect(&m_startup, &QTimer::timeout, this, &MmttyModem::lookForWindow);
     m_supervision.setInterval(secondRadio ? 531 : 533);
     connect(&m_supervision, &QTimer::timeout, this, &MmttyModem::supervise);
-    m_pendingGuard.setSingleShot(true);
-    m_pendingGuard.setInterval(10000);
-    connect(&m_pendingGuard, &QTimer::timeout, this, [this] { m_macroPending = false; });
 }
 
 MmttyModem::~MmttyModem()
@@ -66,7 +48,7 @@ bool MmttyModem::open()
         return false;
     }
     connect(m_window.get(), &platform::MessageWindow::messageReceived, this, &MmttyModem::MMTTY_Message);
-    m_plugIn = m_profile.readFile(kIni, u"SETUP", u"MMTTYPLUGIN", u"1").toInt() == 1;
+    m_plugIn = m_profile.read(keys::tevdigi::MMTTYPLUGIN) == 1;
     m_message = platform::registeredMessage(mmtty::kMessageName);
     m_supervision.start();
     // The start waits on timers, never in a nested loop: a close meanwhile
@@ -77,7 +59,7 @@ bool MmttyModem::open()
 
 void MmttyModem::startProgram()
 {
-    const QString program = m_profile.readFile(kIni, u"SETUP", u"MMTTYPROGRAM", u"").trimmed();
+    const QString program = m_profile.read(keys::tevdigi::MMTTYPROGRAM).trimmed();
     const QFileInfo info(program);
     if (program.isEmpty() || !info.isAbsolute() || !info.isExecutable()) {
         Message_Box(QStringLiteral("MMTTY is not set up: tevdigi.ini SETUP/MMTTYPROGRAM must name the program "
@@ -112,7 +94,7 @@ bool MmttyModem::startedByUs(quint32 pid) const
         return false;
     // The program named in the setting may be a starter (a script, Wine) whose
     // descendant speaks for MMTTY.
-    for (int depth = 0; pid > 1 && depth < 16; ++depth, pid = parentOf(pid))
+    for (int depth = 0; pid > 1 && depth < 16; ++depth, pid = platform::parentProcess(pid))
         if (pid == child)
             return true;
     return false;
@@ -132,7 +114,7 @@ void MmttyModem::MMTTY_Message(quint32 msg, quint64 wParam, qint64 lParam)
         m_wnd = quint32(lParam);
         platform::postToHandle(m_wnd, m_message, mmtty::Handle, m_window->handle());
         if (first) {
-            m_profile.writeFile(kIni, u"MMTTY", u"ON", u"1");
+            m_profile.write(keys::tevdigi::MMTTY_ON, u"1");
             platform::postToHandle(m_wnd, m_message, mmtty::ReqHandle, 0);
             m_transmitting = false;
             Q_EMIT mmttyFound();
@@ -156,11 +138,7 @@ void MmttyModem::MMTTY_PTT(int state)
     if (state != 0 && state != 1)
         return;
     m_transmitting = state == 1;
-    if (!m_transmitting) {
-        m_macroPending = false;
-        m_pendingGuard.stop();
-    }
-    Q_EMIT pttChanged(m_transmitting);
+    reportPtt(m_transmitting);
 }
 
 void MmttyModem::SendenAnMMTTY(quint32 wParam, qint64 lParam)
@@ -169,7 +147,7 @@ void MmttyModem::SendenAnMMTTY(quint32 wParam, qint64 lParam)
         return;
     platform::postToHandle(m_wnd, m_message, wParam, lParam);
     if (wParam == mmtty::Exit) {
-        m_profile.writeFile(kIni, u"MMTTY", u"ON", u"0");
+        m_profile.write(keys::tevdigi::MMTTY_ON, u"0");
         m_selected = false;
     }
 }
@@ -178,7 +156,7 @@ void MmttyModem::close()
 {
     m_startup.stop();
     SendenAnMMTTY(mmtty::Exit, 0);
-    m_macroPending = false;
+    macroDropped();
 }
 
 void MmttyModem::transmitOn() { SendenAnMMTTY(mmtty::Ptt, mmtty::Transmit); }
@@ -186,7 +164,7 @@ void MmttyModem::transmitOn() { SendenAnMMTTY(mmtty::Ptt, mmtty::Transmit); }
 void MmttyModem::receive()
 {
     SendenAnMMTTY(mmtty::Ptt, mmtty::ReceiveNow);
-    m_macroPending = false;
+    macroDropped();
 }
 
 void MmttyModem::sendTyped(QChar c) { SendenAnMMTTY(mmtty::Char, c.toLatin1() & 0xFF); }
@@ -199,8 +177,7 @@ void MmttyModem::sendMacro(const QString &text)
     for (QChar c : text)
         SendenAnMMTTY(mmtty::Char, c.toLatin1() & 0xFF);
     SendenAnMMTTY(mmtty::Ptt, mmtty::ReceiveAfterSent);
-    m_macroPending = true;
-    m_pendingGuard.start();
+    macroHandedOver();
 }
 
 void MmttyModem::show(bool visible)
@@ -224,7 +201,7 @@ void MmttyModem::supervise()
         ++m_ticks;
     if (m_ticks < 16 || m_wnd == 0)
         return;
-    if (m_profile.readFile(kIni, u"MMTTY", u"ON", u"") == u"0" || m_profile.read(keys::setup::MAIN_HWND) == 0) {
+    if (m_profile.read(keys::tevdigi::MMTTY_ON) == u"0" || m_profile.read(keys::setup::MAIN_HWND) == 0) {
         m_supervision.stop();
         if (closeAll)
             closeAll();

@@ -31,7 +31,7 @@ public:
     bool open() override;    // MMTTY_Initialisierung, the first time; later ones select it again
     void close() override;   // message 2: MMTTY closes, MMTTY/ON "0", no longer selected
     bool isOpen() const override { return m_selected; }
-    bool transmitting() const override { return m_transmitting || m_macroPending; }
+    bool transmitting() const override { return m_transmitting || macroPending(); }
     void transmitOn() override;
     void receive() override;
     void sendTyped(QChar c) override;
@@ -71,11 +71,6 @@ private:
     bool m_plugIn = true;
     bool m_selected = false;
     bool m_transmitting = false;
-    // A macro was handed over and MMTTY has not yet reported the end of its
-    // transmission: counted as transmitting, so that Auto CQ never sends a
-    // second call in the moment before MMTTY's PTT message arrives.
-    bool m_macroPending = false;
-    QTimer m_pendingGuard;
 };
 
 } // namespace tev

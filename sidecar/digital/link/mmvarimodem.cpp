@@ -1,5 +1,7 @@
 #include "sidecar/digital/link/mmvarimodem.h"
 
+#include "common/keys/cwptt.h"
+#include "common/keys/tevdigi.h"
 #include "common/messagebox.h"
 #include "common/profile.h"
 
@@ -74,7 +76,7 @@ MmvariModem::MmvariModem(const Profile &profile, QObject *parent) : DigiModem(pa
 
 MmvariModem::~MmvariModem() = default;
 
-int MmvariModem::shift() const { return m_profile.readFile(kIni, u"SETUP", u"SHIFT", u"170").toInt(); }
+int MmvariModem::shift() const { return m_profile.read(keys::tevdigi::SHIFT).toInt(); }
 
 bool MmvariModem::open()
 {
@@ -87,7 +89,7 @@ bool MmvariModem::open()
         if (channel == 0 && text != u"\n")
             Q_EMIT received(text, false);
     });
-    connect(&c, &MmvariControl::txState, this, [this](int state) { Q_EMIT pttChanged(state == 1); });
+    connect(&c, &MmvariControl::txState, this, [this](int state) { reportPtt(state == 1); });
     connect(&c, &MmvariControl::txButtonState, this, [this](int state) {
         m_txState = state;
         const char *captions[] = {"TX", "RX", "ReqRX", "Wait"};
@@ -114,13 +116,13 @@ bool MmvariModem::open()
     auto ini = [this](const char16_t *section, const char16_t *key, const char16_t *fallback) {
         return m_profile.readFile(kIni, QString::fromUtf16(section), QString::fromUtf16(key), QString::fromUtf16(fallback));
     };
-    const QString mark = ini(u"DIGI", u"MARKFREQ", u"2125");
+    const QString mark = m_profile.read(keys::tevdigi::MARKFREQ);
     c.get(M, 24);
     c.set(V, 11, false);
     m_modes.clear();
     for (int i = 0, n = c.get(M, 16).toInt(); i < n; ++i)
         m_modes << c.get(M, 77, i).toString();
-    c.set(M, 78, ini(u"DIGI", u"MODE", u"rtty-L"), 0);
+    c.set(M, 78, m_profile.read(keys::tevdigi::DIGI_MODE), 0);
     c.set(M, 80, mark.toInt(), 0);
     c.set(M, 2, mark);
     c.set(V, 4, ini(u"DIGI", u"WWIDTHFREQ", u"3000").toInt());
@@ -135,7 +137,7 @@ bool MmvariModem::open()
     c.set(M, 6, false);
     c.set(M, 7, false);
     c.set(M, 42, 0);
-    c.set(M, 33, m_profile.read(u"CW-PTT", u"PORTNUMBER", u"NONE"));
+    c.set(M, 33, m_profile.read(keys::cwptt::PORTNUMBER));
     c.set(M, 34, true);
     // Opening the terminal never keys the transmitter: the transmit flag is
     // only cleared here, never pulsed.
@@ -156,7 +158,7 @@ void MmvariModem::close()
 {
     if (!m_control)
         return;
-    m_profile.writeFile(kIni, u"DIGI", u"MODE", mode());
+    m_profile.write(keys::tevdigi::DIGI_MODE, mode());
     m_control.reset();
 }
 
@@ -228,7 +230,7 @@ void MmvariModem::setMode(const QString &name)
         m_control->set(M, 78, name, 0);
 }
 
-void MmvariModem::setRxMark(int hz)
+void MmvariModem::setRxMark(double hz)
 {
     if (m_control)
         m_control->set(M, 80, int(std::lround(hz + shift() / 2.0)), 0);
@@ -244,7 +246,7 @@ void MmvariModem::ham()
 {
     if (!m_control)
         return;
-    const QString mark = m_profile.readFile(kIni, u"DIGI", u"MARKFREQ", u"2125");
+    const QString mark = m_profile.read(keys::tevdigi::MARKFREQ);
     m_control->set(M, 80, mark.toInt(), 0);
     m_control->set(M, 2, mark);
 }
@@ -270,8 +272,8 @@ void MmvariModem::net(bool on)
 void MmvariModem::clickedAt(double hz)
 {
     // In PSK a click only looks; in RTTY it tunes the receiver half a shift up.
-    if (m_control && mode().toUpper().contains(u"RTTY"))
-        m_control->set(M, 80, int(std::lround(hz + shift() / 2.0)), 0);
+    if (mode().toUpper().contains(u"RTTY"))
+        setRxMark(hz);
 }
 
 } // namespace tev

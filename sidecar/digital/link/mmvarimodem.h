@@ -85,7 +85,7 @@ public:
     QString mode() const;
     // The frame's boxes and buttons.
     void setMode(const QString &name);
-    void setRxMark(int hz);       // CBRX: the carrier half a shift above the mark
+    void setRxMark(double hz);    // CBRX: the carrier half a shift above the mark
     void setTxMark(int hz);       // CBTX
     void ham();                   // both carriers to DIGI/MARKFREQ
     void bandPass(int index);

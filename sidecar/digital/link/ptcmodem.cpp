@@ -28,7 +28,7 @@ void PtcModem::write(const QByteArray &bytes)
 void PtcModem::setPtt(bool on)
 {
     m_transmitting = on;
-    Q_EMIT pttChanged(on);
+    reportPtt(on);
 }
 
 bool PtcModem::open()

@@ -94,6 +94,16 @@ private:
     QLineEdit *m_line;
 };
 
+// The terminal's buttons never take the focus from the transmit view.
+QPushButton *terminalButton(QWidget *parent, const char *name, const QString &caption, const QString &tip)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 // MMTTY is started once in a process and kept (for the second radio's copy, its own).
 MmttyModem *processMmtty(StationWindows &ui)
 {
@@ -146,11 +156,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
         fRow->addWidget(b);
     }
     auto button = [this](const char *name, const QString &caption, const QString &tip) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(tip);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
+        return terminalButton(this, name, caption, tip);
     };
     m_txButton = button("MMTTY_TX", QStringLiteral("TX"), {});
     m_rxButton = button("MMTTY_RX", QStringLiteral("RX"), {});
@@ -217,8 +223,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     if (modem == 0) {
         m_mmtty = processMmtty(m_ui);
         m_modem = m_mmtty;
-        if (m_mmtty->plugIn() || !m_mmtty->found())
-            connect(m_mmtty, &MmttyModem::mmttyFound, this, &Tevdigi::dockMmtty);
+        connect(m_mmtty, &MmttyModem::mmttyFound, this, &Tevdigi::dockMmtty);
         m_ui.mmttyVisible = [this](bool visible) { mmttyVisible(visible); };
     } else if (modem == 1) {
         auto mmvari = std::make_unique<MmvariModem>(p);
@@ -307,9 +312,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     }
     FKey_Captions_Load(false);
     // Auto CQ is off at every opening, its pause read.
-    m_autoCqClock.switchOff(std::max(0, fKeyMacro(QStringLiteral("AUTOCQTIME")).isEmpty()
-                                            ? 5
-                                            : fKeyMacro(QStringLiteral("AUTOCQTIME")).toInt()));
+    m_autoCqClock.switchOff(autoCqSeconds());
 
     connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
     m_abbruch.setInterval(500);
@@ -542,9 +545,11 @@ QString Tevdigi::fKeyPreview(int n, bool shifted) const
     return text.remove(u'\r').remove(u'\n').trimmed();
 }
 
+int Tevdigi::autoCqSeconds() const { return std::max(0, fKeyMacro(QStringLiteral("AUTOCQTIME")).toInt()); }
+
 void Tevdigi::AutoCQ_Toggle()
 {
-    const int seconds = std::max(0, fKeyMacro(QStringLiteral("AUTOCQTIME")).toInt());
+    const int seconds = autoCqSeconds();
     if (m_autoCqClock.on()) {
         m_autoCqClock.switchOff(seconds);
         m_autoCq->setText(m_autoCqClock.caption());
@@ -638,11 +643,8 @@ void Tevdigi::buildMmvariFrame()
         return b;
     };
     auto push = [this, row](const char *name, const QString &caption, const QString &tip, bool checkable) {
-        auto *b = new QPushButton(caption, m_frame);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(tip);
+        QPushButton *b = terminalButton(m_frame, name, caption, tip);
         b->setCheckable(checkable);
-        b->setFocusPolicy(Qt::NoFocus);
         row->addWidget(b);
         return b;
     };
@@ -687,7 +689,7 @@ void Tevdigi::buildMmvariFrame()
         popup.addAction(QStringLiteral("Set TX to RX &Mark Freq"), this, [this] { m_mmvari->txToRx(); });
         popup.addAction(QStringLiteral("Set RX to TX Mark &Freq"), this, [this] { m_mmvari->rxToTx(); });
         popup.addAction(QStringLiteral("Set &TX Mark Freq here"), this, [this, hz] { m_mmvari->setTxMark(int(hz)); });
-        popup.addAction(QStringLiteral("Set &RX Mark Freq here"), this, [this, hz] { m_mmvari->setRxMark(int(hz)); });
+        popup.addAction(QStringLiteral("Set &RX Mark Freq here"), this, [this, hz] { m_mmvari->setRxMark(hz); });
         popup.addAction(QStringLiteral("&Set notch on here"), this, [this, hz] { m_mmvari->notchHere(hz); });
         popup.addAction(QStringLiteral("&Delete all notches"), this, [this] { m_mmvari->deleteAllNotches(); })
             ->setEnabled(m_mmvari->notches() != 0);

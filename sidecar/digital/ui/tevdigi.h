@@ -89,6 +89,7 @@ private:
     void fKeyPressed(int n, bool shifted, bool stopsAutoCq);
     QString fKeyMacro(const QString &key) const;
     digital::MacroValues macroValues() const;
+    int autoCqSeconds() const;   // FKeys.ini AUTOCQTIME, read at every toggle
     void buildMmvariFrame();
     void dockMmtty();
     void mmttyVisible(bool visible);
