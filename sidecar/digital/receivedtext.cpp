@@ -2,23 +2,34 @@
 
 namespace tev::digital {
 
+QString ReceivedText::lineEnds(QStringView piece)
+{
+    QString text;
+    text.reserve(piece.size());
+    for (QChar c : piece) {
+        if (c == u'\r')
+            text += QStringLiteral("\r\n");
+        else if (c != u'\n')
+            text += c;
+    }
+    return text;
+}
+
+QString ReceivedText::rewriteTail(qsizetype length, const QString &with)
+{
+    length = std::min(length, m_text.size());
+    QString replaced = m_text.right(length);
+    m_text.chop(length);
+    m_text += with;
+    return replaced;
+}
+
 ReceivedText::Insert ReceivedText::add(QStringView piece, bool transmitting, bool saving)
 {
     Insert r;
-    // A lone CR is a line end (CR LF); a LF is dropped: a CR LF pair, or a
-    // modem that ends its lines with LF alone, shows one line break per CR.
-    for (QChar c : piece) {
-        if (c == u'\r')
-            r.text += QStringLiteral("\r\n");
-        else if (c != u'\n')
-            r.text += c;
-    }
+    r.text = lineEnds(piece);
     if (r.text.isEmpty())
         return r;
-    if (!transmitting && m_text.size() > 20) {
-        r.detect = true;
-        r.wordEnd = r.text == u" " || r.text == u"\r\n";
-    }
     if (transmitting) {
         // The first characters after we start transmitting are the modem's echo.
         r.echo = m_echoCount < 3;

@@ -26,12 +26,15 @@ public:
         bool echo = false;       // in the send-text style: the modem's echo of our transmission
         bool cut = false;        // before inserting: the view keeps only text() (styles go)
         QStringList savedLines;  // complete lines for the ".rx" file, in order
-        bool wordEnd = false;    // a blank or line end after 20 characters, not transmitting: detect the word
-        bool detect = false;     // more than 20 characters and not transmitting: the recognisers run
     };
 
+    // A lone CR becomes CR LF, a LF is dropped: a CR LF pair, or a modem
+    // that ends its lines with LF alone, shows one line break per CR.
+    static QString lineEnds(QStringView piece);
     // AddChar(piece): saving is the tevdigi.ini SAVERECEIVEDTEXT switch.
     Insert add(QStringView piece, bool transmitting, bool saving);
+    // The last `length` characters become `with`; returns what was there.
+    QString rewriteTail(qsizetype length, const QString &with);
     // The line begun but not yet saved (written when the terminal closes).
     QString takeUnsavedLine();
 

@@ -25,14 +25,6 @@ TEST(ReceivedText, LineEndsEchoAndTheBound)
     EXPECT_FALSE(rx.add(u"X", false, false).echo);
     EXPECT_EQ(rx.echoCount(), 0);
 
-    // After 20 characters the recognisers run; a blank or a line end ends a word.
-    ReceivedText words;
-    words.add(QString(21, u'A'), false, false);
-    EXPECT_TRUE(words.add(u" ", false, false).wordEnd);
-    EXPECT_FALSE(words.add(u"B", false, false).wordEnd);
-    EXPECT_TRUE(words.add(u"B", false, false).detect);
-    EXPECT_FALSE(words.add(u"B", true, false).detect);
-
     // 4001 characters: cut to the last 1000, the word mark back by 3000.
     ReceivedText big;
     big.setWordMark(3990);
