@@ -1,5 +1,6 @@
 #include "sidecar/digital/qtc.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,8 +17,14 @@ bool isLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 std::vector<std::pair<QString, QString>> QTCsErkennenUndUebergeben(QStringView piece)
 {
     constexpr qsizetype kClicked = 16;   // the 17th character, from 0
-    // A header: a number, "/" and a count around the click ("QTC 12/10").
+    // A header: a number, "/" and a count around the click ("QTC 12/10"),
+    // on the clicked line only.
     QString h = piece.mid(11, 8).toString().toUpper();
+    constexpr qsizetype kClickedInH = kClicked - 11;
+    if (const qsizetype end = h.indexOf(QRegularExpression(QStringLiteral("[\r\n]")), kClickedInH); end >= 0)
+        h.truncate(end);
+    if (const qsizetype begin = h.lastIndexOf(QRegularExpression(QStringLiteral("[\r\n]")), kClickedInH); begin >= 0)
+        h.remove(0, begin + 1);
     if (h.contains(u'/')) {
         h.remove(u':');
         h.removeIf([](QChar c) { return (c >= u'A' && c <= u'Z') || c.isSpace(); });

@@ -7,6 +7,8 @@
 #include "common/keys/temp.h"
 #include "common/keys/tevdigi.h"
 #include "common/keys/trx.h"
+#include "common/language.h"
+#include "common/messagebox.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
 #include "common/ui/messagewindows.h"
@@ -23,16 +25,21 @@
 #include "sidecar/digital/link/ptcmodem.h"
 #include "sidecar/digital/mmtty.h"
 #include "sidecar/digital/macros.h"
+#include "sidecar/digital/qtc.h"
+#include "sidecar/digital/ui/terminalstyle.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/trx/link/trxlink.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -54,8 +61,7 @@ namespace {
 const QString kIni = QStringLiteral("tevdigi.ini");
 const QString kFKeys = QStringLiteral("FKeys.ini");
 
-// Windows colour numbers: blue * 65536 + green * 256 + red.
-QColor windowsColour(int n) { return QColor(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF); }
+using digital::windowsColour;
 
 // ModemTerminal ("Modem Terminal"): commands typed for the PTC-II.
 class ModemTerminal final : public QWidget {
@@ -135,14 +141,23 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     QMenu *setup = menuBar->addMenu(QStringLiteral("Setup"));
     m_setupMenu = setup;
     QMenu *rxMenu = setup->addMenu(QStringLiteral("RX-Window"));
+    rxMenu->addAction(QStringLiteral("Font / Color"), this, [this] { fontAndColour(true); });
+    rxMenu->addAction(QStringLiteral("Back Color"), this, [this] { backColour(true); });
     rxMenu->addAction(QStringLiteral("Clear"), this, [this] {
         m_received.clear(QString(60, u' ') + QStringLiteral("\r\n"));
-        m_rx->setPlainText(m_received.text());
+        m_rx->setPlainText(QString(m_received.text()).remove(u'\r'));
+        setInsertionStyle(digital::RxStyle::Base);
     });
-    QMenu *txMenu = setup->addMenu(QStringLiteral("TX-Window"));
-    txMenu->addAction(QStringLiteral("Clear"), m_tx, &QTextEdit::clear);
+    m_txMenu = setup->addMenu(QStringLiteral("TX-Window"));
+    m_txMenu->addAction(QStringLiteral("Font / Color"), this, [this] { fontAndColour(false); });
+    m_txMenu->addAction(QStringLiteral("Back Color"), this, [this] { backColour(false); });
+    m_txMenu->addAction(QStringLiteral("Clear"), m_tx, &QTextEdit::clear);
+    setup->addAction(QStringLiteral("TevDigi Setup"), this, [this] { m_ui.windows.open(u"TevdigiSetup"); });
     setup->addAction(QStringLiteral("Program Setup"), this, [this] { writeDigi(u"COMMAND", QStringLiteral("PROGRAMSETUP")); });
     setup->addAction(QStringLiteral("F-Keys Setup"), this, [this] { writeDigi(u"COMMAND", QStringLiteral("FKEYS")); });
+    menuBar->addMenu(QStringLiteral("E&dit"))->addAction(QStringLiteral("Index MasterCall"), this, &Tevdigi::MasterCall_Index_Build);
+    m_tx->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tx, &QWidget::customContextMenuRequested, this, [this](QPoint at) { m_txMenu->popup(m_tx->mapToGlobal(at)); });
 
     auto *fRow = new QHBoxLayout;
     fRow->setSpacing(0);
@@ -164,7 +179,16 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     m_delete = button("Delete", QStringLiteral("Delete"), QStringLiteral("Delete Call Entry"));
     m_autoCq = button("AutoCQ", QStringLiteral("Auto&CQ"), QStringLiteral("AutoCQ on/off"));
     m_shift = button("ModemShift", QStringLiteral("Shift Nor"), QStringLiteral("Switch Modem Shift Normal/Reverse"));
+    m_qtcTx = button("QTCSenden", QStringLiteral("TX QTC"), {});
+    m_qtcRx = button("QTCReceive", QStringLiteral("RX QTC"), {});
     m_spRun = button("SP_RUN", QStringLiteral("S+P"), QStringLiteral("Switch S&P/RUN Mode"));
+    // TX QTC stays pressed while we send QTCs: a click on received text is then no QTC to take.
+    m_qtcTx->setCheckable(true);
+    connect(m_qtcTx, &QPushButton::toggled, this, [this](bool down) {
+        if (down)
+            writeDigi(u"QTCTX", QStringLiteral("1"));
+    });
+    connect(m_qtcRx, &QPushButton::clicked, this, [this] { writeDigi(u"QTCRX", QStringLiteral("1")); });
     connect(m_txButton, &QPushButton::clicked, this, &Tevdigi::transmitOn);
     connect(m_rxButton, &QPushButton::clicked, this, [this] { stopTransmitting(true); });
     connect(m_autoCq, &QPushButton::clicked, this, &Tevdigi::AutoCQ_Toggle);
@@ -177,7 +201,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     });
     auto *actions = new QHBoxLayout;
     actions->setSpacing(0);
-    for (QPushButton *b : {m_txButton, m_rxButton, m_save, m_delete, m_autoCq, m_shift, m_spRun})
+    for (QPushButton *b : {m_txButton, m_rxButton, m_save, m_delete, m_autoCq, m_shift, m_qtcTx, m_qtcRx, m_spRun})
         actions->addWidget(b);
     actions->addStretch();
 
@@ -216,7 +240,35 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     // Opening: S+P, the settings, the modem, the place, the captions.
     m_runMode = true;
     SP_RUN_Toggle();
-    m_saveText = p.readFile(kIni, u"SETUP", u"SAVERECEIVEDTEXT", u"0").toInt() != 0;
+    m_saveText = p.readFile(kIni, u"SETUP", u"SAVERECEIVEDTEXT", u"0").toInt() > 0;
+    m_context.callTakeOver = p.readFile(kIni, u"SETUP", u"CALLTAKEOVER", u"1").toInt() > 0;
+    m_context.masterCallCheck = p.readFile(kIni, u"SETUP", u"MASTERCALLCHECK", u"1").toInt() > 0;
+    m_context.autoReport = p.readFile(kIni, u"SETUP", u"AUTOREPORTDETECTION", u"0").toInt() > 0;
+    m_context.judge = [this](const QString &call) {
+        Call_Files_Load(m_station);
+        const QString &band = m_station.host.lastBand;
+        digital::CallVerdict v{Call_Worked_Status(m_station, call, band), false};
+        if (v.status == 1 || v.status == 2) {
+            try {
+                v.multiplier = neededMultipliers(multiplierContext(m_station),
+                                                 SpotValues::of(call, band, RufzeichenAuswerten(m_station, call)))
+                                   .any();
+            } catch (const AppError &) {
+                // A multiplier file the host has not written yet: the call keeps its worked colour.
+            }
+        }
+        return v;
+    };
+    m_context.qtcCount = [this](const QString &call) {
+        const QString file = digital::qtcCountFile(m_station.host.logFile);
+        if (file.isEmpty())
+            return 0;
+        return Profile::readPath(resolvePath(m_station.folders.LogPath + file), u"CALL", call, u"0").trimmed().toInt();
+    };
+    m_context.fromLog = [this](const QString &key) { return m_station.profile.readFile(kIni, u"DATAFROMLOG", key, u""); };
+    m_context.stateList = [this](const QString &file, const QString &country, const QString &word) {
+        return m_station.profile.readFile(file, country, word, u"UNKNOWN");
+    };
     setInsertionStyle(digital::RxStyle::Base);
     const int modem = p.readFile(kIni, u"SETUP", u"DIGIMODUL", u"0").toInt();
     m_fensterPos.setInterval(75);
@@ -284,35 +336,15 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     if (height() * twipsPerPixel(this) < 1000)
         resize(width(), screen() ? screen()->availableGeometry().height() / 2 : 400);
 
-    // The look: the buttons' font, the transmit view's style, the rows' height, the F-keys shown.
-    QFont buttonFont(p.readFile(kIni, u"BUTTONFONT", u"FONTNAME", u"Arial"));
-    buttonFont.setPointSize(std::max(1, p.readFile(kIni, u"BUTTONFONT", u"FONTSIZE", u"9").toInt()));
-    buttonFont.setBold(p.readFile(kIni, u"BUTTONFONT", u"BOLD", u"1") == u"1");
-    buttonFont.setItalic(p.readFile(kIni, u"BUTTONFONT", u"ITALIC", u"0") == u"1");
-    const QString heightClass = p.readFile(kIni, u"SETUP", u"BUTTOHEIGHT", u"0");
-    const int rowHeight = heightClass == u"1" ? 30 : heightClass == u"2" ? 38 : heightClass == u"0" ? 24 : 0;
-    for (QPushButton *b : findChildren<QPushButton *>()) {
-        b->setFont(buttonFont);
-        if (rowHeight > 0)
-            b->setFixedHeight(rowHeight);
-    }
-    const bool showFKeys = p.readFile(kIni, u"SETUP", u"SHOWFKEYS", u"1") != u"0";
-    for (QPushButton *b : m_fKeys)
-        b->setVisible(showFKeys);
-    QFont txFont(p.readFile(kIni, u"TXWINDOWFONT", u"FONTNAME", u"Courier New"));
-    txFont.setPointSize(std::max(1, p.readFile(kIni, u"TXWINDOWFONT", u"FONTSIZE", u"11").toInt()));
-    txFont.setBold(p.readFile(kIni, u"TXWINDOWFONT", u"BOLD", u"1") == u"1");
-    txFont.setItalic(p.readFile(kIni, u"TXWINDOWFONT", u"ITALIC", u"0") == u"1");
-    m_tx->setFont(txFont);
-    for (const auto &[view, section] : {std::pair{m_rx, u"RXWINDOWFONT"}, std::pair{m_tx, u"TXWINDOWFONT"}}) {
-        QPalette pal = view->palette();
-        pal.setColor(QPalette::Base, windowsColour(p.readFile(kIni, QString::fromUtf16(section), u"BACKCOLOR", u"16777215").toInt()));
-        pal.setColor(QPalette::Text, windowsColour(p.readFile(kIni, QString::fromUtf16(section), u"COLOR", u"0").toInt()));
-        view->setPalette(pal);
-    }
+    // The look: the buttons' font, the rows' height, the F-keys shown, the views' styles.
+    applyButtonLook(digital::buttonFont(p), p.readFile(kIni, u"SETUP", u"BUTTOHEIGHT", u"0"),
+                    p.readFile(kIni, u"SETUP", u"SHOWFKEYS", u"1") != u"0");
+    viewLook();
     FKey_Captions_Load(false);
     // Auto CQ is off at every opening, its pause read.
     m_autoCqClock.switchOff(autoCqSeconds());
+    qtcButtonsVisible();
+    MasterCall_Index_Load();
 
     connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
     m_abbruch.setInterval(500);
@@ -327,49 +359,227 @@ Tevdigi::~Tevdigi()
         m_modemTerminal->close();
 }
 
-void Tevdigi::writeDigi(const char16_t *key, const QString &value)
+void Tevdigi::writeDigi(QStringView key, const QString &value)
 {
-    m_station.profile.writeFile(kIni, u"DATAFROMDIGI", QString::fromUtf16(key), value);
+    m_station.profile.writeFile(kIni, u"DATAFROMDIGI", key, value);
+}
+
+QTextCharFormat Tevdigi::styleFormat(digital::RxStyle style) const
+{
+    const Profile &p = m_station.profile;
+    QTextCharFormat f;
+    auto flags = [&f](bool bold, bool italic, bool strike, bool underline) {
+        f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(italic);
+        f.setFontStrikeOut(strike);
+        f.setFontUnderline(underline);
+    };
+    if (style == digital::RxStyle::Base) {
+        auto key = [&](const char16_t *name, const char16_t *fallback) { return p.readFile(kIni, u"RXWINDOWFONT", name, fallback); };
+        f.setFontFamilies({key(u"FONTNAME", u"Courier New Tev")});
+        if (const int size = key(u"FONTSIZE", u"14").toInt(); size > 0)
+            f.setFontPointSize(size);
+        flags(key(u"BOLD", u"1") == u"1", key(u"ITALIC", u"0") == u"1", key(u"STRIKE", u"0") == u"1",
+              key(u"UNDERLINE", u"0") == u"1");
+        f.setForeground(windowsColour(key(u"COLOR", u"0").toInt()));
+        return f;
+    }
+    const QString name = style == digital::RxStyle::SendText ? QStringLiteral("ColorSendText")
+        : style == digital::RxStyle::Multi                  ? QStringLiteral("ColorMulti")
+        : style == digital::RxStyle::Dupe                   ? QStringLiteral("ColorDupe")
+        : style == digital::RxStyle::Worked                 ? QStringLiteral("ColorWorked")
+                                                            : QStringLiteral("ColorNormal");
+    auto key = [&](const char *stem, const QString &fallback) {
+        return p.readFile(kIni, u"COLOR", QLatin1String(stem) + u'-' + name, fallback);
+    };
+    if (const QString font = key("FONTNAME", QStringLiteral("Courier New Tev")); !font.isEmpty())
+        f.setFontFamilies({font});
+    int size = key("FONTSIZE", QStringLiteral("14")).toInt();
+    if (size == 0)   // read again with the view's current size
+        size = key("FONTSIZE", QString::number(m_rx->currentCharFormat().fontPointSize())).toInt();
+    if (size > 0)
+        f.setFontPointSize(size);
+    f.setForeground(windowsColour(key("FORECOLOR", QStringLiteral("32768")).toInt()));
+    flags(key("BOLD", QStringLiteral("1")).toInt() == 1, key("ITALIC", QStringLiteral("0")).toInt() == 1,
+          key("STRIKE", QStringLiteral("0")).toInt() == 1, key("UNDERLINE", QStringLiteral("0")).toInt() == 1);
+    return f;
 }
 
 void Tevdigi::setInsertionStyle(digital::RxStyle style)
 {
-    const Profile &p = m_station.profile;
-    QTextCharFormat f;
-    if (style == digital::RxStyle::Base) {
-        f.setFontFamilies({p.readFile(kIni, u"RXWINDOWFONT", u"FONTNAME", u"Courier New Tev")});
-        const int size = p.readFile(kIni, u"RXWINDOWFONT", u"FONTSIZE", u"14").toInt();
-        if (size > 0)
-            f.setFontPointSize(size);
-        f.setFontWeight(p.readFile(kIni, u"RXWINDOWFONT", u"BOLD", u"1") == u"1" ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(p.readFile(kIni, u"RXWINDOWFONT", u"ITALIC", u"0") == u"1");
-        f.setForeground(windowsColour(p.readFile(kIni, u"RXWINDOWFONT", u"COLOR", u"0").toInt()));
-    } else {
-        const QString name = style == digital::RxStyle::SendText ? QStringLiteral("ColorSendText")
-            : style == digital::RxStyle::Multi                  ? QStringLiteral("ColorMulti")
-            : style == digital::RxStyle::Dupe                   ? QStringLiteral("ColorDupe")
-            : style == digital::RxStyle::Worked                 ? QStringLiteral("ColorWorked")
-                                                                : QStringLiteral("ColorNormal");
-        auto key = [&](const char *stem, const char *fallback) {
-            return p.readFile(kIni, u"COLOR", QLatin1String(stem) + u'-' + name, QString::fromLatin1(fallback));
-        };
-        if (const QString font = key("FONTNAME", "Courier New Tev"); !font.isEmpty())
-            f.setFontFamilies({font});
-        if (const int size = key("FONTSIZE", "14").toInt(); size > 0)
-            f.setFontPointSize(size);
-        f.setForeground(windowsColour(key("FORECOLOR", "32768").toInt()));
-        f.setFontWeight(key("BOLD", "1").toInt() == 1 ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(key("ITALIC", "0").toInt() == 1);
-    }
     m_rx->moveCursor(QTextCursor::End);
-    m_rx->setCurrentCharFormat(f);
+    m_rx->setCurrentCharFormat(styleFormat(style));
     m_style = style;
+}
+
+const digital::DetectionContext &Tevdigi::detectionContext()
+{
+    const HostState &h = m_station.host;
+    m_context.ownCall = m_station.settings.callsign.toUpper();
+    m_context.rxCall = h.rxCall;
+    m_context.contest = h.contestMode;
+    m_context.ex = h.ex;
+    m_context.dxccSum = h.dxccSum;
+    m_context.actualUtc = h.actualUtc;
+    m_context.year = QDate::currentDate().year();
+    return m_context;
+}
+
+void Tevdigi::showDetected(const digital::Detected &found)
+{
+    for (const digital::TailRewrite &r : found.rewrites) {
+        // The view has one character where the text has CR LF.
+        QTextCursor c(m_rx->document());
+        c.movePosition(QTextCursor::End);
+        c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, int(r.replaced.size() - r.replaced.count(u'\r')));
+        c.removeSelectedText();
+        for (const digital::Span &span : r.spans)
+            c.insertText(QString(span.text).remove(u'\r'), styleFormat(span.style));
+    }
+    if (!found.rewrites.empty())
+        setInsertionStyle(digital::RxStyle::Base);
+    for (const auto &[key, value] : found.toHost)
+        writeDigi(key, value);
+    if (found.autoCqOff)
+        autoCqOff();
+    if (!found.detectedCall.isEmpty())
+        m_lastDetectedCall = found.detectedCall;
+    if (!found.message.isEmpty())
+        Message_Box(Language_Text(m_station.profile, u"TEXT", u"503", found.message), QStringLiteral("State/Province Detection"));
+}
+
+void Tevdigi::MasterCall_Index_Load()
+{
+    statusShow(m_ui, QStringLiteral("Load MasterRTTY.str"));
+    const bool loaded = m_recognisers.master().load(resolvePath(m_station.folders.ProgramPath + QStringLiteral("MasterRTTY.str")));
+    statusHide(m_ui);
+    if (!loaded)
+        Message_Box(QStringLiteral("Load file MasterRTTY.str failed"), QStringLiteral("Load MasterRTTY.str"));
+}
+
+void Tevdigi::MasterCall_Index_Build()
+{
+    const QString folder = m_station.folders.ProgramPath;
+    statusShow(m_ui, QStringLiteral("Index MasterRTTY.str"));
+    // The list is long: the status shows a line now and then, the terminal keeps receiving.
+    QElapsedTimer shown;
+    shown.start();
+    const std::optional<QString> calls =
+        digital::MasterCalls::readList(resolvePath(folder + QStringLiteral("MasterRTTY.dat")), [&](int n, const QString &line) {
+            if (shown.elapsed() < 100)
+                return;
+            shown.restart();
+            statusShow(m_ui, QStringLiteral("Index MasterRTTY.str\n%1   %2").arg(n).arg(line));
+            QCoreApplication::processEvents();
+        });
+    if (!calls) {
+        statusHide(m_ui);
+        Message_Box(QStringLiteral("Load file MasterRTTY.dat failed"), QStringLiteral("Index MasterRTTY.dat"));
+        return;
+    }
+    const int count = int(calls->count(u' ')) - 1;
+    statusShow(m_ui, QStringLiteral("Write Index MasterRTTY.str\n%1  Callsign").arg(count));
+    Wait_Ms(2000);
+    const bool written = digital::MasterCalls::writeIndex(resolvePath(folder + QStringLiteral("MasterRTTY.str")), *calls);
+    Wait_Ms(2000);
+    statusHide(m_ui);
+    if (!written)
+        Message_Box(QStringLiteral("Write file MasterRTTY.str failed"), QStringLiteral("Index MasterRTTY.dat"));
+    MasterCall_Index_Load();
+}
+
+void Tevdigi::applyButtonLook(const QFont &font, const QString &heightClass, bool showFKeys)
+{
+    const int rowHeight = heightClass == u"1" ? 30 : heightClass == u"2" ? 38 : heightClass == u"0" ? 24 : 0;
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        if (b->parent() == m_frame && m_mmvari)
+            continue;   // MMVARI's own buttons keep their look
+        b->setFont(font);
+        if (rowHeight > 0)
+            b->setFixedHeight(rowHeight);
+    }
+    for (QPushButton *b : m_fKeys)
+        b->setVisible(showFKeys);
+}
+
+// The transmit view's font and both views' colours.
+void Tevdigi::viewLook()
+{
+    const Profile &p = m_station.profile;
+    QFont txFont(p.readFile(kIni, u"TXWINDOWFONT", u"FONTNAME", u"Courier New"));
+    txFont.setPointSize(std::max(1, p.readFile(kIni, u"TXWINDOWFONT", u"FONTSIZE", u"11").toInt()));
+    txFont.setBold(p.readFile(kIni, u"TXWINDOWFONT", u"BOLD", u"1") == u"1");
+    txFont.setItalic(p.readFile(kIni, u"TXWINDOWFONT", u"ITALIC", u"0") == u"1");
+    txFont.setStrikeOut(p.readFile(kIni, u"TXWINDOWFONT", u"STRIKE", u"0") == u"1");
+    txFont.setUnderline(p.readFile(kIni, u"TXWINDOWFONT", u"UNDERLINE", u"0") == u"1");
+    m_tx->setFont(txFont);
+    for (const auto &[view, section] : {std::pair{m_rx, u"RXWINDOWFONT"}, std::pair{m_tx, u"TXWINDOWFONT"}}) {
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, windowsColour(p.readFile(kIni, QString::fromUtf16(section), u"BACKCOLOR", u"16777215").toInt()));
+        pal.setColor(QPalette::Text, windowsColour(p.readFile(kIni, QString::fromUtf16(section), u"COLOR", u"0").toInt()));
+        view->setPalette(pal);
+    }
+}
+
+// "Font / Color": the font dialog, then the colour of the text; written at once.
+void Tevdigi::fontAndColour(bool receive)
+{
+    const Profile &p = m_station.profile;
+    const QString section = receive ? QStringLiteral("RXWINDOWFONT") : QStringLiteral("TXWINDOWFONT");
+    const QTextCharFormat now = receive ? styleFormat(digital::RxStyle::Base) : QTextCharFormat();
+    QFont initial = receive ? now.font() : m_tx->font();
+    mmttyVisible(false);
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, this, QStringLiteral("Font"));
+    QColor colour;
+    if (ok)
+        colour = QColorDialog::getColor(windowsColour(p.readFile(kIni, section, u"COLOR", u"0").toInt()), this);
+    mmttyVisible(true);
+    if (!ok)
+        return;   // cancelled: nothing changes
+    digital::writeFontKeys(p, section, QString(), QStringLiteral("COLOR"), font, colour);
+    if (receive)
+        setInsertionStyle(digital::RxStyle::Base);
+    viewLook();
+}
+
+void Tevdigi::backColour(bool receive)
+{
+    const Profile &p = m_station.profile;
+    const QString section = receive ? QStringLiteral("RXWINDOWFONT") : QStringLiteral("TXWINDOWFONT");
+    mmttyVisible(false);
+    const QColor colour = QColorDialog::getColor(windowsColour(p.readFile(kIni, section, u"BACKCOLOR", u"16777215").toInt()), this);
+    mmttyVisible(true);
+    if (!colour.isValid())
+        return;
+    p.writeFile(kIni, section, u"BACKCOLOR", QString::number(digital::windowsColourNumber(colour)));
+    viewLook();
+}
+
+void Tevdigi::qtcButtonsVisible()
+{
+    const bool shown = m_station.host.contestMode == 119 && !m_station.SO2R_Mode;
+    m_qtcTx->setVisible(shown);
+    m_qtcRx->setVisible(shown);
+}
+
+void Tevdigi::setHeldSettings(bool callTakeOver, bool masterCallCheck, bool autoReport, bool saveText)
+{
+    m_context.callTakeOver = callTakeOver;
+    m_context.masterCallCheck = masterCallCheck;
+    m_context.autoReport = autoReport;
+    m_saveText = saveText;
 }
 
 void Tevdigi::AddChar(const QString &piece, bool block)
 {
     guarded(ErrorStyle::Short, u"AddChar", Where::form(QStringLiteral("Tevdigi")), [&] {
-        const digital::ReceivedText::Insert in = m_received.add(piece, m_transmitting, m_saveText);
+        const QString text = digital::ReceivedText::lineEnds(piece);
+        // The recognisers rest while we transmit, at the text's start and during QTC reception.
+        auto detecting = [&] { return !m_transmitting && !m_qtcReceiveMode && m_received.text().size() > 20; };
+        if (detecting())
+            showDetected(m_recognisers.before(m_received, text, detectionContext()));
+        const digital::ReceivedText::Insert in = m_received.add(text, m_transmitting, m_saveText);
         if (block)
             m_received.setWordMark(1);
         if (in.cut) {   // the view keeps the text's last part, this piece included; styles go
@@ -395,6 +605,8 @@ void Tevdigi::AddChar(const QString &piece, bool block)
         }
         for (const QString &line : in.savedLines)
             saveLine(line);
+        if (!in.text.isEmpty() && detecting())
+            showDetected(m_recognisers.after(m_received, in.text.size(), detectionContext()));
     });
 }
 
@@ -584,7 +796,7 @@ void Tevdigi::Keypad_Key_Send(const QString &macroKey, const QString &keypadKey)
     FTaste_Senden(fKeyMacro(macroKey), true);
 }
 
-void Tevdigi::Clicked_Word_Take(const QString &clicked)
+void Tevdigi::Clicked_Word_Take(const QString &clicked, const QString &exchangeWord)
 {
     const QString w = clicked.toUpper();
     if (digital::clickedWordIsCall(w)) {
@@ -599,8 +811,9 @@ void Tevdigi::Clicked_Word_Take(const QString &clicked)
         m_station.host.rxCall = w;
         autoCqOff();
         FTaste_Senden(fKeyMacro(key), true);
+        return;
     }
-    // Otherwise an exchange piece for the exchange recognition, which follows.
+    showDetected(digital::Recognisers::clickedExchange(exchangeWord.isEmpty() ? clicked : exchangeWord, detectionContext()));
 }
 
 void Tevdigi::receive()
@@ -814,6 +1027,9 @@ void Tevdigi::AbbruchTimer_Timer()
     // The one-second routine.
     if (m_modem)
         writeDigi(u"MODE", m_modem->modeText());
+    m_qtcReceiveMode = m_station.host.contestMode == 119
+        && m_station.profile.readFile(kIni, u"DATAFROMLOG", u"QTCWINDOWOPEN", u"") == u"1";
+    qtcButtonsVisible();
     if (m_ritClearPending && !m_transmitting) {
         if (m_mmvari)
             m_mmvari->ritCleared();
@@ -831,11 +1047,18 @@ void Tevdigi::rxMousePress(QPoint point, Qt::MouseButton button)
     if (text.size() <= 25)
         return;
     const int c = m_rx->cursorForPosition(point).position();
+    if (button == Qt::LeftButton && m_qtcReceiveMode && m_station.host.contestMode == 119 && !m_qtcTx->isChecked()) {
+        if (c > 16)
+            for (const auto &[key, value] : digital::QTCsErkennenUndUebergeben(QStringView(text).sliced(c - 16)))
+                writeDigi(key, value);
+        return;
+    }
     if (c <= 10)
         return;
-    const QString word = digital::Word_At_Position(QStringView(text).sliced(c - 10));
+    const QStringView piece = QStringView(text).sliced(c - 10);
+    const QString word = digital::Word_At_Position(piece);
     if (button == Qt::LeftButton && !word.isEmpty())
-        Clicked_Word_Take(word);
+        Clicked_Word_Take(word, digital::wordWithPunctuation(piece));
     if (button == Qt::RightButton) {
         m_clickedWord = word;
         for (QAction *a : m_rxPopup->actions())

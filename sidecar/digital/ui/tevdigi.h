@@ -8,6 +8,8 @@
 // command 51; the own band-map spot; its place and SETUP/ON.
 // Auto CQ, the keypad keys and a clicked callsign's take-over; MMTTY's
 // docked window over the top frame, or MMVARI's boxes and buttons there.
+// The recognisers' finds coloured into the received view and handed to the
+// host; QTC traffic in contest 119; the views' fonts and colours.
 // Collaborations: a DigiModem (MMTTY, MMVARI, the PTC-II or fldigi); the
 // received-text model, the macros and Auto CQ (sidecar/digital); tevdigi.ini
 // (SETUP, DATAFROMDIGI, DATAFROMLOG, MODEM, NUMBLOCKKEYS) and FKeys.ini; the
@@ -15,6 +17,7 @@
 #include "sidecar/digital/autocq.h"
 #include "sidecar/digital/macros.h"
 #include "sidecar/digital/receivedtext.h"
+#include "sidecar/digital/recognisers.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -27,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTextCharFormat;
 class QTextEdit;
 
 namespace tev {
@@ -52,7 +56,14 @@ public:
     void AutoCQ_Toggle();
     void AutoCQ_Tick();
     void Keypad_Key_Send(const QString &macroKey, const QString &keypadKey);
-    void Clicked_Word_Take(const QString &word);
+    // word from Word_At_Position; exchangeWord its punctuation-keeping form.
+    void Clicked_Word_Take(const QString &word, const QString &exchangeWord = {});
+    void MasterCall_Index_Load();
+    void MasterCall_Index_Build();
+    // The setup window's Apply: the switches the terminal holds.
+    void setHeldSettings(bool callTakeOver, bool masterCallCheck, bool autoReport, bool saveText);
+    // The setup window's Apply: the buttons' font, their rows' height class and the F-keys shown.
+    void applyButtonLook(const QFont &font, const QString &heightClass, bool showFKeys);
     QString fKeyPreview(int n, bool shifted) const;
     void BandMap_Own_Spot(const QString &call);
     void transmitOn();
@@ -65,6 +76,11 @@ public:
     QPushButton *fKey(int n) const { return m_fKeys[std::size_t(n - 1)]; }
     QPushButton *spRunButton() const { return m_spRun; }
     QPushButton *autoCqButton() const { return m_autoCq; }
+    QPushButton *qtcTxButton() const { return m_qtcTx; }
+    QPushButton *qtcRxButton() const { return m_qtcRx; }
+    bool qtcReceiveMode() const { return m_qtcReceiveMode; }
+    const QString &lastDetectedCall() const { return m_lastDetectedCall; }
+    const digital::MasterCalls &masterCalls() const { return m_recognisers.master(); }
     DigiModem *modem() const { return m_modem; }
     const digital::AutoCq &autoCq() const { return m_autoCqClock; }
     bool transmitting() const { return m_transmitting; }
@@ -80,7 +96,14 @@ protected:
 
 private:
     void setInsertionStyle(digital::RxStyle style);
-    void writeDigi(const char16_t *key, const QString &value);
+    QTextCharFormat styleFormat(digital::RxStyle style) const;
+    const digital::DetectionContext &detectionContext();
+    void showDetected(const digital::Detected &found);
+    void qtcButtonsVisible();
+    void fontAndColour(bool receive);
+    void backColour(bool receive);
+    void writeDigi(QStringView key, const QString &value);
+    void viewLook();
     void ExternesModem_PTT(bool on);
     void saveLine(const QString &line);
     void rxMousePress(QPoint point, Qt::MouseButton button);
@@ -98,8 +121,8 @@ private:
     Station &m_station;
     QTextEdit *m_rx, *m_tx;
     std::array<QPushButton *, 10> m_fKeys{};
-    QPushButton *m_txButton, *m_rxButton, *m_save, *m_delete, *m_autoCq, *m_shift, *m_spRun;
-    QMenu *m_rxPopup, *m_setupMenu = nullptr;
+    QPushButton *m_txButton, *m_rxButton, *m_save, *m_delete, *m_autoCq, *m_shift, *m_qtcTx, *m_qtcRx, *m_spRun;
+    QMenu *m_rxPopup, *m_setupMenu = nullptr, *m_txMenu = nullptr;
     QWidget *m_frame;   // MMVARI's controls, or the place of MMTTY's docked window
     std::unique_ptr<DigiModem> m_ownModem;
     DigiModem *m_modem = nullptr;   // MMTTY's lives with the program, the others with the window
@@ -110,6 +133,9 @@ private:
     int m_lastPlaceSum = 0;
     QPointer<QWidget> m_modemTerminal;
     digital::ReceivedText m_received;
+    digital::Recognisers m_recognisers;
+    digital::DetectionContext m_context;
+    bool m_qtcReceiveMode = false;
     digital::RxStyle m_style = digital::RxStyle::Base;
     QTimer m_fensterPos, m_abbruch;
     bool m_transmitting = false, m_runMode = false, m_shiftDown = false, m_halfTick = false;

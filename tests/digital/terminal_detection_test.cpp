@@ -1,0 +1,146 @@
+// The terminal's received view with the recognisers at work: calls at word
+// ends in the colours of their worked status, a master-list call cut out of
+// run-together text, the exchange handed to the host, a clicked exchange
+// word and a clicked QTC line, and the index of the master list built from
+// MasterRTTY.dat.
+#include "common/messagebox.h"
+#include "sidecar/digital/ui/terminalstyle.h"
+#include "sidecar/digital/ui/tevdigi.h"
+#include "tests/digital/terminal_station.h"
+#include "tests/harness/harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using namespace testing_support;
+
+namespace {
+
+void putText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// The colour the view shows a text in (its first occurrence after `from`).
+QColor colourOf(QTextEdit *view, const QString &text, int from = 0)
+{
+    const int at = int(view->toPlainText().indexOf(text, from));
+    if (at < 0)
+        return {};
+    QTextCursor c(view->document());
+    c.setPosition(at + 1);   // the format of the character before the cursor
+    return c.charFormat().foreground().color();
+}
+
+void clickAt(QTextEdit *view, int index)
+{
+    QTextCursor c(view->document());
+    c.setPosition(index);
+    view->ensureCursorVisible();
+    const QRect r = view->cursorRect(c);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 2, r.center().y()));
+}
+
+struct DetectionStation : TerminalStation {
+    DetectionStation() : TerminalStation(QStringLiteral("DL7TEV"), QStringLiteral("4"), QStringLiteral("C"))
+    {
+        const Profile &p = profile();
+        p.write(u"LASTSETUP", u"LOGFILE", u"TEST.log");
+        p.write(u"LASTSETUP", u"LASTBAND", u"20");
+        p.write(u"LASTSETUP", u"ACTUAL-UTC", u"12:30");
+        p.write(u"TEMP", u"CONTESTMODE", u"301");
+        QDir().mkpath(station.folders.TempPath);
+        QDir().mkpath(station.folders.LogPath);
+        putText(station.folders.TempPath + QStringLiteral("TEST.cal"), "DL1ABC\r\nK1AB\r\n");
+        putText(station.folders.TempPath + QStringLiteral("TEST.ban"), "20M\r\n40M\r\n");
+        for (const auto &[style, colour] : {std::pair{u"ColorDupe", u"255"}, std::pair{u"ColorWorked", u"16711935"},
+                                            std::pair{u"ColorNormal", u"32768"}})
+            p.writeFile(u"tevdigi.ini", u"COLOR", QStringLiteral("FORECOLOR-") + QString::fromUtf16(style), QString::fromUtf16(colour));
+        p.writeFile(u"tevdigi.ini", u"SETUP", u"AUTOREPORTDETECTION", u"1");
+        putText(station.folders.ProgramPath + QStringLiteral("MasterRTTY.dat"), "OE3XYZ\r\nK1AB\r\nDL1ABC\r\n");
+    }
+};
+
+TEST(TerminalDetection, CallsAndExchangesLightUpAndReachTheHost)
+{
+    DetectionStation s;
+    const Profile &p = s.profile();
+    s.readSettings();
+    auto terminal = std::make_unique<Tevdigi>(s.ui);
+    terminal->resize(900, 600);
+    terminal->show();
+    // No index yet: the terminal says so and runs without the master list.
+    EXPECT_TRUE(recordedBoxes().join(u'\n').contains(u"Load file MasterRTTY.str failed"));
+    EXPECT_FALSE(terminal->masterCalls().loaded());
+    terminal->MasterCall_Index_Build();
+    ASSERT_TRUE(terminal->masterCalls().loaded());
+    EXPECT_EQ(terminal->masterCalls().size(), 3);
+    EXPECT_TRUE(QFile::exists(s.station.folders.ProgramPath + QStringLiteral("MasterRTTY.str")));
+
+    auto receive = [&](const QString &text) {
+        for (QChar c : text)
+            terminal->AddChar(QString(c));
+    };
+    QTextEdit *rx = terminal->rxWindow();
+    receive(QStringLiteral("RYRYRYRYRYRYRYRYRYRYRY\r"));
+    // A dupe: red and never taken; a call worked on another band: taken after DE.
+    receive(QStringLiteral("CQ TEST DE DL1ABC DL1ABC\r"));
+    EXPECT_EQ(colourOf(rx, QStringLiteral("DL1ABC")), digital::windowsColour(255));
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"-");
+    receive(QStringLiteral("CQ TEST DE K1AB K\r"));
+    EXPECT_EQ(colourOf(rx, QStringLiteral("K1AB")), digital::windowsColour(16711935));
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"K1AB");
+    EXPECT_EQ(terminal->lastDetectedCall(), u"K1AB");
+    // Run together: cut out, a new call in green.
+    receive(QStringLiteral("QRZ? TUOE3XYZQRZ "));
+    EXPECT_TRUE(rx->toPlainText().contains(u"TU OE3XYZ QRZ")) << rx->toPlainText().toStdString();
+    EXPECT_EQ(colourOf(rx, QStringLiteral("OE3XYZ")), digital::windowsColour(32768));
+    EXPECT_EQ(terminal->lastDetectedCall(), u"OE3XYZ");
+    // The view and the text the recognisers see stay the same.
+    EXPECT_EQ(rx->toPlainText(), QString(terminal->received().text()).remove(u'\r'));
+
+    // The exchange after the report, once the host has the call.
+    s.station.host.rxCall = QStringLiteral("K1AB");
+    receive(QStringLiteral("K1AB DE DL7TEV UR 599 TTT TTT TU\r"));
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"EXCHANGE1", u"-"), u"555");
+    // A clicked word that is no call goes to the exchange recognition.
+    receive(QStringLiteral("NR 0042 QSL\r"));
+    clickAt(rx, int(rx->toPlainText().lastIndexOf(u"0042")) + 1);
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"EXCHANGE1", u"-"), u"042");
+
+    // The INS key takes the last detected call over.
+    receive(QStringLiteral("TUOE3XYZQRZ "));
+    QTest::keyClick(terminal->txWindow(), Qt::Key_Insert, Qt::KeypadModifier);
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"OE3XYZ");
+
+    // Contest 119 with the host's QTC window open: a click takes QTC fields, nothing is recognised.
+    p.write(u"TEMP", u"CONTESTMODE", u"119");
+    p.writeFile(u"tevdigi.ini", u"DATAFROMLOG", u"QTCWINDOWOPEN", u"1");
+    s.readSettings();
+    terminal->AbbruchTimer_Timer();
+    terminal->AbbruchTimer_Timer();
+    ASSERT_TRUE(terminal->qtcReceiveMode());
+    EXPECT_TRUE(terminal->qtcTxButton()->isVisible());
+    receive(QStringLiteral("QTC 12/3\r1201 DL1ABC 017\r1202 OE3XYZ 018\r"));
+    EXPECT_NE(colourOf(rx, QStringLiteral("OE3XYZ 018")), digital::windowsColour(32768));   // not recognised
+    clickAt(rx, int(rx->toPlainText().lastIndexOf(u"12/3")) + 3);
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"QTCGROUP", u"-"), u"12/3");
+    clickAt(rx, int(rx->toPlainText().lastIndexOf(u"OE3XYZ")) + 2);
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"QTCTIME", u"-"), u"1202");
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"QTCCALL", u"-"), u"OE3XYZ");
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"QTCNUM", u"-"), u"018");
+    QTest::mouseClick(terminal->qtcRxButton(), Qt::LeftButton);
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"QTCRX", u"-"), u"1");
+    terminal->close();
+}
+
+} // namespace
