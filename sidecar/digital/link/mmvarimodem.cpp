@@ -137,21 +137,32 @@ bool MmvariModem::open()
     c.set(M, 6, false);
     c.set(M, 7, false);
     c.set(M, 42, 0);
-    c.set(M, 33, m_profile.read(keys::cwptt::PORTNUMBER));
     c.set(M, 34, true);
     // Opening the terminal never keys the transmitter: the transmit flag is
     // only cleared here, never pulsed.
     c.set(M, 11, false);
-    c.set(M, 19, ini(u"SETUP", u"DEVICEID", u"-1"));
-    c.set(M, 20, ini(u"SETUP", u"CHANNEL", u"0").toInt());
-    c.set(M, 23, ini(u"SETUP", u"DIGITALOUTPUTLEVEL", u"16380").toInt());
-    c.set(M, 46, shift());
-    c.set(M, 92, shift(), 0);
+    soundSettings(m_profile.read(keys::cwptt::PORTNUMBER));
+    bandPass(0);
+    return true;
+}
+
+void MmvariModem::soundSettings(const QString &pttPort)
+{
+    if (!m_control)
+        return;
+    MmvariControl &c = *m_control;
+    auto ini = [this](const char16_t *section, const char16_t *key, const char16_t *fallback) {
+        return m_profile.readFile(u"tevdigi.ini", section, key, fallback);
+    };
+    c.set(M, 33, pttPort);
     const bool dtr = ini(u"SETUP", u"PTTLINE", u"0") != u"0";
     c.set(M, 95, !dtr, 0);
     c.set(M, 95, dtr, 1);
-    bandPass(0);
-    return true;
+    c.set(M, 19, ini(u"SETUP", u"DEVICEID", u"-1"));
+    c.set(M, 23, ini(u"SETUP", u"DIGITALOUTPUTLEVEL", u"16380").toInt());
+    c.set(M, 46, shift());
+    c.set(M, 92, shift(), 0);
+    c.set(M, 20, ini(u"SETUP", u"CHANNEL", u"0").toInt());
 }
 
 void MmvariModem::close()

@@ -78,6 +78,9 @@ public:
     void sendMacro(const QString &text) override;
     QString modeText() const override;
     void breakOff();              // a transmission or Auto CQ broken off: member 32 := 0
+    // The PTT port and line, the sound card, level, shift and channel from
+    // tevdigi.ini, at opening and after the setup window's Apply.
+    void soundSettings(const QString &pttPort);
     void ritCleared();            // the receive carrier to the transmit carrier
 
     MmvariControl *control() const { return m_control.get(); }

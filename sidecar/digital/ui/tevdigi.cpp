@@ -27,6 +27,7 @@
 #include "sidecar/digital/macros.h"
 #include "sidecar/digital/qtc.h"
 #include "sidecar/digital/ui/terminalstyle.h"
+#include "sidecar/digital/ui/tevdigisetup.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/trx/link/trxlink.h"
 
@@ -271,6 +272,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     };
     setInsertionStyle(digital::RxStyle::Base);
     const int modem = p.readFile(kIni, u"SETUP", u"DIGIMODUL", u"0").toInt();
+    m_modemKind = modem;
     m_fensterPos.setInterval(75);
     if (modem == 0) {
         m_mmtty = processMmtty(m_ui);
@@ -561,6 +563,17 @@ void Tevdigi::qtcButtonsVisible()
     const bool shown = m_station.host.contestMode == 119 && !m_station.SO2R_Mode;
     m_qtcTx->setVisible(shown);
     m_qtcRx->setVisible(shown);
+}
+
+void Tevdigi::modemSettingsChanged(const QString &pttPort)
+{
+    if (m_mmvari) {
+        m_mmvari->soundSettings(pttPort);
+    } else if (m_ptc) {
+        statusShow(m_ui, QStringLiteral("Modem SCS-PTC Initialisation"));
+        m_ptc->open();
+        statusHide(m_ui);
+    }
 }
 
 void Tevdigi::setHeldSettings(bool callTakeOver, bool masterCallCheck, bool autoReport, bool saveText)
@@ -1216,6 +1229,7 @@ void Tevdigi::closeEvent(QCloseEvent *event)
 void installDigitalTerminal(StationWindows &ui)
 {
     ui.windows.registerWindow(QStringLiteral("Tevdigi"), [&ui] { return new Tevdigi(ui); });
+    ui.windows.registerWindow(QStringLiteral("TevdigiSetup"), [&ui] { return new TevdigiSetup(ui); });
     ui.commandActions[50] = [&ui] {
         if (auto *t = qobject_cast<Tevdigi *>(ui.windows.window(u"Tevdigi")))
             t->FKey_Captions_Load(false);

@@ -64,6 +64,11 @@ public:
     void setHeldSettings(bool callTakeOver, bool masterCallCheck, bool autoReport, bool saveText);
     // The setup window's Apply: the buttons' font, their rows' height class and the F-keys shown.
     void applyButtonLook(const QFont &font, const QString &heightClass, bool showFKeys);
+    // DIGIMODUL as the terminal opened with it (0 MMTTY, 1 MMVARI, 2 PTC, 3 fldigi).
+    int modemKind() const { return m_modemKind; }
+    // The setup window's Apply with the same modem: MMVARI takes the new PTT
+    // port and sound settings, the PTC is initialised again.
+    void modemSettingsChanged(const QString &pttPort);
     QString fKeyPreview(int n, bool shifted) const;
     void BandMap_Own_Spot(const QString &call);
     void transmitOn();
@@ -143,6 +148,7 @@ private:
     bool m_scrollPending = false;
     bool m_ritClearPending = false;   // <RITCLEAR>: the transceiver's RIT is cleared after the transmission
     int m_openTicks = 0;
+    int m_modemKind = 0;
     QString m_shownSection, m_clickedWord;
     QString m_lastDetectedCall;   // Last_Detected_Call: the INS key takes it over
 };
