@@ -78,7 +78,7 @@ public:
                 goal = "85,000 master calls, 30,000 log calls: <= 150 us";
             } else if (name == "CallCheckNPlus1") {
                 goal = "85,000 master calls, 30,000 log calls: <= 200 us";
-            } else if (name == "AddChar") {
+            } else if (name == "AddChar" || name == "AddCharRecognising") {
                 std::snprintf(note, sizeof note, "p99 a character (max %.0f us); 4,000 characters in %.0f ms; goal <= 100 us, < 500 ms",
                               counter("max_us"), counter("burst_ms"));
                 goal = note;

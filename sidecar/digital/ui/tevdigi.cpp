@@ -101,6 +101,21 @@ private:
     QLineEdit *m_line;
 };
 
+// An edit of a view that ends however its block is left.
+struct ViewEdit {
+    QTextCursor cursor;
+    bool open = true;
+    explicit ViewEdit(QTextDocument *document) : cursor(document) { cursor.beginEditBlock(); }
+    ViewEdit(const ViewEdit &) = delete;
+    ViewEdit &operator=(const ViewEdit &) = delete;
+    ~ViewEdit() { end(); }
+    void end()
+    {
+        if (std::exchange(open, false))
+            cursor.endEditBlock();
+    }
+};
+
 // The terminal's buttons never take the focus from the transmit view.
 QPushButton *terminalButton(QWidget *parent, const char *name, const QString &caption, const QString &tip)
 {
@@ -346,6 +361,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     // Auto CQ is off at every opening, its pause read.
     m_autoCqClock.switchOff(autoCqSeconds());
     qtcButtonsVisible();
+    m_context.year = QDate::currentDate().year();
     MasterCall_Index_Load();
 
     connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
@@ -398,7 +414,7 @@ QTextCharFormat Tevdigi::styleFormat(digital::RxStyle style) const
         f.setFontFamilies({font});
     int size = key("FONTSIZE", QStringLiteral("14")).toInt();
     if (size == 0)   // read again with the view's current size
-        size = key("FONTSIZE", QString::number(m_rx->currentCharFormat().fontPointSize())).toInt();
+        size = key("FONTSIZE", QString::number(m_insertFormat.fontPointSize())).toInt();
     if (size > 0)
         f.setFontPointSize(size);
     f.setForeground(windowsColour(key("FORECOLOR", QStringLiteral("32768")).toInt()));
@@ -409,8 +425,7 @@ QTextCharFormat Tevdigi::styleFormat(digital::RxStyle style) const
 
 void Tevdigi::setInsertionStyle(digital::RxStyle style)
 {
-    m_rx->moveCursor(QTextCursor::End);
-    m_rx->setCurrentCharFormat(styleFormat(style));
+    m_insertFormat = styleFormat(style);
     m_style = style;
 }
 
@@ -423,7 +438,6 @@ const digital::DetectionContext &Tevdigi::detectionContext()
     m_context.ex = h.ex;
     m_context.dxccSum = h.dxccSum;
     m_context.actualUtc = h.actualUtc;
-    m_context.year = QDate::currentDate().year();
     return m_context;
 }
 
@@ -590,23 +604,26 @@ void Tevdigi::AddChar(const QString &piece, bool block)
         const QString text = digital::ReceivedText::lineEnds(piece);
         // The recognisers rest while we transmit, at the text's start and during QTC reception.
         auto detecting = [&] { return !m_transmitting && !m_qtcReceiveMode && m_received.text().size() > 20; };
+        // One edit of the view a piece: the view lays its text out once, after
+        // the recognisers' rewrites and the insertion.
+        ViewEdit edit(m_rx->document());
+        QTextCursor &c = edit.cursor;
         if (detecting())
             showDetected(m_recognisers.before(m_received, text, detectionContext()));
         const digital::ReceivedText::Insert in = m_received.add(text, m_transmitting, m_saveText);
         if (block)
             m_received.setWordMark(1);
         if (in.cut) {   // the view keeps the text's last part, this piece included; styles go
+            edit.end();
             setInsertionStyle(digital::RxStyle::Base);
             m_rx->setPlainText(QString(m_received.text()).remove(u'\r'));
-            setInsertionStyle(digital::RxStyle::Base);
         } else if (!in.text.isEmpty()) {
             if (in.echo && m_style != digital::RxStyle::SendText)
                 setInsertionStyle(digital::RxStyle::SendText);
             else if (!in.echo && !m_transmitting && m_style == digital::RxStyle::SendText)
                 setInsertionStyle(digital::RxStyle::Base);
-            QTextCursor c(m_rx->document());
             c.movePosition(QTextCursor::End);
-            c.insertText(QString(in.text).remove(u'\r'), m_rx->currentCharFormat());   // received text is plain text
+            c.insertText(QString(in.text).remove(u'\r'), m_insertFormat);   // received text is plain text
             // The view follows the end once a pass, not once a character.
             if (!m_scrollPending) {
                 m_scrollPending = true;
@@ -616,6 +633,7 @@ void Tevdigi::AddChar(const QString &piece, bool block)
                 });
             }
         }
+        edit.end();
         for (const QString &line : in.savedLines)
             saveLine(line);
         if (!in.text.isEmpty() && detecting())
@@ -1040,6 +1058,7 @@ void Tevdigi::AbbruchTimer_Timer()
     // The one-second routine.
     if (m_modem)
         writeDigi(u"MODE", m_modem->modeText());
+    m_context.year = QDate::currentDate().year();
     m_qtcReceiveMode = m_station.host.contestMode == 119
         && m_station.profile.readFile(kIni, u"DATAFROMLOG", u"QTCWINDOWOPEN", u"") == u"1";
     qtcButtonsVisible();

@@ -20,6 +20,7 @@
 #include "sidecar/digital/recognisers.h"
 
 #include <QPointer>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,7 +31,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTextCharFormat;
 class QTextEdit;
 
 namespace tev {
@@ -142,6 +142,7 @@ private:
     digital::DetectionContext m_context;
     bool m_qtcReceiveMode = false;
     digital::RxStyle m_style = digital::RxStyle::Base;
+    QTextCharFormat m_insertFormat;   // the received view's insertion style
     QTimer m_fensterPos, m_abbruch;
     bool m_transmitting = false, m_runMode = false, m_shiftDown = false, m_halfTick = false;
     bool m_saveText = false;
