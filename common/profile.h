@@ -30,6 +30,7 @@
 // before the loop waits again (a burst of spots costs one write, not one per
 // spot); under the lock they are applied to the file as it is then, so no
 // other writer's keys are lost.
+#include "common/exacthash.h"
 #include "common/keys/key.h"
 
 #include <QHashFunctions>
@@ -59,14 +60,6 @@ struct CaseInsensitiveEqual {
         // Names nearly always come in the file's own case: compare exactly first.
         return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
     }
-};
-struct ExactHash {
-    using is_transparent = void;
-    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
-};
-struct ExactEqual {
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
 };
 
 inline constexpr qsizetype kProfileReadLimit = 254;   // a 255-character buffer with its terminator

@@ -4,6 +4,7 @@
 // master list inside run-together text, and the contest exchange after a
 // report. Plain classes over the received-text model; the window mirrors the
 // rewrites they make into its view and writes what they hand to the host.
+#include "common/exacthash.h"
 #include "sidecar/digital/receivedtext.h"
 
 #include <QString>
@@ -71,15 +72,6 @@ struct Detected {
     QString message;                                       // a box for the operator (a clicked word)
 };
 
-struct MasterHash {
-    using is_transparent = void;
-    std::size_t operator()(QStringView s) const noexcept { return qHash(s); }
-};
-struct MasterEqual {
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-};
-
 // The master call list: every callsign of MasterRTTY.dat, searched exactly.
 class MasterCalls {
 public:
@@ -99,7 +91,7 @@ public:
     static bool writeIndex(const QString &indexPath, const QString &calls);
 
 private:
-    std::unordered_set<QString, MasterHash, MasterEqual> m_calls;
+    std::unordered_set<QString, ExactHash, ExactEqual> m_calls;
     bool m_loaded = false;
 };
 
