@@ -201,6 +201,8 @@ std::optional<QString> MasterCalls::readList(const QString &listPath, const std:
         ++n;
         if (line)
             line(n, call);
+        if (call.isEmpty() || call.startsWith(u'#'))
+            continue;   // a master file's comment lines ("# Release ...") name no calls
         calls += call + u' ';
     }
     return calls;

@@ -185,7 +185,8 @@ TEST(MasterCalls, AKnownCallInsideRunTogetherTextIsCutOut)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.received);
         Receiver r;
-        loadMaster(r.recognisers.master(), dir, "DL1ABC\r\nK1AB\r\nOE3XYZ\r\nDL7TEV\r\n");
+        loadMaster(r.recognisers.master(), dir, "# Release 2026.12 by K6TU\nDL1ABC\r\nK1AB\r\nOE3XYZ\r\nDL7TEV\r\n");
+        EXPECT_EQ(r.recognisers.master().size(), 4);   // the comment line names no calls
         r.verdicts[QStringLiteral("OE3XYZ")] = {3, false};
         r.receive(QLatin1String(c.received));
         EXPECT_TRUE(r.text.text().endsWith(QLatin1String(c.expectTail))) << qPrintable(r.tail(30));
