@@ -12,6 +12,7 @@
 #include "sidecar/core/commandwindow.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/digital/ui/tevdigi.h"
+#include "sidecar/exports/ui/exportwindows.h"
 #include "sidecar/core/statusmessages.h"
 #include "sidecar/trx/ui/trxwindows.h"
 
@@ -42,6 +43,7 @@ std::unique_ptr<CommandWindow> Main(StationWindows &ui)
         installCheckWindows(ui);
         installCallCheck(ui);
         installDigitalTerminal(ui);
+        installExportWindows(ui);
         station.settings = Start_Settings(station.profile);
         // The host's state from the start, for commands that come before the
         // first tick (SO2R_Mode follows NETWORK/SO2R only from that tick on).
