@@ -117,7 +117,7 @@ void EqslWindow::EQSLSenden()
         return;
     }
     // Nothing new: an upload that failed before, a minute after the last try.
-    if (m_lastRetry.elapsed() >= kRetryAfterMs)
+    if (m_lastRetry.elapsed() >= m_retryAfterMs)
         if (const QStringList waiting = retries(); !waiting.isEmpty()) {
             m_lastRetry.restart();
             upload(waiting.front(), true);

@@ -22,13 +22,14 @@ class EqslUpload;
 class EqslWindow final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRetryAfterMs = 60000;
 
     explicit EqslWindow(StationWindows &ui, QWidget *parent = nullptr);
     void EQSLSenden();   // one tick
     QPlainTextEdit *list() const { return m_list; }
     bool uploading() const;
     QString retryFile() const;
+    // A failed upload is tried again this long after the last try (a minute; tests shorten it).
+    void setRetryInterval(int ms) { m_retryAfterMs = ms; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -47,6 +48,7 @@ private:
     EqslUpload *m_upload;
     QTimer m_timer;
     QElapsedTimer m_lastRetry;
+    int m_retryAfterMs = 60000;
 };
 
 } // namespace tev
