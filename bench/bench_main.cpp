@@ -82,6 +82,9 @@ public:
                 std::snprintf(note, sizeof note, "p99 a character (max %.0f us); 4,000 characters in %.0f ms; goal <= 100 us, < 500 ms",
                               counter("max_us"), counter("burst_ms"));
                 goal = note;
+            } else if (name == "AdifExport20k") {
+                std::snprintf(note, sizeof note, "%.0f records, %.2f s; goal < 2 s", counter("records"), row.ns / 1e9);
+                goal = note;
             } else if (name == "MultiWinPass") {
                 goal = "100 spots, 30,000 log calls, after a logged QSO: <= 20 ms";
             } else if (name == "CheckWindowRepaint") {
