@@ -126,4 +126,15 @@ void ShowInTaskbarForm(QWidget *window, bool show)
     window->setVisible(visible);
 }
 
+void centreOnScreen(QWidget *window)
+{
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
 } // namespace tev

@@ -55,4 +55,8 @@ QString twipsText(double twips);
 // keeps it off the taskbar, and restores its visibility.
 void ShowInTaskbarForm(QWidget *window, bool show);
 
+// A dialog in the middle of the screen it is on, at the size given it or
+// else the size its layout wants.
+void centreOnScreen(QWidget *window);
+
 } // namespace tev

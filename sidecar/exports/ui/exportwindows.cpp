@@ -7,6 +7,7 @@
 #include "common/platform/host.h"
 #include "common/profile.h"
 #include "common/textlines.h"
+#include "common/ui/windowplace.h"
 #include "sidecar/callsign/logfile.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/core/statusmessages.h"
@@ -92,6 +93,7 @@ AdifComment::AdifComment(StationWindows &ui, QWidget *parent)
     dateRow->addWidget(m_fromDate);
     layout->addLayout(dateRow);
     layout->addWidget(ok);
+    centreOnScreen(this);
 
     // The date of the log's first QSO.
     if (const QString path = logPath(m_station); !path.isEmpty())
@@ -226,6 +228,7 @@ ConDef::ConDef(StationWindows &ui, QWidget *parent)
     m_misc->setEnabled(false);
     m_scoring->setEnabled(false);
     m_save->setEnabled(false);
+    centreOnScreen(this);
     m_enable.setInterval(500);
     connect(&m_enable, &QTimer::timeout, this, [this] { m_save->setEnabled(!m_section.isEmpty()); });
     m_enable.start();
@@ -316,6 +319,7 @@ CallKom::CallKom(StationWindows &ui, QWidget *parent)
     row->addWidget(close);
     layout->addLayout(row);
     resize(720, 400);
+    centreOnScreen(this);
 
     const QString path = logPath(ui.station);
     const auto lines = path.isEmpty() ? std::nullopt : readTextLines(resolvePath(path));
