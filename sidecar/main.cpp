@@ -5,10 +5,13 @@
 #include "sidecar/core/commandwindow.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/evaluatecli.h"
+#include "sidecar/exports/link/eqslupload.h"
 #include "sidecar/startup.h"
 
 #include <QApplication>
 
+#include <iostream>
+#include <string>
 #include <string_view>
 
 int main(int argc, char **argv)
@@ -17,6 +20,23 @@ int main(int argc, char **argv)
         if (std::string_view(argv[i]) == "--evaluate") {
             QCoreApplication app(argc, argv);
             return tev::evaluateFromCommandLine(QCoreApplication::arguments());
+        }
+        // The online logger's password into the desktop's secret store, read
+        // from standard input (never from the command line, where others see it).
+        if (std::string_view(argv[i]) == "--store-eqsl-password" && i + 1 < argc) {
+            QCoreApplication app(argc, argv);
+            std::string password;
+            std::getline(std::cin, password);
+            int code = 1;
+            tev::EqslUpload::storePassword(QString::fromLocal8Bit(argv[i + 1]), QString::fromStdString(password),
+                                           [&code](const QString &error) {
+                                               if (!error.isEmpty())
+                                                   std::cerr << "sidecar: the secret store refused: " << error.toStdString()
+                                                             << " (the host's ONLINELOGGING/PASSWORD is used)\n";
+                                               code = error.isEmpty() ? 0 : 1;
+                                               QCoreApplication::exit(code);
+                                           });
+            return app.exec();
         }
     }
     QApplication app(argc, argv);

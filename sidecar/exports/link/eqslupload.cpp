@@ -52,6 +52,18 @@ EqslUpload::Result EqslUpload::readAnswer(const QByteArray &page)
 
 EqslUpload::EqslUpload(QObject *parent) : QObject(parent) {}
 
+void EqslUpload::storePassword(const QString &user, const QString &password, std::function<void(QString)> done)
+{
+    auto *job = new QKeychain::WritePasswordJob(kService);
+    job->setKey(user);
+    job->setTextData(password);
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job *j) {
+        done(j->error() == QKeychain::NoError ? QString() : j->errorString());
+    });
+    job->start();
+}
+
 void EqslUpload::upload(const QString &adif, const QString &user, const QString &hostPassword, std::function<void(int)> done)
 {
     m_busy = true;

@@ -40,6 +40,10 @@ public:
     // The service's answer page read as a result.
     static Result readAnswer(const QByteArray &page);
 
+    // The password into the desktop's secret store (sidecar --store-eqsl-password LOGIN);
+    // done(error) with an empty error on success.
+    static void storePassword(const QString &user, const QString &password, std::function<void(QString)> done);
+
     explicit EqslUpload(QObject *parent = nullptr);
     bool busy() const { return m_busy; }
     // The record uploaded under the login; hostPassword is the host's key,
