@@ -23,13 +23,6 @@ using namespace testing_support;
 
 namespace {
 
-void putText(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
-
 // The colour the view shows a text in (its first occurrence after `from`).
 QColor colourOf(QTextEdit *view, const QString &text, int from = 0)
 {
@@ -60,13 +53,13 @@ struct DetectionStation : TerminalStation {
         p.write(u"TEMP", u"CONTESTMODE", u"301");
         QDir().mkpath(station.folders.TempPath);
         QDir().mkpath(station.folders.LogPath);
-        putText(station.folders.TempPath + QStringLiteral("TEST.cal"), "DL1ABC\r\nK1AB\r\n");
-        putText(station.folders.TempPath + QStringLiteral("TEST.ban"), "20M\r\n40M\r\n");
+        EXPECT_TRUE(putBytes(station.folders.TempPath + QStringLiteral("TEST.cal"), "DL1ABC\r\nK1AB\r\n"));
+        EXPECT_TRUE(putBytes(station.folders.TempPath + QStringLiteral("TEST.ban"), "20M\r\n40M\r\n"));
         for (const auto &[style, colour] : {std::pair{u"ColorDupe", u"255"}, std::pair{u"ColorWorked", u"16711935"},
                                             std::pair{u"ColorNormal", u"32768"}})
             p.writeFile(u"tevdigi.ini", u"COLOR", QStringLiteral("FORECOLOR-") + QString::fromUtf16(style), QString::fromUtf16(colour));
         p.writeFile(u"tevdigi.ini", u"SETUP", u"AUTOREPORTDETECTION", u"1");
-        putText(station.folders.ProgramPath + QStringLiteral("MasterRTTY.dat"), "OE3XYZ\r\nK1AB\r\nDL1ABC\r\n");
+        EXPECT_TRUE(putBytes(station.folders.ProgramPath + QStringLiteral("MasterRTTY.dat"), "OE3XYZ\r\nK1AB\r\nDL1ABC\r\n"));
     }
 };
 

@@ -17,12 +17,6 @@ using F = tev::LogField;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeLog(const QString &path, const QStringList &lines)
 {
     QFile f(path);
@@ -95,9 +89,9 @@ TEST(AdifExport, TheTableGivesTheGoldenFileThatAStrictReaderTakes)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.records, 8);
     const QString golden = QStringLiteral(TEVLOG_SOURCE_DIR "/tests/exports/golden/table.adi");
-    if (readAll(adi) != readAll(golden)) {
+    if (testing_support::fileBytes(adi) != testing_support::fileBytes(golden)) {
         QFile::copy(adi, QStringLiteral("table.adi.actual"));   // beside the test, to compare and take over
-        ADD_FAILURE() << "the export differs from " << golden.toStdString() << ":\n" << readAll(adi).toStdString();
+        ADD_FAILURE() << "the export differs from " << golden.toStdString() << ":\n" << testing_support::fileBytes(adi).toStdString();
     }
     EXPECT_EQ(strictReader(adi), u"8 QSOs");
 
@@ -146,7 +140,7 @@ TEST(AdifExport, AFailureNeverReplacesTheOldFile)
     // A folder where the file should be: the write fails.
     QDir().mkpath(dir.filePath(QStringLiteral("taken.adi")));
     EXPECT_FALSE(adif::exportLog(log, dir.filePath(QStringLiteral("taken.adi")), o).ok);
-    EXPECT_EQ(readAll(adi), "the old export\r\n");
+    EXPECT_EQ(testing_support::fileBytes(adi), "the old export\r\n");
 }
 
 TEST(AdifExport, ValuesInTheirAdifForm)

@@ -54,12 +54,6 @@ struct Authority {
     QString file(const char *name) const { return dir.filePath(QLatin1String(name)); }
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // eQSL's upload page, as far as the logger sees it: every request recorded,
 // answered with the service's result line, or never answered.
 class UploadPage : public QObject {
@@ -67,8 +61,8 @@ public:
     explicit UploadPage(const Authority &ca)
     {
         QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setLocalCertificate(QSslCertificate(readAll(ca.file("server.pem"))));
-        c.setPrivateKey(QSslKey(readAll(ca.file("server.key")), QSsl::Rsa));
+        c.setLocalCertificate(QSslCertificate(testing_support::fileBytes(ca.file("server.pem"))));
+        c.setPrivateKey(QSslKey(testing_support::fileBytes(ca.file("server.key")), QSsl::Rsa));
         c.setPeerVerifyMode(QSslSocket::VerifyNone);
         m_server.setSslConfiguration(c);
         connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
@@ -207,7 +201,7 @@ TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
     ASSERT_TRUE(l.sent());
     EXPECT_GE(ticks, 10);
     EXPECT_TRUE(l.window->list()->toPlainText().endsWith(u"SP2AAA      40  00:08  4"));
-    const QByteArray waiting = readAll(l.window->retryFile());
+    const QByteArray waiting = testing_support::fileBytes(l.window->retryFile());
     EXPECT_TRUE(waiting.contains("SP2AAA"));
     EXPECT_FALSE(waiting.contains("s3cret"));
     EXPECT_FALSE(l.window->list()->toPlainText().contains(u"s3cret"));

@@ -20,12 +20,6 @@ using F = tev::LogField;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The file's sections by name, each with its bytes.
 std::map<QByteArray, QByteArray> sections(const QByteArray &file)
 {
@@ -57,7 +51,7 @@ TEST(OwnContest, SavedSectionReadsBackAndLeavesTheOthersAlone)
         f.write("[CQWW-CW]\r\nMULTIMETHOD=DXCC,ZONE,\r\nEX=ZO\r\n\r\n[OWN-CONTEST-CW]\r\nNAME=_Club Sprint\r\nBAND=40m,80m,\r\n"
                 "EX=NB\r\nQSOPOINT1=1\r\nQSOPOINT2= 3 \r\nCHECK=z+,\r\n[WAEDC]\r\nEX=NB\r\n");
     }
-    const QByteArray before = readAll(s.contestFile());
+    const QByteArray before = testing_support::fileBytes(s.contestFile());
     s.ui.windows.open(u"ConDef");
     auto *d = qobject_cast<ConDef *>(s.ui.windows.window(u"ConDef"));
     ASSERT_NE(d, nullptr);
@@ -95,7 +89,7 @@ TEST(OwnContest, SavedSectionReadsBackAndLeavesTheOthersAlone)
     EXPECT_EQ(key(u"MODE"), u"999");
     EXPECT_EQ(key(u"SCOREMETHOD"), u"APxAM");
     Profile::flush();
-    auto after = sections(readAll(s.contestFile()));
+    auto after = sections(testing_support::fileBytes(s.contestFile()));
     auto old = sections(before);
     EXPECT_EQ(after.count("[X]"), 0u);
     for (const auto &[name, bytes] : old) {

@@ -44,6 +44,18 @@ QString dxDeLine(const char *spotter, double kHz, const char *call, const char *
                              minute);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 void writeSmallCountryFiles(const QString &tempPath)
 {
     QDir().mkpath(tempPath);

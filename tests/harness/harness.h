@@ -37,6 +37,10 @@ quint16 freeLoopbackPort();
 // A few lines of country files, as the host writes them into Temp.
 void writeSmallCountryFiles(const QString &tempPath);
 
+// A file's bytes (empty when it cannot be read), and a file written whole.
+QByteArray fileBytes(const QString &path);
+bool putBytes(const QString &path, const QByteArray &bytes);
+
 // A "DX de" line as a cluster node sends it, made here on its own (not by
 // the code under test): "DX de <spotter>:" in 15 columns, the frequency
 // right-aligned to column 24, the call in columns 27-38, the comment in
