@@ -97,7 +97,8 @@ void EqslUpload::post(const QString &adif, const QString &user, const QString &p
     request.setSslConfiguration(tls);
     const int limit = qEnvironmentVariableIsSet("TEVLOG_EQSL_TIMEOUT_MS") ? qEnvironmentVariableIntValue("TEVLOG_EQSL_TIMEOUT_MS") : 30000;
     request.setTransferTimeout(limit);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The form carries the login: it goes to this page only, never on to where a redirect points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     form->append(textPart("EQSL_USER", user.toLatin1()));
