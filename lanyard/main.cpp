@@ -1,15 +1,19 @@
-// lanyard: its program logic arrives in a later step; for now it only finds its
-// folder and says so, so that the host can already start it.
-#include "common/folders.h"
+// lanyard: the shared-folder station network beside the host: moves the
+// host's, the cluster window's and the talk window's files between the
+// stations' boxes, keeps the list of stations online, sets a slave's clock
+// to the master's, and ends when the host's window is gone.
+#include "common/stationfiles.h"
+#include "common/ui/gui.h"
+#include "lanyard/ui/netwindow.h"
 
-#include <QCoreApplication>
-
-#include <cstdio>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const tev::ProgramFolders folders = tev::ProgramFolders::fromArguments(QCoreApplication::arguments());
-    std::fprintf(stderr, "lanyard: program folder %s; nothing to do yet\n", qPrintable(folders.ProgramPath));
-    return 0;
+    QApplication app(argc, argv);
+    tev::startGuiProgram(QStringLiteral("lanyard"));
+    const tev::StationFiles files(QApplication::arguments());
+    tev::lanyard::NetWindow window(files.folders, files.profile);
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,266 @@
+#include "lanyard/network.h"
+
+#include "common/textlines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tev::lanyard {
+
+namespace {
+
+// A box gets many files at once; each pass takes this many of a kind at most.
+constexpr int kFilesPerPass = 200;
+constexpr qint64 kSettleMs = 30;   // a file the host is still writing is left for the next pass
+
+QString baseName(const QString &file, const char *extension)
+{
+    return file.chopped(qsizetype(std::strlen(extension)) + 1);
+}
+
+QStringList linesOf(const QString &path)
+{
+    const auto lines = readTextLines(path);
+    return lines ? QStringList(*lines) : QStringList();
+}
+
+QString right(const QString &text, int width) { return text.trimmed().rightJustified(width, u' ', false); }
+
+// The number printed as the host's system prints it: a blank before a number that is not negative.
+QString numberText(int n) { return n < 0 ? QString::number(n) : u' ' + QString::number(n); }
+
+} // namespace
+
+int Online::count() const { return int(std::count(online.begin(), online.end(), true)); }
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+bool copyWhole(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    return writeWhole(to, source.readAll());
+}
+
+QStringList filesWith(const QString &folder, const QString &extension)
+{
+    return QDir(folder).entryList({QStringLiteral("*.") + extension}, QDir::Files, QDir::Name);
+}
+
+QString displayLine(int station, const QStringList &status)
+{
+    auto line = [&](int n) { return n <= status.size() ? status[n - 1] : QString(); };
+    return right(QString::number(station), 2) + u':' + right(line(2), 3) + u'm' + right(line(3), 8) + u' '
+        + right(line(4), 4) + right(line(6), 4) + u' ';
+}
+
+Network::Network(Settings settings) : m_s(std::move(settings)) {}
+
+void Network::pass()
+{
+    if (!m_s.valid())
+        return;
+    m_error.clear();
+    if (isSlave()) {
+        for (const Kind &k : kKinds)
+            if (!k.checked)
+                fetchIncoming(k);
+        copyStatusToMaster();
+        for (const Kind &k : kKinds)
+            sendOutgoing(k);
+        copyOnlineFromMaster();
+        readOnline();
+        for (const Kind &k : kKinds)
+            if (k.checked)
+                fetchIncoming(k);
+    } else if (isMaster()) {
+        for (const Kind &k : kKinds)
+            distribute(k);
+        writeClock(QDateTime::currentDateTime());
+    }
+}
+
+void Network::sendOutgoing(const Kind &k)
+{
+    if (!isSlave())
+        return;
+    const QString own = m_s.ownBox(), atMaster = m_s.masterBox(m_s.station);
+    // Files sent before: gone from the master's box means taken; the own copy goes then.
+    const QString sent = QLatin1String(k.out) + QStringLiteral(".sent");
+    for (const QString &f : filesWith(own, sent))
+        if (!QFile::exists(atMaster + f.chopped(5)))
+            QFile::remove(own + f);
+    if (!QDir(atMaster).exists()) {
+        fail(QStringLiteral("master box %1 not reachable").arg(atMaster));
+        return;
+    }
+    int n = 0;
+    for (const QString &f : filesWith(own, QLatin1String(k.out))) {
+        if (n++ >= kFilesPerPass)
+            break;
+        const QFileInfo info(own + f);
+        if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < kSettleMs)
+            continue;
+        // Sent once, never again: the own copy is kept as ".sent" until the master took it.
+        if (QFile::exists(own + f + QStringLiteral(".sent")))
+            continue;
+        if (!copyWhole(own + f, atMaster + f) || !QFile::rename(own + f, own + f + QStringLiteral(".sent"))) {
+            fail(QStringLiteral("%1 not sent to the master").arg(f));
+            return;
+        }
+    }
+}
+
+void Network::fetchIncoming(const Kind &k)
+{
+    if (!isSlave())
+        return;
+    const QString atMaster = m_s.masterBox(m_s.station), own = m_s.ownBox();
+    const std::size_t slot = QLatin1String(k.in) == u"mgo" ? 0 : 1;
+    int n = 0;
+    for (const QString &f : filesWith(atMaster, QLatin1String(k.in))) {
+        if (n++ >= kFilesPerPass)
+            break;
+        const QString name = QLatin1String(k.in) + f;
+        const bool repeat = k.checked && name == m_lastFetched[slot];
+        if (!repeat && !QFile::exists(own + f)) {
+            if (!copyWhole(atMaster + f, own + f)) {
+                fail(QStringLiteral("%1 not fetched from the master").arg(f));
+                return;
+            }
+        }
+        if (k.checked)
+            m_lastFetched[slot] = name;
+        QFile::remove(atMaster + f);
+    }
+}
+
+void Network::copyStatusToMaster()
+{
+    const QString name = QStringLiteral("status%1.net").arg(m_s.station);
+    if (isSlave() && QFile::exists(m_s.ownNetwork + name) && QDir(m_s.masterNetwork).exists())
+        if (!copyWhole(m_s.ownNetwork + name, m_s.masterNetwork + name))
+            fail(QStringLiteral("status file not copied to the master"));
+}
+
+void Network::copyOnlineFromMaster()
+{
+    const QString name = QStringLiteral("online.net");
+    if (isSlave() && QFile::exists(m_s.masterNetwork + name))
+        copyWhole(m_s.masterNetwork + name, m_s.ownNetwork + name);
+}
+
+void Network::readOnline()
+{
+    const QStringList lines = linesOf(m_s.ownNetwork + QStringLiteral("online.net"));
+    if (lines.isEmpty())
+        return;
+    const QString flags = lines.value(0);
+    for (int n = 0; n < kStations; ++n) {
+        m_online.online[std::size_t(n)] = flags.mid(n, 1) == u"1";
+        m_online.lines[std::size_t(n)] = lines.value(1 + n);
+        m_online.counters[std::size_t(n)] = lines.value(13 + n).trimmed().toInt();
+    }
+}
+
+void Network::distribute(const Kind &k)
+{
+    if (!isMaster())
+        return;
+    for (int n = 1; n <= kStations; ++n) {
+        if (!m_online.online[std::size_t(n - 1)])
+            continue;
+        const QString box = m_s.masterBox(n);
+        int count = 0;
+        for (const QString &f : filesWith(box, QLatin1String(k.out))) {
+            if (count++ >= kFilesPerPass)
+                break;
+            const QString file = box + f;
+            if (QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) < kSettleMs)
+                continue;
+            // A station speaks only for itself: its number where the file names its sender.
+            const int senderLine = QLatin1String(k.out) == u"mgi" ? 1 : QLatin1String(k.out) == u"pra" ? 2 : 0;
+            if (senderLine > 0 && linesOf(file).value(senderLine - 1).trimmed() != QString::number(n)) {
+                QFile::remove(file);
+                fail(QStringLiteral("%1 in box %2 names another station: dropped").arg(f).arg(n));
+                continue;
+            }
+            const QString delivered = baseName(f, k.out) + u'.' + QLatin1String(k.in);
+            for (int i = 1; i <= kStations; ++i)
+                if (m_online.online[std::size_t(i - 1)] && (i != n || k.toSender))
+                    if (!copyWhole(file, m_s.masterBox(i) + delivered))
+                        fail(QStringLiteral("%1 not delivered to station %2").arg(delivered).arg(i));
+            QFile::remove(file);
+        }
+    }
+}
+
+void Network::readStatusFiles()
+{
+    if (!isMaster())
+        return;
+    for (int n = 1; n <= kStations; ++n) {
+        const std::size_t i = std::size_t(n - 1);
+        const QString path = m_s.ownNetwork + QStringLiteral("status%1.net").arg(n);
+        if (!QFile::exists(path)) {
+            m_online.online[i] = false;
+            m_online.lines[i].clear();
+            continue;
+        }
+        // Each station's own ten lines: a short file leaves the rest empty.
+        QStringList lines = linesOf(path).mid(0, 10);
+        while (lines.size() < 10)
+            lines << QString();
+        int c = lines[0].trimmed().toInt();
+        m_online.counters[i] = c;
+        --c;
+        m_online.online[i] = c > 0;
+        lines[0] = numberText(c).trimmed();
+        m_online.lines[i] = m_online.online[i] ? displayLine(n, lines) : QString();
+        writeWhole(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    }
+}
+
+void Network::writeOnlineFile() const
+{
+    if (!isMaster())
+        return;
+    QStringList lines;
+    QString flags;
+    for (bool on : m_online.online)
+        flags += on ? u'1' : u'0';
+    lines << flags;
+    for (const QString &l : m_online.lines)
+        lines << l;
+    for (int c : m_online.counters)
+        lines << numberText(c);
+    writeWhole(m_s.ownNetwork + QStringLiteral("online.net"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+}
+
+void Network::writeClock(const QDateTime &now) const
+{
+    const QString text = QStringLiteral("[CLOCK]\r\nTIME=%1\r\nDATE=%2\r\nUTC=%3\r\n")
+                             .arg(now.time().toString(QStringLiteral("HH:mm:ss")), now.date().toString(Qt::ISODate),
+                                  now.toUTC().toString(Qt::ISODateWithMs));
+    writeWhole(m_s.ownNetwork + QStringLiteral("clock.net"), text.toLatin1());
+}
+
+QDateTime Network::readClock(const QString &clockFile)
+{
+    for (const QString &line : linesOf(clockFile))
+        if (line.startsWith(QStringLiteral("UTC="))) {
+            QDateTime t = QDateTime::fromString(line.mid(4).trimmed(), Qt::ISODateWithMs);
+            t.setTimeSpec(Qt::UTC);
+            return t;
+        }
+    return {};
+}
+
+} // namespace tev::lanyard

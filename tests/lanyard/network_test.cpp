@@ -1,0 +1,199 @@
+// The station network on a temporary shared folder: a master and two slaves
+// (stations 1, 2 and 3) with their own folders, passing files as the host,
+// the cluster window and the talk window drop them.
+#include "lanyard/network.h"
+#include "tests/harness/harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tev::lanyard;
+using testing_support::fileBytes;
+using testing_support::putBytes;
+
+namespace {
+
+struct Shack {
+    QTemporaryDir dir;
+    std::vector<Network> stations;   // index 0: the master, station 1
+
+    explicit Shack(std::vector<int> numbers = {1, 2, 3})
+    {
+        const QString master = dir.filePath(QStringLiteral("s1/Network/"));
+        for (int n : numbers) {
+            const QString own = dir.filePath(QStringLiteral("s%1/Network/").arg(n));
+            for (int box = 1; box <= kStations; ++box)
+                QDir().mkpath(own + QString::number(box));
+            stations.emplace_back(Settings{n, n == 1 ? 1 : 0, own, master});
+        }
+    }
+    Network &master() { return stations[0]; }
+    Network &station(int n)
+    {
+        for (Network &s : stations)
+            if (s.settings().station == n)
+                return s;
+        throw std::out_of_range("station");
+    }
+    QString box(int n) { return station(n).settings().ownBox(); }
+    // Every host writes its status; the master's bookkeeping; a pass everywhere (slaves, then master, then slaves).
+    void status(int n, int counter, const QString &rest = QStringLiteral("20\r\n14025.0\r\nCW\r\n\r\nRUN\r\n"))
+    {
+        putBytes(station(n).settings().ownNetwork + QStringLiteral("status%1.net").arg(n),
+                 (QString::number(counter) + QStringLiteral("\r\n") + rest).toLatin1());
+    }
+    void round()
+    {
+        QThread::msleep(40);   // files older than the settling time
+        for (Network &s : stations)
+            if (s.isSlave())
+                s.pass();
+        master().pass();
+        for (Network &s : stations)
+            if (s.isSlave())
+                s.pass();
+    }
+    void bookkeeping()
+    {
+        for (Network &s : stations)
+            if (s.isSlave())
+                s.copyStatusToMaster();
+        master().readStatusFiles();
+        master().writeOnlineFile();
+    }
+    std::map<QString, int> files(int n, const QString &extension)
+    {
+        std::map<QString, int> out;
+        for (const QString &f : filesWith(box(n), extension))
+            ++out[f];
+        return out;
+    }
+};
+
+TEST(StationNetwork, FilesReachEveryOtherStationOnceAndTalkTheSenderToo)
+{
+    Shack s;
+    for (int n : {1, 2, 3})
+        s.status(n, 5);
+    s.bookkeeping();
+    EXPECT_EQ(s.master().online().count(), 3);
+    EXPECT_EQ(s.master().online().lines[1], u" 2: 20m 14025.0   CW RUN ");
+    s.round();   // the slaves read online.net
+    EXPECT_EQ(s.station(3).online().count(), 3);
+
+    // A talk line from 3: at 1, 2 and 3 as .mgo, once. A QSO file from 2: at 1 and 3 as .out, not at 2.
+    ASSERT_TRUE(putBytes(s.box(3) + QStringLiteral("NetTalk_3_20261213120000_1.mgi"), "3\r\nQRV on 40?\r\nXXX\r\n"));
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("QSO_17.in"), "a QSO line\r\n"));
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("DXSpot_1.pri"), "DX de DL1ABC: 14025.0 K1ABC\r\nXXX\r\nXXX\r\n"));
+    s.round();
+    s.round();
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s.files(n, QStringLiteral("mgo")), (std::map<QString, int>{{QStringLiteral("NetTalk_3_20261213120000_1.mgo"), 1}}));
+        EXPECT_EQ(fileBytes(s.box(n) + QStringLiteral("NetTalk_3_20261213120000_1.mgo")), "3\r\nQRV on 40?\r\nXXX\r\n");
+        EXPECT_EQ(s.files(n, QStringLiteral("out")).size(), n == 2 ? 0u : 1u);
+        EXPECT_EQ(s.files(n, QStringLiteral("pro")).size(), n == 2 ? 0u : 1u);
+    }
+    // Nothing left over, nothing sent again.
+    EXPECT_TRUE(filesWith(s.box(3), QStringLiteral("mgi")).isEmpty());
+    EXPECT_TRUE(filesWith(s.box(3), QStringLiteral("mgi.sent")).isEmpty());
+    for (int n : {1, 2, 3})
+        QDir(s.box(n)).removeRecursively(), QDir().mkpath(s.box(n));
+    s.round();
+    s.round();
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(QDir(s.box(n)).entryList(QDir::Files).isEmpty()) << n;
+}
+
+TEST(StationNetwork, ASlowMasterNeverMakesASlaveSendTwice)
+{
+    Shack s;
+    for (int n : {1, 2, 3})
+        s.status(n, 5);
+    s.bookkeeping();
+    s.round();
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("QSO_18.in"), "late\r\n"));
+    QThread::msleep(40);
+    // The slave hands it over several times before the master comes round.
+    for (int i = 0; i < 5; ++i)
+        s.station(2).pass();
+    s.master().pass();
+    s.round();
+    s.round();
+    EXPECT_EQ(s.files(1, QStringLiteral("out")).size(), 1u);
+    EXPECT_EQ(s.files(3, QStringLiteral("out")).size(), 1u);
+    EXPECT_TRUE(QDir(s.box(2)).entryList(QDir::Files).isEmpty());
+}
+
+TEST(StationNetwork, NoStationSpeaksForAnotherAndBadInputIsBounded)
+{
+    Shack s;
+    for (int n : {1, 2, 3})
+        s.status(n, 5);
+    s.bookkeeping();
+    s.round();
+    // Station 2 claims to be station 3: dropped at the master.
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("NetTalk_2_x.mgi"), "3\r\nI am three\r\nXXX\r\n"));
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("Text_1.pra"), "hello\r\n3\r\nXXX\r\n"));
+    // A hundred QSO files at once, and a poison file of binary noise.
+    for (int i = 0; i < 100; ++i)
+        putBytes(s.box(3) + QStringLiteral("QSO_%1.in").arg(i, 3, 10, QLatin1Char('0')), QByteArray::number(i));
+    putBytes(s.box(3) + QStringLiteral("poison.in"), QByteArray(5000, '\0') + "\xff\xfe");
+    s.round();
+    s.round();
+    for (int n : {1, 2, 3}) {
+        EXPECT_TRUE(filesWith(s.box(n), QStringLiteral("mgo")).isEmpty()) << n;
+        EXPECT_TRUE(filesWith(s.box(n), QStringLiteral("prs")).isEmpty()) << n;
+    }
+    EXPECT_EQ(s.files(1, QStringLiteral("out")).size(), 101u);
+    EXPECT_EQ(s.files(2, QStringLiteral("out")).size(), 101u);
+    EXPECT_TRUE(s.files(3, QStringLiteral("out")).empty());
+
+    // Station numbers out of range do nothing; an unreachable master leaves the file where it is.
+    Network zero(Settings{0, 0, s.dir.filePath(QStringLiteral("s2/Network/")), s.dir.filePath(QStringLiteral("s1/Network/"))});
+    Network thirteen(Settings{13, 1, s.dir.filePath(QStringLiteral("s2/Network/")), s.dir.filePath(QStringLiteral("s1/Network/"))});
+    zero.pass();
+    thirteen.pass();
+    Network cut(Settings{2, 0, s.dir.filePath(QStringLiteral("s2/Network/")), QStringLiteral("/nonexistent/share/Network/")});
+    putBytes(s.box(2) + QStringLiteral("QSO_19.in"), "waits\r\n");
+    QThread::msleep(40);
+    cut.pass();
+    EXPECT_FALSE(cut.lastError().isEmpty());
+    EXPECT_TRUE(QFile::exists(s.box(2) + QStringLiteral("QSO_19.in")));
+}
+
+TEST(StationNetwork, OnlineListAndClock)
+{
+    Shack s;
+    s.status(1, 5);
+    s.status(2, 1);                                      // offline at the next pass
+    s.status(3, 3, QStringLiteral("40\r\n"));            // a short file: the rest empty, not station 2's
+    s.bookkeeping();
+    const Online &o = s.master().online();
+    EXPECT_TRUE(o.online[0]);
+    EXPECT_FALSE(o.online[1]);
+    EXPECT_EQ(o.lines[2], u" 3: 40m                  ");
+    EXPECT_EQ(o.counters[1], 1);
+    // Without a refresh (its host silent), a counter of 3 keeps station 3 online for one more pass.
+    s.master().readStatusFiles();
+    EXPECT_TRUE(s.master().online().online[2]);
+    s.master().readStatusFiles();
+    EXPECT_FALSE(s.master().online().online[2]);
+    s.master().writeOnlineFile();
+    const QStringList online = QString::fromLatin1(fileBytes(s.master().settings().ownNetwork + QStringLiteral("online.net")))
+                                   .split(QStringLiteral("\r\n"));
+    EXPECT_EQ(online.value(0), u"100000000000");
+    EXPECT_EQ(online.value(15), u" 1");   // the counter as found, before it was lowered
+
+    // The clock carries its date: just before midnight stays the day before.
+    const QDateTime late(QDate(2026, 12, 13), QTime(23, 59, 58), Qt::UTC);
+    s.master().writeClock(late);
+    EXPECT_EQ(Network::readClock(s.master().settings().ownNetwork + QStringLiteral("clock.net")), late);
+    EXPECT_TRUE(fileBytes(s.master().settings().ownNetwork + QStringLiteral("clock.net")).contains("TIME="));
+}
+
+} // namespace
