@@ -12,6 +12,7 @@
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/core/statusmessages.h"
 #include "sidecar/exports/ui/eqslwindow.h"
+#include "sidecar/exports/ui/nettalk.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -344,6 +345,7 @@ void installExportWindows(StationWindows &ui)
     ui.windows.registerWindow(QStringLiteral("ConDef"), [&ui] { return new ConDef(ui); });
     ui.windows.registerWindow(QStringLiteral("CallKom"), [&ui] { return new CallKom(ui); });
     ui.windows.registerWindow(QStringLiteral("eqsl"), [&ui] { return new EqslWindow(ui); });
+    ui.windows.registerWindow(QStringLiteral("NetTalk"), [&ui] { return new NetTalk(ui); });
 }
 
 } // namespace tev

@@ -1,0 +1,114 @@
+// Three real lanyard processes, a master and two slaves, each on its own
+// station folder beside a shared one (the master's), with this test as the
+// host of all three: a talk line, a cluster spot and a QSO file go round.
+#include "sidecar/cluster/link/networkfolder.h"
+#include "sidecar/core/stationwindows.h"
+#include "sidecar/exports/ui/nettalk.h"
+#include "tests/harness/harness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using namespace testing_support;
+
+namespace {
+
+struct NetworkStation {
+    TempStation folder{false};
+    Station station{folder.folders(), folder.profile()};
+    StationWindows ui{station};
+    std::unique_ptr<ProgramRun> lanyard;
+
+    NetworkStation(int n, const QString &masterFolder)
+    {
+        const Profile &p = folder.profile();
+        p.write(u"NETWORK", u"STATIONNUMBER", QString::number(n));
+        p.write(u"NETWORK", u"MASTER", n == 1 ? u"1" : u"0");
+        p.write(u"NETWORK", u"ENABLED", u"1");
+        if (n != 1)
+            p.write(u"NETWORK", u"MASTER-PATH", masterFolder);
+        p.write(u"SETUP", u"MAIN-HWND", QString::number(QCoreApplication::applicationPid()));   // we are the host
+        for (int box = 1; box <= 12; ++box)
+            QDir().mkpath(station.folders.NetworkPath + QString::number(box));
+        // The host's status: a life counter that lasts the test.
+        putBytes(station.folders.NetworkPath + QStringLiteral("status%1.net").arg(n), "1000\r\n40\r\n7025.0\r\nCW\r\n\r\nRUN\r\n");
+        Profile::flush();
+    }
+    void start() { lanyard = std::make_unique<ProgramRun>(QStringLiteral("lanyard"), QStringList{QStringLiteral("--folder"), folder.path()}); }
+    QString box(int n) const { return station.folders.NetworkPath + QString::number(n) + u'/'; }
+};
+
+TEST(StationNetworkProcesses, TalkSpotsAndQsosGoRound)
+{
+    NetworkStation s1(1, {}), s2(2, {}), s3(3, {});
+    // The slaves see the master's program folder.
+    for (NetworkStation *s : {&s2, &s3})
+        s->folder.profile().write(u"NETWORK", u"MASTER-PATH", s1.folder.path());
+    Profile::flush();
+    for (NetworkStation *s : {&s1, &s2, &s3})
+        s->start();
+    for (NetworkStation *s : {&s1, &s2, &s3})
+        ASSERT_TRUE(waitUntil([s] { return fileBytes(s->station.folders.NetworkPath + QStringLiteral("online.net")).startsWith("111000000000"); }, 20000))
+            << s->folder.path().toStdString();
+
+    // A talk line from station 3: with time and sender at 1, 2 and 3 and in each archive, once.
+    std::vector<NetTalk *> talk;
+    for (NetworkStation *s : {&s1, &s2, &s3}) {
+        s->ui.windows.registerWindow(QStringLiteral("NetTalk"), [s] { return new NetTalk(s->ui); });
+        s->ui.windows.open(u"NetTalk");
+        talk.push_back(qobject_cast<NetTalk *>(s->ui.windows.window(u"NetTalk")));
+        ASSERT_TRUE(talk.back() && talk.back()->talkEnabled());
+    }
+    talk[2]->input()->setText(QStringLiteral("QRV on 40?"));
+    talk[2]->Send_Click();
+    EXPECT_TRUE(talk[2]->input()->text().isEmpty());
+    for (NetTalk *t : talk)
+        ASSERT_TRUE(waitUntil([t] { return t->received()->toPlainText().contains(u" 3: QRV on 40?"); }, 15000));
+    waitUntil([] { return false; }, 3000);   // time for a second delivery, if there were one
+    for (std::size_t i = 0; i < talk.size(); ++i)
+        EXPECT_EQ(talk[i]->received()->toPlainText().count(u"QRV on 40?"), 1) << i;
+    for (NetworkStation *s : {&s1, &s2, &s3})
+        EXPECT_EQ(fileBytes(s->station.folders.NetworkPath + QStringLiteral("NetTalk.txt")).count("3: QRV on 40?"), 1);
+
+    // Station 3 opens its window again: its first line then is no repeat of the last opening's.
+    talk[2]->close();
+    QCoreApplication::processEvents();
+    s3.ui.windows.open(u"NetTalk");
+    talk[2] = qobject_cast<NetTalk *>(s3.ui.windows.window(u"NetTalk"));
+    ASSERT_NE(talk[2], nullptr);
+    talk[2]->input()->setText(QStringLiteral("QRV on 20?"));
+    talk[2]->Send_Click();
+    ASSERT_TRUE(waitUntil([&] { return talk[0]->received()->toPlainText().contains(u" 3: QRV on 20?"); }, 15000));
+
+    // A spot heard at station 2 reaches the cluster files of 1 and 3; a QSO file from 2 arrives at 1 and 3 as .out.
+    cluster::NetworkFolder spot2(s2.station.folders, s2.station.profile);
+    ASSERT_TRUE(spot2.sendSpot(QStringLiteral("DX de DL1ABC:    14025.0  K1ABC        tnx QSO            1200Z")));
+    ASSERT_TRUE(putBytes(s2.box(2) + QStringLiteral("QSO_17.in"), "a QSO line\r\n"));
+    for (NetworkStation *s : {&s1, &s3}) {
+        ASSERT_TRUE(waitUntil([s] { return QFile::exists(s->box(s->station.profile.read(u"NETWORK", u"STATIONNUMBER", u"1").toInt()) + QStringLiteral("QSO_17.out")); }, 15000));
+        cluster::NetworkFolder here(s->station.folders, s->station.profile);
+        QStringList spots;
+        ASSERT_TRUE(waitUntil([&] {
+            here.takeFiles(QStringLiteral("*.pro"), 0, [&spots](const QString &line) { spots << line; });
+            return !spots.isEmpty();
+        }, 15000));
+        EXPECT_TRUE(spots.front().contains(u"K1ABC"));
+    }
+    EXPECT_FALSE(QFile::exists(s2.box(2) + QStringLiteral("QSO_17.out")));
+
+    // The host of station 3 is gone: its lanyard ends by itself.
+    s3.folder.profile().write(u"SETUP", u"MAIN-HWND", u"0");
+    Profile::flush();
+    EXPECT_TRUE(s3.lanyard->waitForExit(5000));
+    for (NetTalk *t : talk)
+        t->close();
+}
+
+} // namespace
