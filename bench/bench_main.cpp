@@ -85,6 +85,10 @@ public:
             } else if (name == "AdifExport20k") {
                 std::snprintf(note, sizeof note, "%.0f records, %.2f s; goal < 2 s", counter("records"), row.ns / 1e9);
                 goal = note;
+            } else if (name == "LanyardDelivery") {
+                std::snprintf(note, sizeof note, "12 stations, 100 files waiting: %.0f periods of %.1f ms work; goal <= 2 periods",
+                              counter("periods"), counter("period_ms"));
+                goal = note;
             } else if (name == "MultiWinPass") {
                 goal = "100 spots, 30,000 log calls, after a logged QSO: <= 20 ms";
             } else if (name == "CheckWindowRepaint") {

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cstdio>
+#include <cstring>
 
 namespace tev::lanyard {
 
@@ -37,8 +39,21 @@ int Online::count() const { return int(std::count(online.begin(), online.end(), 
 
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    // A name no reader's pattern matches, then one rename: readers see the
+    // whole file or none. No sync to the disk: these files live seconds.
+    const QFileInfo target(path);
+    const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        f.remove();
+        return false;
+    }
+    f.close();
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 bool copyWhole(const QString &from, const QString &to)
@@ -183,7 +198,8 @@ void Network::distribute(const Kind &k)
             if (count++ >= kFilesPerPass)
                 break;
             const QString file = box + f;
-            if (QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) < kSettleMs)
+            // The slaves' files arrive whole (renamed); only this station's host writes here as it likes.
+            if (n == m_s.station && QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) < kSettleMs)
                 continue;
             // A station speaks only for itself: its number where the file names its sender.
             const int senderLine = QLatin1String(k.out) == u"mgi" ? 1 : QLatin1String(k.out) == u"pra" ? 2 : 0;

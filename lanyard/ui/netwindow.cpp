@@ -95,6 +95,20 @@ NetWindow::NetWindow(const ProgramFolders &folders, const Profile &profile, QWid
         m_status->clear();
         m_errorOff.stop();
     });
+    // A file dropped into a box on this computer starts a pass at once; a
+    // shared folder on another computer (SMB, NFS) tells nothing, so the
+    // 400 ms pass polls as well.
+    const Settings &st = m_network.settings();
+    if (st.valid()) {
+        m_watcher.addPath(st.ownBox());
+        if (m_network.isMaster())
+            for (int n = 1; n <= kStations; ++n)
+                m_watcher.addPath(st.masterBox(n));
+    }
+    m_soon.setSingleShot(true);
+    m_soon.setInterval(40);   // the file settles first
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_soon, qOverload<>(&QTimer::start));
+    connect(&m_soon, &QTimer::timeout, this, &NetWindow::pass);
     m_loop.start(400);
     m_threeSeconds.start(3022);
     m_second.start(1011);
@@ -223,7 +237,7 @@ void NetWindow::endingSequence()
 
 void NetWindow::closeEvent(QCloseEvent *event)
 {
-    for (QTimer *t : {&m_loop, &m_threeSeconds, &m_second, &m_minute, &m_hostWatch, &m_errorOff})
+    for (QTimer *t : {&m_loop, &m_threeSeconds, &m_second, &m_minute, &m_hostWatch, &m_errorOff, &m_soon})
         t->stop();
     endingSequence();
     event->accept();

@@ -8,6 +8,7 @@
 // Collaborations: Network (the files), setSystemClock, TEVLOG.INI NETWORK.
 #include "lanyard/network.h"
 
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QWidget>
 
@@ -53,6 +54,8 @@ private:
     QLabel *m_punkt, *m_status;
     QMenu *m_popup;
     QTimer m_loop, m_threeSeconds, m_second, m_minute, m_hostWatch, m_errorOff;
+    QFileSystemWatcher m_watcher;   // the boxes on this computer: a pass at once (the timer still polls)
+    QTimer m_soon;
     int m_secondCount = 0, m_minuteCount = 0;
     bool m_ending = false, m_clockRefusedShown = false;
 };
