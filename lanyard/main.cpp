@@ -6,13 +6,28 @@
 #include "common/ui/gui.h"
 #include "lanyard/ui/netwindow.h"
 
+#include "common/folders.h"
+#include "common/messagebox.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     tev::startGuiProgram(QStringLiteral("lanyard"));
     const tev::StationFiles files(QApplication::arguments());
+    // One lanyard a station: a second one would move every file twice. (The
+    // host's window key alone cannot tell: a new host writes its own.)
+    QDir().mkpath(files.folders.TempPath);
+    QLockFile lock(files.folders.TempPath + QStringLiteral("lanyard.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        tev::Message_Box(QStringLiteral("lanyard already runs for this station (%1).").arg(files.folders.ProgramPath),
+                         QStringLiteral("Network TevLog"));
+        return 0;
+    }
     tev::lanyard::NetWindow window(files.folders, files.profile);
     window.show();
     return app.exec();

@@ -58,6 +58,11 @@ TEST(StationNetworkProcesses, TalkSpotsAndQsosGoRound)
         ASSERT_TRUE(waitUntil([s] { return fileBytes(s->station.folders.NetworkPath + QStringLiteral("online.net")).startsWith("111000000000"); }, 20000))
             << s->folder.path().toStdString();
 
+    // A second lanyard for a station would move every file twice: it stops at once.
+    ProgramRun second(QStringLiteral("lanyard"), {QStringLiteral("--folder"), s1.folder.path()});
+    EXPECT_TRUE(second.waitForExit(10000));
+    EXPECT_TRUE(second.boxes().join(u'\n').contains(u"already runs")) << second.boxes().join(u'\n').toStdString();
+
     // A talk line from station 3: with time and sender at 1, 2 and 3 and in each archive, once.
     std::vector<NetTalk *> talk;
     for (NetworkStation *s : {&s1, &s2, &s3}) {
