@@ -82,7 +82,7 @@ TEST(SidecarProcess, IgnoresOtherMessagesAndUnknownCodes)
     ASSERT_TRUE(s.runningMark("1", kStartup + 2 * kTick));
     s.post(2054, 255);
     s.post(2053, 18);
-    s.post(2053, 7);    // the talk window: not in this build yet, nothing happens
+    s.post(2053, 28);   // no such command: nothing happens
     s.expectStillTicking();
     s.post(2053, 255);
     s.expectEndedCleanly(kTick + 1000);
