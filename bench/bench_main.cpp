@@ -85,6 +85,9 @@ public:
             } else if (name == "AdifExport20k") {
                 std::snprintf(note, sizeof note, "%.0f records, %.2f s; goal < 2 s", counter("records"), row.ns / 1e9);
                 goal = note;
+            } else if (name == "SkyrelayFraming") {
+                std::snprintf(note, sizeof note, "%.0f messages/s sealed, framed and opened; goal >= 10,000", 1e9 / row.ns);
+                goal = note;
             } else if (name == "LanyardDelivery") {
                 std::snprintf(note, sizeof note, "12 stations, 100 files waiting: %.0f periods of %.1f ms work; goal <= 2 periods",
                               counter("periods"), counter("period_ms"));
