@@ -299,16 +299,17 @@ std::optional<QString> ExchangeTrigger::added(const ReceivedText &text, qsizetyp
         m_count = 0;
         return std::nullopt;
     }
-    const int limit = inCountryList(c) ? rule->inList : rule->otherwise;
-    const QString last3 = text.text().right(3).toUpper();
-    if (last3 == u"599" || last3 == u"5NN" || last3 == u"TOO") {
+    const QStringView last3 = QStringView(text.text()).right(3);
+    if (last3 == u"599" || last3.compare(u"5NN", Qt::CaseInsensitive) == 0 || last3.compare(u"TOO", Qt::CaseInsensitive) == 0) {
         m_armed = true;
         m_count = 0;
     }
-    if (m_count > limit)
-        m_armed = false;
     if (!m_armed)
+        return std::nullopt;   // the country list is looked up only while collecting
+    if (m_count > (inCountryList(c) ? rule->inList : rule->otherwise)) {
+        m_armed = false;
         return std::nullopt;
+    }
     m_count += addedLength;   // characters: a line end adds two
     if (m_count < 3 || text.text().isEmpty())
         return std::nullopt;

@@ -1,6 +1,5 @@
 #include "sidecar/digital/qtc.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,14 +16,17 @@ bool isLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 std::vector<std::pair<QString, QString>> QTCsErkennenUndUebergeben(QStringView piece)
 {
     constexpr qsizetype kClicked = 16;   // the 17th character, from 0
-    // A header: a number, "/" and a count around the click ("QTC 12/10"),
-    // on the clicked line only.
-    QString h = piece.mid(11, 8).toString().toUpper();
-    constexpr qsizetype kClickedInH = kClicked - 11;
-    if (const qsizetype end = h.indexOf(QRegularExpression(QStringLiteral("[\r\n]")), kClickedInH); end >= 0)
-        h.truncate(end);
-    if (const qsizetype begin = h.lastIndexOf(QRegularExpression(QStringLiteral("[\r\n]")), kClickedInH); begin >= 0)
-        h.remove(0, begin + 1);
+    // The clicked line: both the header and a QTC line are read on it only.
+    const qsizetype clicked = std::min(kClicked, piece.size());
+    qsizetype from = clicked, to = clicked;
+    while (from > 0 && !isLineBreak(piece[from - 1]))
+        --from;
+    while (to < piece.size() && !isLineBreak(piece[to]))
+        ++to;
+    // A header: a number, "/" and a count around the click ("QTC 12/10"):
+    // characters 12 to 19 of the piece.
+    const qsizetype hFrom = std::max<qsizetype>(11, from), hTo = std::min<qsizetype>(19, to);
+    QString h = hTo > hFrom ? piece.mid(hFrom, hTo - hFrom).toString().toUpper() : QString();
     if (h.contains(u'/')) {
         h.remove(u':');
         h.removeIf([](QChar c) { return (c >= u'A' && c <= u'Z') || c.isSpace(); });
@@ -35,15 +37,8 @@ std::vector<std::pair<QString, QString>> QTCsErkennenUndUebergeben(QStringView p
     }
     // A line: time, callsign and number; the fields are taken from the
     // clicked line itself, so blanks earlier in the text do not move the click.
-    QString line;
-    if (piece.size() > kClicked && !isLineBreak(piece[kClicked])) {
-        qsizetype from = kClicked, to = kClicked;
-        while (from > 0 && !isLineBreak(piece[from - 1]))
-            --from;
-        while (to < piece.size() && !isLineBreak(piece[to]))
-            ++to;
-        line = piece.mid(from, to - from).toString().simplified();
-    }
+    const bool onALine = piece.size() > kClicked && !isLineBreak(piece[kClicked]);
+    QString line = onALine ? piece.mid(from, to - from).toString().simplified() : QString();
     line.replace(u' ', u'-');
     while (line.contains(QStringLiteral("--")))
         line.replace(QStringLiteral("--"), QStringLiteral("-"));

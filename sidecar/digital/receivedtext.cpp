@@ -24,10 +24,10 @@ QString ReceivedText::rewriteTail(qsizetype length, const QString &with)
     return replaced;
 }
 
-ReceivedText::Insert ReceivedText::add(QStringView piece, bool transmitting, bool saving)
+ReceivedText::Insert ReceivedText::addText(QString text, bool transmitting, bool saving)
 {
     Insert r;
-    r.text = lineEnds(piece);
+    r.text = std::move(text);
     if (r.text.isEmpty())
         return r;
     if (transmitting) {

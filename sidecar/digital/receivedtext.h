@@ -32,7 +32,9 @@ public:
     // that ends its lines with LF alone, shows one line break per CR.
     static QString lineEnds(QStringView piece);
     // AddChar(piece): saving is the tevdigi.ini SAVERECEIVEDTEXT switch.
-    Insert add(QStringView piece, bool transmitting, bool saving);
+    Insert add(QStringView piece, bool transmitting, bool saving) { return addText(lineEnds(piece), transmitting, saving); }
+    // The same for text whose line ends lineEnds already made.
+    Insert addText(QString text, bool transmitting, bool saving);
     // The last `length` characters become `with`; returns what was there.
     QString rewriteTail(qsizetype length, const QString &with);
     // The line begun but not yet saved (written when the terminal closes).

@@ -9,14 +9,6 @@ namespace owncontest {
 
 namespace {
 
-// A points text: its whole number, or "0" when it reads as none.
-QString points(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && v != 0 ? text.trimmed() : QStringLiteral("0");
-}
-
 const char *exchangeKey(Exchange e)
 {
     switch (e) {
@@ -28,6 +20,13 @@ const char *exchangeKey(Exchange e)
 }
 
 } // namespace
+
+QString points(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && v != 0 ? text.trimmed() : QStringLiteral("0");
+}
 
 QString section(int mode)
 {

@@ -32,6 +32,9 @@ struct OwnContest {
     bool newDxcc = false, newZone = false;
 };
 
+// A points text as it is stored: trimmed, or "0" when it reads as no number or as 0.
+QString points(const QString &text);
+
 // "OWN-CONTEST-SSB", "-CW", "-DIGI" for the modes 0, 1, 2.
 QString section(int mode);
 OwnContest read(const Profile &p, const QString &section);

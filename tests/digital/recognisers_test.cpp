@@ -65,7 +65,7 @@ struct Receiver {
             const QString piece = ReceivedText::lineEnds(QStringView(&ch, 1));
             if (text.text().size() > 20)
                 take(recognisers.before(text, piece, context));
-            text.add(piece, false, false);
+            text.addText(piece, false, false);
             if (text.text().size() > 20)
                 take(recognisers.after(text, piece.size(), context));
         }

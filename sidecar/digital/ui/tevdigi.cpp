@@ -59,7 +59,7 @@ namespace tev {
 
 namespace {
 
-const QString kIni = QStringLiteral("tevdigi.ini");
+const QString &kIni = digital::kTevdigiIni;
 const QString kFKeys = QStringLiteral("FKeys.ini");
 
 using digital::windowsColour;
@@ -610,7 +610,7 @@ void Tevdigi::AddChar(const QString &piece, bool block)
         QTextCursor &c = edit.cursor;
         if (detecting())
             showDetected(m_recognisers.before(m_received, text, detectionContext()));
-        const digital::ReceivedText::Insert in = m_received.add(text, m_transmitting, m_saveText);
+        const digital::ReceivedText::Insert in = m_received.addText(text, m_transmitting, m_saveText);
         if (block)
             m_received.setWordMark(1);
         if (in.cut) {   // the view keeps the text's last part, this piece included; styles go

@@ -10,6 +10,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <memory>
+
 namespace tev {
 
 namespace {
@@ -110,13 +112,11 @@ void EqslUpload::post(const QString &adif, const QString &user, const QString &p
     form->append(file);
     QNetworkReply *reply = m_net.post(request, form);
     form->setParent(reply);
-    bool *trusted = new bool(true);
+    auto trusted = std::make_shared<bool>(true);
     connect(reply, &QNetworkReply::sslErrors, reply, [trusted](const QList<QSslError> &) { *trusted = false; });
     connect(reply, &QNetworkReply::finished, this, [this, reply, trusted] {
         reply->deleteLater();
-        const bool wasTrusted = *trusted;
-        delete trusted;
-        if (!wasTrusted) {
+        if (!*trusted) {
             finish(NotTrusted);
         } else if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
             finish(NoAnswer);

@@ -288,7 +288,7 @@ void ConDef::save()
     const owncontest::OwnContest c = shown();
     owncontest::save(m_station.profile, m_section, c);
     for (std::size_t i = 0; i < 3; ++i)
-        m_points[i]->setText(owncontest::keys(c)[7 + i].second);   // "0" for a text that is no number
+        m_points[i]->setText(owncontest::points(c.points[i]));   // "0" for a text that is no number
 }
 
 void ConDef::closeEvent(QCloseEvent *event)
