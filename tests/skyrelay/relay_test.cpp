@@ -1,0 +1,304 @@
+// skyrelay in one process: a master and two slaves on loopback, each with
+// its own station folder and a host stand-in (this test), the network key
+// shared. QSOs go round exactly once, whole at any length; a slave's
+// backlog arrives in order; a full hand-over waits; strangers, spoofers and
+// forged messages are turned away without disturbing the network.
+#include "skyrelay/relay.h"
+#include "skyrelay/secure.h"
+#include "tests/harness/harness.h"
+#include "tools/skyhost/hostside.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace tev;
+using namespace tev::skyrelay;
+using namespace testing_support;
+
+namespace {
+
+// A port base whose station ports 2 to 4 are free now.
+int freePortBase()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int base = 20000 + int(QRandomGenerator::global()->bounded(40000));
+        bool free = true;
+        for (int n = 2; n <= 4 && free; ++n) {
+            QTcpServer probe;
+            free = probe.listen(QHostAddress::Any, quint16(base + n));
+        }
+        if (free)
+            return base;
+    }
+    return 34370;
+}
+
+struct SkyStation {
+    TempStation folder{false};
+    skyhost::HostSide host;
+    std::unique_ptr<Skyrelay> relay;
+    QStringList messages, talk, statuses;
+
+    SkyStation(int n, int base, const QByteArray &key)
+        : host(folder.profile(), folder.folders(), n)
+    {
+        const Profile &p = folder.profile();
+        p.write(u"NETWORK", u"INETSTATIONNUMBER", QString::number(n));
+        p.write(u"NETWORK", u"IP-MASTER", u"127.0.0.1");
+        p.write(u"SETUP", u"MAIN-HWND", QString::number(QCoreApplication::applicationPid()));
+        p.write(u"GENERAL", u"CALL", QStringLiteral("DL%1TEV").arg(n));
+        host.openLog();
+        Profile::flush();
+        RelaySettings s;
+        s.station = n;
+        s.masterAddress = QStringLiteral("127.0.0.1");
+        s.listenBase = s.connectBase = base;
+        s.networkKey = key;
+        relay = std::make_unique<Skyrelay>(folder.folders(), folder.profile(), s);
+        QObject::connect(relay.get(), &Skyrelay::messageShown, [this](const QString &t, const QString &) { messages << t; });
+        QObject::connect(relay.get(), &Skyrelay::talkLine, [this](const QString &t) { talk << t; });
+        QObject::connect(relay.get(), &Skyrelay::statusChanged, [this](const QString &t) { statuses << t; });
+    }
+    bool online() const { return relay->stationOnline(relay->settings().station); }
+    QStringList receivedCalls() const
+    {
+        QStringList calls;
+        for (const QString &line : host.received())
+            calls << line.mid(6, 18).trimmed();
+        return calls;
+    }
+};
+
+class SkyNetwork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        key = newNetworkKey();
+        base = freePortBase();
+    }
+    SkyStation &add(int n, const QByteArray &withKey = {})
+    {
+        stations.push_back(std::make_unique<SkyStation>(n, base, withKey.isEmpty() ? key : withKey));
+        return *stations.back();
+    }
+    // Every host takes what arrived; all stations run.
+    void pumpHosts()
+    {
+        for (auto &s : stations)
+            s->host.pump();
+        Profile::flush();
+    }
+    bool runUntil(const std::function<bool()> &done, int ms = 15000)
+    {
+        return waitUntil([&] {
+            pumpHosts();
+            return done();
+        }, ms);
+    }
+    QByteArray key;
+    int base = 0;
+    std::vector<std::unique_ptr<SkyStation>> stations;
+};
+
+TEST_F(SkyNetwork, EveryQsoReachesEveryOtherStationOnceWholeAtAnyLength)
+{
+    SkyStation &m = add(1), &s2 = add(2), &s3 = add(3);
+    m.relay->start();
+    s2.relay->start();
+    s3.relay->start();
+    ASSERT_TRUE(runUntil([&] { return s2.online() && s3.online() && m.relay->stationOnline(2) && m.relay->stationOnline(3); }));
+    EXPECT_TRUE(s2.messages.contains(u"Automatic connection to Master successful"));
+    EXPECT_TRUE(m.talk.contains(u"Slave 2 connected"));
+
+    // A log line runs to column 291: every QSO travels in two parts. One
+    // carries a "|" of its own.
+    m.host.logQso(QStringLiteral("K1ABC"));
+    s2.host.logQso(QStringLiteral("W2XYZ"), QStringLiteral("tnx|73"));
+    s3.host.logQso(QStringLiteral("JA1QRP"));
+    s2.host.logQso(QStringLiteral("VK2DEF"));
+    ASSERT_TRUE(runUntil([&] { return m.host.received().size() == 3 && s2.host.received().size() == 2 && s3.host.received().size() == 3; }))
+        << m.host.received().size() << s2.host.received().size() << s3.host.received().size() << "\n"
+        << m.statuses.join(u'/').toStdString() << "\n" << s2.statuses.join(u'/').toStdString() << "\n" << s2.folder.read("NETWORK", "QSOOUT1").toStdString() << " q=" << s2.relay->queued();
+    EXPECT_EQ(m.receivedCalls(), (QStringList{"W2XYZ", "JA1QRP", "VK2DEF"}));
+    EXPECT_EQ(s2.receivedCalls(), (QStringList{"K1ABC", "JA1QRP"}));
+    EXPECT_EQ(s3.receivedCalls(), (QStringList{"K1ABC", "W2XYZ", "VK2DEF"}));
+    // Whole, to the last column.
+    const QString sent = s2.host.logQsos()[0];
+    EXPECT_EQ(m.host.received()[0], sent);
+    EXPECT_EQ(s3.host.received()[1], sent);
+    EXPECT_TRUE(sent.contains(u"tnx|73"));
+    EXPECT_EQ(sent.size(), 291);
+    // And not a second time, whatever the timers do.
+    QTest::qWait(7000);
+    pumpHosts();
+    EXPECT_EQ(m.host.received().size(), 3);
+    EXPECT_EQ(s2.host.received().size(), 2);
+    EXPECT_EQ(s3.host.received().size(), 3);
+    EXPECT_EQ(s2.relay->queued(), 0);
+
+    // The online list: everyone sees everyone after the alive messages.
+    ASSERT_TRUE(runUntil([&] { return !s3.relay->stationStatus(2).isEmpty() && !s3.relay->stationStatus(1).isEmpty(); }, 10000));
+    EXPECT_EQ(s3.relay->stationStatus(2), statusLine(2, QStringLiteral("14.020"), QStringLiteral("S+P"), QStringLiteral("DL2TEV")));
+
+    // Talk: a slave's line reaches the master and the other slave.
+    s3.relay->sendTalk(QStringLiteral("QRV on 40?"));
+    ASSERT_TRUE(runUntil([&] { return s2.talk.contains(u"3: QRV on 40?") && m.talk.contains(u"3: QRV on 40?"); }));
+    EXPECT_TRUE(fileBytes(s2.folder.folders().NetworkPath + QStringLiteral("InetTalk.txt")).contains("3: QRV on 40?"));
+
+    // A slave that ends says so; the others lose its line.
+    s3.relay->shutDown();
+    ASSERT_TRUE(runUntil([&] { return !m.relay->stationOnline(3) && s2.relay->stationStatus(3).isEmpty(); }));
+    EXPECT_TRUE(s2.talk.contains(u"1: Slave 3 shut down"));
+}
+
+TEST_F(SkyNetwork, ABacklogArrivesInOrderAndAReconnectingSlaveFetchesWhatItMissed)
+{
+    SkyStation &m = add(1), &s2 = add(2);
+    m.relay->start();
+    // The slave logs 20 QSOs with no master to take them, and the master 5.
+    QStringList own;
+    for (int i = 0; i < 20; ++i)
+        own << QStringLiteral("S2CALL%1").arg(i);
+    for (const QString &call : own)
+        s2.host.logQso(call);
+    // (The host waits for free slots; skyrelay is not running yet for station 2.)
+    s2.relay->start();
+    for (int i = 0; i < 5; ++i)
+        m.host.logQso(QStringLiteral("M1CALL%1").arg(i));
+    ASSERT_TRUE(runUntil([&] { return m.host.received().size() == 20 && s2.host.received().size() == 5; }, 60000))
+        << m.host.received().size() << " " << s2.host.received().size();
+    EXPECT_EQ(m.receivedCalls(), own);
+    // A long absence: the master logs 30 more while the slave is away.
+    s2.relay.reset();
+    ASSERT_TRUE(runUntil([&] { return !m.relay->stationOnline(2); }, 30000));
+    for (int i = 5; i < 35; ++i)
+        m.host.logQso(QStringLiteral("M1CALL%1").arg(i));
+    ASSERT_TRUE(runUntil([&] { return m.host.waitingToHandOver() == 0; }));
+    RelaySettings again = stations[1]->relay ? stations[1]->relay->settings() : RelaySettings{};
+    again.station = 2;
+    again.masterAddress = QStringLiteral("127.0.0.1");
+    again.listenBase = again.connectBase = base;
+    again.networkKey = key;
+    s2.relay = std::make_unique<Skyrelay>(s2.folder.folders(), s2.folder.profile(), again);
+    s2.relay->start();
+    // Exactly the 30 it missed, in order, no second copy of the first five.
+    ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= 35; }, 60000)) << s2.host.received().size();
+    QTest::qWait(3000);
+    pumpHosts();
+    QStringList expected;
+    for (int i = 0; i < 35; ++i)
+        expected << QStringLiteral("M1CALL%1").arg(i);
+    EXPECT_EQ(s2.receivedCalls(), expected);
+    EXPECT_FALSE(m.relay->syncBusy());
+}
+
+TEST_F(SkyNetwork, AFullHandOverWaitsAndIsAcknowledgedOnlyOnceStored)
+{
+    SkyStation &m = add(1), &s2 = add(2);
+    m.relay->start();
+    s2.relay->start();
+    ASSERT_TRUE(runUntil([&] { return s2.online(); }));
+    // The master's host takes nothing for a while: 14 QSOs find 10 slots.
+    for (int i = 0; i < 14; ++i)
+        s2.host.logQso(QStringLiteral("S2CALL%1").arg(i));
+    ASSERT_TRUE(waitUntil([&] {
+        s2.host.pump();
+        Profile::flush();
+        return m.relay->waitingForHost() > 0;
+    }, 20000));
+    // The slave still holds what the master could not store.
+    EXPECT_GT(s2.relay->queued(), 0);
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_FALSE(m.folder.read(QStringLiteral("NETWORK"), QStringLiteral("QSOIN%1").arg(k)).isEmpty()) << k;
+    // The host wakes up: all 14, once, in order.
+    ASSERT_TRUE(runUntil([&] { return m.host.received().size() == 14 && s2.relay->queued() == 0; }, 60000))
+        << m.host.received().size();
+    QStringList expected;
+    for (int i = 0; i < 14; ++i)
+        expected << QStringLiteral("S2CALL%1").arg(i);
+    EXPECT_EQ(m.receivedCalls(), expected);
+}
+
+TEST_F(SkyNetwork, StrangersSpoofersAndForgedMessagesAreTurnedAway)
+{
+    SkyStation &m = add(1), &s2 = add(2);
+    m.relay->start();
+    s2.relay->start();
+    ASSERT_TRUE(runUntil([&] { return s2.online() && m.relay->stationOnline(2); }));
+
+    // A connection without the key on station 2's port: refused, station 2 stays.
+    {
+        QTcpSocket stranger;
+        stranger.connectToHost(QStringLiteral("127.0.0.1"), quint16(base + 2));
+        ASSERT_TRUE(stranger.waitForConnected(3000));
+        stranger.write(frame("SKYRELAY1" + newNonce() + QByteArray(32, 'x')));
+        EXPECT_TRUE(waitUntil([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    }
+    // A slave on the wrong key: refused too.
+    SkyStation &wrong = add(3, newNetworkKey());
+    wrong.relay->start();
+    QTest::qWait(1500);
+    EXPECT_FALSE(wrong.online());
+    EXPECT_FALSE(m.relay->stationOnline(3));
+    EXPECT_TRUE(m.relay->stationOnline(2));
+
+    // A station with the key that claims to be station 3 on station 2's
+    // port: the proofs do not meet.
+    {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(base + 2));
+        ASSERT_TRUE(s.waitForConnected(3000));
+        FrameReader r;
+        waitUntil([&] { r.append(s.readAll()); return false; }, 300);
+        const auto hello = r.next();
+        ASSERT_TRUE(hello);
+        const QByteArray mn = hello->mid(9), sn = newNonce();
+        s.write(frame("SKYRELAY1" + sn + proof(Session::Slave, key, 14373, 3, mn, sn)));
+        EXPECT_TRUE(waitUntil([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    }
+    EXPECT_TRUE(m.relay->stationOnline(2));
+
+    // Station 3 with the key on its own port (the real station 3 has the
+    // wrong key), then a message as station 2: refused and closed; a QSO sent
+    // under it goes nowhere.
+    auto sealedFrom3 = [&](const QByteArray &text, bool tamper) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(base + 3));
+        if (!s.waitForConnected(3000))
+            return false;
+        FrameReader r;
+        std::optional<QByteArray> hello;
+        waitUntil([&] { r.append(s.readAll()); return (hello = r.next()).has_value(); }, 3000);
+        if (!hello)
+            return false;
+        const QByteArray mn = hello->mid(9), sn = newNonce();
+        s.write(frame("SKYRELAY1" + sn + proof(Session::Slave, key, 14373, 3, mn, sn)));
+        Session session(Session::Slave, key, 14373, 3, mn, sn);
+        std::optional<QByteArray> proofFrame;
+        waitUntil([&] { r.append(s.readAll()); return (proofFrame = r.next()).has_value(); }, 3000);
+        QByteArray sealed = session.seal(text);
+        if (tamper)
+            sealed[10] = char(sealed[10] ^ 1);
+        s.write(frame(sealed));
+        return waitUntil([&] { r.append(s.readAll()); return s.state() == QAbstractSocket::UnconnectedState; }, 5000);
+    };
+    const Sender who{QStringLiteral("CW"), QStringLiteral("14.020"), QStringLiteral("RUN"), QStringLiteral("X")};
+    EXPECT_TRUE(sealedFrom3(compose('Q', 2, skyhost::qsoLine(2999, QStringLiteral("SPOOF1"), 2), kUpdateQso, who), false));
+    EXPECT_TRUE(sealedFrom3(compose('Q', 3, skyhost::qsoLine(3999, QStringLiteral("FORGED1"), 3), kUpdateQso, who), true));
+    QTest::qWait(500);
+    pumpHosts();
+    EXPECT_TRUE(m.host.received().isEmpty());
+    EXPECT_TRUE(s2.host.received().isEmpty());
+    EXPECT_TRUE(m.relay->stationOnline(2));
+    // The real station 2 still works.
+    s2.host.logQso(QStringLiteral("OK2ABC"));
+    ASSERT_TRUE(runUntil([&] { return m.host.received().size() == 1; }));
+    EXPECT_EQ(m.receivedCalls(), QStringList{"OK2ABC"});
+}
+
+} // namespace
