@@ -88,6 +88,12 @@ public:
             } else if (name == "SkyrelayFraming") {
                 std::snprintf(note, sizeof note, "%.0f messages/s sealed, framed and opened; goal >= 10,000", 1e9 / row.ns);
                 goal = note;
+            } else if (name == "SkyrelayResync30k") {
+                std::snprintf(note, sizeof note, "30,000 QSOs to a new slave on loopback in %.1f s; goal <= 30 s", counter("seconds"));
+                goal = note;
+            } else if (name == "SkyrelayQsoLatency") {
+                std::snprintf(note, sizeof note, "slave's log to every other QSOIN, worst %.1f ms; goal <= 50 ms", counter("worst_ms"));
+                goal = note;
             } else if (name == "LanyardDelivery") {
                 std::snprintf(note, sizeof note, "12 stations, 100 files waiting: %.0f periods of %.1f ms work; goal <= 2 periods",
                               counter("periods"), counter("period_ms"));

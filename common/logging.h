@@ -12,5 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcTrx)        // "tev.trx": the transceiver link
 Q_DECLARE_LOGGING_CATEGORY(lcCluster)    // "tev.cluster": spot sources, network files, the SO2R copy
 Q_DECLARE_LOGGING_CATEGORY(lcSpots)      // "tev.spots": band files and spot processing
 Q_DECLARE_LOGGING_CATEGORY(lcWindows)    // "tev.windows": start-up, supervision, windows
+Q_DECLARE_LOGGING_CATEGORY(lcNet)        // "tev.net": skyrelay's links, messages and QSOs
 
 } // namespace tev

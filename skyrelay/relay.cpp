@@ -2,6 +2,7 @@
 
 #include "common/folders.h"
 #include "common/keys/general.h"
+#include "common/logging.h"
 #include "common/keys/lastsetup.h"
 #include "common/keys/setup.h"
 #include "common/platform/host.h"
@@ -117,9 +118,17 @@ void Skyrelay::readSettings()
     m_running = m_profile.readInt(u"SETUP", u"SP-RUN", 0) != 0 ? QStringLiteral("RUN") : QStringLiteral("S+P");
 }
 
-void Skyrelay::setStatus(const QString &text) { Q_EMIT statusChanged(text); }
+void Skyrelay::setStatus(const QString &text)
+{
+    qCInfo(lcNet) << "station" << m_s.station << "status:" << text;
+    Q_EMIT statusChanged(text);
+}
 
-void Skyrelay::showMessage(const QString &text, const QString &title) { Q_EMIT messageShown(text, title); }
+void Skyrelay::showMessage(const QString &text, const QString &title)
+{
+    qCInfo(lcNet) << "station" << m_s.station << "message:" << text;
+    Q_EMIT messageShown(text, title);
+}
 
 void Skyrelay::showTalk(const QString &text)
 {
@@ -264,6 +273,7 @@ void Skyrelay::sendToMaster(const QByteArray &text)
 void Skyrelay::received(Link *link, const QByteArray &bytes)
 {
     const std::optional<Message> m = parse(bytes);
+    qCDebug(lcNet) << "station" << m_s.station << "from" << link->station() << bytes.left(40);
     if (!m || !m->stationValid())
         return;   // not forwarded, not acted on
     if (m_s.isMaster()) {
@@ -603,6 +613,8 @@ void Skyrelay::shutDown()
 void Skyrelay::deliver(const QString &text, int ackTo)
 {
     const std::uint64_t id = qsoIdentity(text);
+    qCDebug(lcNet) << "station" << m_s.station << "deliver" << text.left(12) << identityText(id) << m_delivered.contains(id)
+                   << m_waitingIds.contains(id);
     if (m_delivered.contains(id)) {
         if (ackTo)
             acknowledge(ackTo, id);   // the first acknowledgement was lost
@@ -705,7 +717,10 @@ void Skyrelay::LogAnSlaveSenden(const QString &key, int n)
     if (!link)
         return;
     if (m_sync) {
+        // It asks only once: rather than leave it without what it missed, it is served after the other.
         link->send(message('M', QStringLiteral("Could not update Logfile, try later\r\nAn other slave is updating his log.")));
+        std::erase_if(m_syncWaiting, [n](const auto &w) { return w.first == n; });
+        m_syncWaiting.emplace_back(n, key);
         return;
     }
     const auto lines = readLog();
@@ -743,6 +758,12 @@ void Skyrelay::endSync(bool finished)
         if (Link *link = slaveLink(m_sync->station))
             link->send(message('M', QStringLiteral("Logfile update/synchronize finished!\r\n%1 QSOs more logged").arg(m_sync->sent)));
     m_sync.reset();
+    while (!m_sync && !m_syncWaiting.empty()) {
+        const auto [n, key] = m_syncWaiting.front();
+        m_syncWaiting.pop_front();
+        if (m_online[index(n)])
+            LogAnSlaveSenden(key, n);
+    }
 }
 
 } // namespace tev::skyrelay

@@ -161,6 +161,7 @@ private:
 
     struct Sync;
     std::unique_ptr<Sync> m_sync;
+    std::deque<std::pair<int, QString>> m_syncWaiting;   // slaves told "try later": served next, in turn
 };
 
 } // namespace tev::skyrelay

@@ -65,6 +65,8 @@ public:
         QObject::connect(server, &QTcpServer::newConnection, [=, this] {
             while (QTcpSocket *a = server->nextPendingConnection()) {
                 auto *b = new QTcpSocket;
+                a->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                b->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 b->connectToHost(toHost, toPort);
                 m_pairs.push_back({station, a, b, {b, {}, 0}, {a, {}, 0}});
                 Pair &p = m_pairs.back();
@@ -152,7 +154,7 @@ private:
                 }
                 if (m_k.chunk > 0 && out.size() > m_k.chunk) {
                     // One piece now, the rest on the next ticks.
-                    pipe->pieces.push_front({now, out.mid(m_k.chunk)});
+                    pipe->pieces.push_front({now - m_k.join, out.mid(m_k.chunk)});
                     out.truncate(m_k.chunk);
                 }
                 pipe->to->write(out);

@@ -38,11 +38,11 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
     });
     QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout, [&host] {
-        const qsizetype before = host.received().size();
+    qsizetype reported = 0;
+    QObject::connect(&pump, &QTimer::timeout, [&host, &reported] {
         host.pump();
-        for (qsizetype i = before; i < host.received().size(); ++i)
-            say(QStringLiteral("received ") + host.received()[i].left(24).trimmed());
+        for (; reported < host.received().size(); ++reported)
+            say(QStringLiteral("received ") + host.received()[reported].left(24).trimmed());
     });
     pump.start(20);
     int made = 0;

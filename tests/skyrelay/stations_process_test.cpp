@@ -1,0 +1,194 @@
+// Real skyrelay processes, a master and two slaves, each beside a host
+// stand-in (skyhost) in its own station folder, the slaves reaching the
+// master through netsim, a network that cuts every message into pieces,
+// joins others, delays, loses, freezes and resets. Whatever happens, every
+// QSO reaches every other host exactly once, a slave's in the order logged.
+#include "skyrelay/secure.h"
+#include "tests/harness/harness.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace tev;
+using namespace testing_support;
+
+namespace {
+
+int freeBase()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int base = 20000 + int(QRandomGenerator::global()->bounded(40000));
+        bool free = true;
+        for (int n = 2; n <= 3 && free; ++n) {
+            QTcpServer probe;
+            free = probe.listen(QHostAddress::Any, quint16(base + n));
+        }
+        if (free)
+            return base;
+    }
+    return 44370;
+}
+
+struct Station {
+    int n;
+    TempStation folder{false};
+    std::unique_ptr<ProgramRun> host, relay;
+    explicit Station(int number) : n(number)
+    {
+        folder.write(QStringLiteral("NETWORK"), QStringLiteral("INETSTATIONNUMBER"), QString::number(n));
+        folder.write(QStringLiteral("NETWORK"), QStringLiteral("IP-MASTER"), QStringLiteral("127.0.0.1"));
+        folder.write(QStringLiteral("GENERAL"), QStringLiteral("CALL"), QStringLiteral("DL%1TEV").arg(n));
+        Profile::flush();
+        host = std::make_unique<ProgramRun>(QStringLiteral("skyhost"),
+                                            QStringList{QStringLiteral("--folder"), folder.path(), QStringLiteral("--station"), QString::number(n)});
+        EXPECT_TRUE(host->waitForOutput(QStringLiteral("ready"), 10000));
+    }
+    void startRelay(const QStringList &args)
+    {
+        relay = std::make_unique<ProgramRun>(QStringLiteral("skyrelay"), QStringList{QStringLiteral("--folder"), folder.path()} + args);
+    }
+    void log(const QString &call) { host->send(("qso " + call + "\n").toLatin1()); }
+    // The calls this host received, in order.
+    QStringList received()
+    {
+        QStringList calls;
+        static const QRegularExpression line(QStringLiteral("^received \\d{5} (\\S+)"), QRegularExpression::MultilineOption);
+        auto it = line.globalMatch(host->output());
+        while (it.hasNext())
+            calls << it.next().captured(1);
+        return calls;
+    }
+};
+
+class SkyProcesses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keyFile = keyDir.filePath(QStringLiteral("skyrelay.key"));
+        ASSERT_TRUE(skyrelay::writeNetworkKey(keyFile, skyrelay::newNetworkKey()));
+        base = freeBase();
+        do
+            simBase = freeBase();
+        while (simBase == base);
+        sim = std::make_unique<ProgramRun>(QStringLiteral("netsim"),
+                                           QStringList{QStringLiteral("--listen"), QString::number(simBase), QStringLiteral("--to-base"),
+                                                       QString::number(base), QStringLiteral("--stations"), QStringLiteral("2-3"),
+                                                       QStringLiteral("--chunk"), QStringLiteral("7"), QStringLiteral("--join"),
+                                                       QStringLiteral("20")});
+        ASSERT_TRUE(sim->waitForOutput(QStringLiteral("netsim ready"), 5000));
+        for (int n = 1; n <= 3; ++n)
+            st.push_back(std::make_unique<Station>(n));
+        startRelay(1);
+        startRelay(2);
+        startRelay(3);
+    }
+    void startRelay(int n)
+    {
+        if (n == 1)
+            st[0]->startRelay({QStringLiteral("--key"), keyFile, QStringLiteral("--listen-base"), QString::number(base)});
+        else
+            st[std::size_t(n - 1)]->startRelay({QStringLiteral("--key"), keyFile, QStringLiteral("--connect-base"), QString::number(simBase)});
+    }
+    Station &s(int n) { return *st[std::size_t(n - 1)]; }
+    // Every host has exactly what the others logged: the expected calls per station.
+    void expectEveryoneHas(const std::array<QStringList, 3> &logged, int ms)
+    {
+        auto expected = [&](int n) {
+            QStringList all;
+            for (int o = 1; o <= 3; ++o)
+                if (o != n)
+                    all += logged[std::size_t(o - 1)];
+            return all;
+        };
+        const bool arrived = waitUntil([&] {
+            for (int n = 1; n <= 3; ++n)
+                if (s(n).received().size() < expected(n).size())
+                    return false;
+            return true;
+        }, ms);
+        QTest::qWait(1500);   // a late second copy would show now
+        for (int n = 1; n <= 3; ++n) {
+            QStringList got = s(n).received();
+            QStringList want = expected(n);
+            // Each station's own QSOs arrive in the order it logged them.
+            for (int o = 1; o <= 3; ++o) {
+                if (o == n)
+                    continue;
+                QStringList fromO;
+                for (const QString &c : got)
+                    if (logged[std::size_t(o - 1)].contains(c))
+                        fromO << c;
+                EXPECT_EQ(fromO.join(u' ').toStdString(), logged[std::size_t(o - 1)].join(u' ').toStdString())
+                    << "station " << n << " from " << o;
+            }
+            got.sort();
+            want.sort();
+            EXPECT_EQ(got.join(u' ').toStdString(), want.join(u' ').toStdString()) << "station " << n << (arrived ? "" : " (not all arrived in time)");
+        }
+    }
+    QTemporaryDir keyDir;
+    QString keyFile;
+    int base = 0, simBase = 0;
+    std::unique_ptr<ProgramRun> sim;
+    std::vector<std::unique_ptr<Station>> st;
+};
+
+TEST_F(SkyProcesses, AKilledSlaveAKilledMasterAFrozenAndALossyLinkLoseNothingAndDoubleNothing)
+{
+    std::array<QStringList, 3> logged;
+    auto log = [&](int n, const QString &call) {
+        s(n).log(call);
+        logged[std::size_t(n - 1)] << call;
+    };
+    // Round one: everyone logs, every message in pieces of 7 bytes, several joined.
+    for (int i = 0; i < 3; ++i)
+        for (int n = 1; n <= 3; ++n)
+            log(n, QStringLiteral("R%1S%2").arg(i).arg(n));
+    expectEveryoneHas(logged, 30000);
+
+    // Slave 2 away: 20 QSOs wait; it comes back, is killed in the middle of
+    // its upload, and comes back again.
+    s(2).relay.reset();
+    for (int i = 0; i < 20; ++i)
+        log(2, QStringLiteral("B%1").arg(i));
+    startRelay(2);
+    ASSERT_TRUE(waitUntil([&] { return s(1).received().size() >= 3 * 2 + 5; }, 30000));
+    s(2).relay.reset();   // SIGKILL
+    startRelay(2);
+    expectEveryoneHas(logged, 60000);
+
+    // The master killed while the slaves log; restarted.
+    s(1).relay.reset();
+    log(2, QStringLiteral("K1"));
+    log(3, QStringLiteral("K2"));
+    log(1, QStringLiteral("K3"));
+    QTest::qWait(1000);
+    startRelay(1);
+    expectEveryoneHas(logged, 60000);
+
+    // A frozen link: nothing moves, nothing closes, until the stations give
+    // it up after their silence; then it thaws and they reconnect.
+    sim->send("freeze\n");
+    log(3, QStringLiteral("F1"));
+    log(1, QStringLiteral("F2"));
+    QTest::qWait(20000);
+    sim->send("thaw\n");
+    expectEveryoneHas(logged, 60000);
+
+    // 5% of the pieces held back like lost segments, and a reset on top.
+    sim->send("chunk 0\nloss 0.05\n");
+    for (int i = 0; i < 10; ++i)
+        for (int n = 1; n <= 3; ++n)
+            log(n, QStringLiteral("L%1S%2").arg(i).arg(n));
+    QTest::qWait(300);
+    sim->send("reset\n");
+    expectEveryoneHas(logged, 60000);
+}
+
+} // namespace
