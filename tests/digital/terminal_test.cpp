@@ -90,7 +90,8 @@ TEST(Terminal, OnTheSimulatedPtc)
 
     // A station calls; at close the last line is saved too.
     sim.send("air CQ CQ DE DL1ABC PSE K\n");
-    ASSERT_TRUE(waitUntil([&] { return terminal->rxWindow()->toPlainText().contains(u"DL1ABC PSE K"); }, 8000));
+    // The line's end may come in a later piece: wait for it, or "TU 73" joins the line.
+    ASSERT_TRUE(waitUntil([&] { return terminal->rxWindow()->toPlainText().contains(u"DL1ABC PSE K\n"); }, 8000));
     terminal->AddChar(QStringLiteral("TU 73"));
     terminal->close();
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"SETUP", u"ON", u""), u"0");
