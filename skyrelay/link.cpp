@@ -1,5 +1,6 @@
 #include "skyrelay/link.h"
 
+#include "common/logging.h"
 #include "skyrelay/protocol.h"
 
 #include <QTcpSocket>
@@ -76,7 +77,9 @@ void Link::fail(const QString &why, int errorNumber)
 
 void Link::readFrames()
 {
-    m_reader.append(m_socket->readAll());
+    const QByteArray bytes = m_socket->readAll();
+    qCDebug(lcNet) << "link of" << m_station << (m_master ? "at the master" : "at the slave") << "read" << bytes.size();
+    m_reader.append(bytes);
     while (!m_closed) {
         std::optional<QByteArray> body = m_reader.next();
         if (m_reader.broken())

@@ -83,6 +83,7 @@ int main(int argc, char **argv)
 
     tev::skyrelay::Skyrelay relay(files.folders, files.profile, s);
     tev::skyrelay::NetWindow window(relay, files.profile);
+    QObject::connect(&window, &tev::skyrelay::NetWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     relay.start();
     if (!key)

@@ -204,6 +204,8 @@ void Skyrelay::adopt(Link *link)
     connect(link, &Link::received, this, [this, link](const QByteArray &bytes) { received(link, bytes); });
     connect(link, &Link::lost, this, [this, link](const QString &why, int error) { linkLost(link, why, error); });
     link->send(composeZ());
+    updateOwnStatus();
+    link->send(message('A', {}));   // the new one's online list fills at once
     m_online[index(n)] = true;
     m_silence[index(n)] = 0;
     setStatus(QStringLiteral("Master %1 request").arg(n));
@@ -304,6 +306,7 @@ void Skyrelay::received(Link *link, const QByteArray &bytes)
         updateOwnStatus();
         Q_EMIT onlineChanged();
         LogSynchronisieren();
+        sendToMaster(message('A', {}));   // the others see us at once
         uploadNext();
         return;
     case 'A':
@@ -596,6 +599,7 @@ void Skyrelay::shutDown()
         return;
     for (QTimer *t : {&m_qsoVerteilen, &m_masterSenden, &m_slaveSenden, &m_slaveConnect, &m_abbruch})
         t->stop();
+    qCDebug(lcNet) << "station" << m_s.station << "shutting down";
     if (m_s.isMaster()) {
         sendToSlaves(composeC(1));
     } else if (m_online[index(m_s.station)]) {
@@ -605,6 +609,10 @@ void Skyrelay::shutDown()
     for (auto &link : m_links)
         if (link)
             link->close();
+    for (int n = 1; n <= kStations; ++n)
+        if (n != m_s.station)
+            clearStation(n);
+    m_online[index(m_s.station)] = m_s.isMaster();
     Profile::flush();
 }
 

@@ -66,8 +66,10 @@ void InetTalk::Send_Click()
 
 void InetTalk::NetzTalkAnzeigen(const QString &text)
 {
-    QString all = m_a->toPlainText() + QStringLiteral("\n") + QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' '
-        + text.trimmed();
+    QString all = m_a->toPlainText();
+    if (!all.isEmpty())
+        all += u'\n';
+    all += QTime::currentTime().toString(QStringLiteral("HH:mm")) + u' ' + text.trimmed();
     if (all.size() > 1500)
         all = all.right(1000);
     m_a->setPlainText(all);

@@ -8,7 +8,6 @@
 #include "skyrelay/ui/messagewindow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +137,7 @@ void NetWindow::closeEvent(QCloseEvent *event)
         Profile::flush();
     }
     event->accept();
-    QCoreApplication::quit();
+    Q_EMIT ended();
 }
 
 } // namespace tev::skyrelay

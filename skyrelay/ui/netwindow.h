@@ -37,6 +37,9 @@ public:
     QLabel *stationLabel(int n) const { return m_labels[std::size_t(n - 1)]; }
     QLabel *statusLine() const { return m_status; }
 
+Q_SIGNALS:
+    void ended();   // the program's end: the links are closed, the places saved
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

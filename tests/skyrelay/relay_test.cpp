@@ -5,10 +5,16 @@
 // forged messages are turned away without disturbing the network.
 #include "skyrelay/relay.h"
 #include "skyrelay/secure.h"
+#include "skyrelay/ui/inettalk.h"
+#include "skyrelay/ui/messagewindow.h"
+#include "skyrelay/ui/netwindow.h"
 #include "tests/harness/harness.h"
 #include "tools/skyhost/hostside.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -299,6 +305,69 @@ TEST_F(SkyNetwork, StrangersSpoofersAndForgedMessagesAreTurnedAway)
     s2.host.logQso(QStringLiteral("OK2ABC"));
     ASSERT_TRUE(runUntil([&] { return m.host.received().size() == 1; }));
     EXPECT_EQ(m.receivedCalls(), QStringList{"OK2ABC"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkyNetwork, TheNetWindowShowsTheStationsTalksAndPlacesItself)
+{
+    SkyStation &m = add(1), &s2 = add(2);
+    m.folder.write(QStringLiteral("SETUP"), QStringLiteral("W_NETTALK_ON"), QStringLiteral("1"));
+    Profile::flush();
+    NetWindow master(*m.relay, m.folder.profile()), slave(*s2.relay, s2.folder.profile());
+    master.show();
+    slave.show();
+    EXPECT_EQ(master.windowTitle(), u"Inet TevLog");
+    EXPECT_TRUE(master.talk()->isVisible());    // W_NETTALK_ON
+    EXPECT_FALSE(slave.talk()->isVisible());
+    m.relay->start();
+    s2.relay->start();
+    ASSERT_TRUE(runUntil([&] { return s2.online(); }));
+    // The slave's note, shown without blocking.
+    ASSERT_TRUE(runUntil([&] { return slave.messages()->isVisible(); }, 3000));
+    EXPECT_TRUE(s2.messages.contains(u"Automatic connection to Master successful"));
+    ASSERT_TRUE(runUntil([&] { return slave.messages()->text().startsWith(u"Logfile update/synchronize finished!"); }, 3000))
+        << slave.messages()->text().toStdString();
+
+    // The operator field goes into the status line the others see.
+    slave.findChild<QLineEdit *>(QStringLiteral("OP"))->setText(QStringLiteral("OPJOE"));
+    ASSERT_TRUE(runUntil([&] { return master.stationLabel(2)->isVisible() && master.stationLabel(2)->text().endsWith(u"OPJOE"); }, 10000))
+        << master.stationLabel(2)->text().toStdString();
+    EXPECT_TRUE(master.stationLabel(1)->isVisible());
+    EXPECT_EQ(master.stationLabel(1)->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_NE(master.stationLabel(2)->palette().color(QPalette::Window), QColor(Qt::yellow));
+
+    // Talk: the slave opens its window and sends; the master's "Text:" turns red.
+    slave.toggleTalk();
+    ASSERT_TRUE(slave.talk()->isVisible());
+    master.talk()->tick();
+    master.talk()->textLabel()->setStyleSheet({});
+    slave.talk()->input()->setText(QStringLiteral("need a mult on 15"));
+    slave.talk()->Send_Click();
+    EXPECT_TRUE(slave.talk()->input()->text().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return master.talk()->received()->toPlainText().endsWith(u" 2: need a mult on 15"); }));
+    master.talk()->tick();
+    EXPECT_TRUE(master.talk()->marked());
+    slave.talk()->tick();
+    EXPECT_FALSE(slave.talk()->marked() && slave.talk()->received()->toPlainText().endsWith(u"need a mult on 15"));
+    slave.toggleTalk();
+    EXPECT_FALSE(slave.talk()->isVisible());
+
+    // The host asks for the place to be saved.
+    master.move(120, 80);
+    m.folder.write(QStringLiteral("NETWORK"), QStringLiteral("COMMAND"), QStringLiteral("SAVEPOSITION"));
+    Profile::flush();
+    ASSERT_TRUE(runUntil([&] { return m.folder.read(QStringLiteral("NETWORK"), QStringLiteral("COMMAND")).isEmpty(); }, 3000));
+    EXPECT_FALSE(m.folder.read(QStringLiteral("LASTSETUP"), QStringLiteral("NETWORK.LEFT")).isEmpty());
+
+    // The host is gone: the talk window's switch goes off and the window closes.
+    m.folder.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QStringLiteral("0"));
+    Profile::flush();
+    ASSERT_TRUE(runUntil([&] { return !master.isVisible(); }, 5000));
+    EXPECT_EQ(m.folder.read(QStringLiteral("SETUP"), QStringLiteral("NETTALKON")), u"0");
+    ASSERT_TRUE(runUntil([&] { return !m.relay->stationOnline(2) || !s2.online(); }, 5000));
 }
 
 } // namespace

@@ -189,6 +189,11 @@ TEST_F(SkyProcesses, AKilledSlaveAKilledMasterAFrozenAndALossyLinkLoseNothingAnd
     QTest::qWait(300);
     sim->send("reset\n");
     expectEveryoneHas(logged, 60000);
+
+    // A host that ends takes its skyrelay with it within a supervision tick.
+    s(3).host->send("quit\n");
+    EXPECT_TRUE(s(3).relay->waitForExit(6000));
+    EXPECT_EQ(s(3).relay->exitCode(), 0);
 }
 
 } // namespace
