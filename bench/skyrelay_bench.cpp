@@ -13,8 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -69,21 +67,6 @@ struct BenchStation {
     bool online() const { return relay->stationOnline(relay->settings().station); }
 };
 
-int freeBase()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int base = 20000 + int(QRandomGenerator::global()->bounded(40000));
-        bool free = true;
-        for (int n = 2; n <= 3 && free; ++n) {
-            QTcpServer probe;
-            free = probe.listen(QHostAddress::Any, quint16(base + n));
-        }
-        if (free)
-            return base;
-    }
-    return 54370;
-}
-
 bool spin(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer clock;
@@ -107,7 +90,7 @@ void SkyrelayResync30k(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         const QByteArray key = newNetworkKey();
-        const int base = freeBase();
+        const int base = skyhost::freePortBase(3);
         BenchStation master(1, base, key), slave(2, base, key);
         {
             QFile log(master.host.logPath());
@@ -139,7 +122,7 @@ void SkyrelayQsoLatency(benchmark::State &state)
 {
     using namespace tev::skyrelay;
     const QByteArray key = newNetworkKey();
-    const int base = freeBase();
+    const int base = skyhost::freePortBase(3);
     BenchStation master(1, base, key), s2(2, base, key), s3(3, base, key);
     master.relay->start();
     s2.relay->start();

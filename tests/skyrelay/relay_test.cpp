@@ -16,8 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -27,22 +25,6 @@ using namespace tev::skyrelay;
 using namespace testing_support;
 
 namespace {
-
-// A port base whose station ports 2 to 4 are free now.
-int freePortBase()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int base = 20000 + int(QRandomGenerator::global()->bounded(40000));
-        bool free = true;
-        for (int n = 2; n <= 4 && free; ++n) {
-            QTcpServer probe;
-            free = probe.listen(QHostAddress::Any, quint16(base + n));
-        }
-        if (free)
-            return base;
-    }
-    return 34370;
-}
 
 struct SkyStation {
     TempStation folder{false};
@@ -85,7 +67,7 @@ protected:
     void SetUp() override
     {
         key = newNetworkKey();
-        base = freePortBase();
+        base = skyhost::freePortBase(4);
     }
     SkyStation &add(int n, const QByteArray &withKey = {})
     {

@@ -5,10 +5,9 @@
 // QSO reaches every other host exactly once, a slave's in the order logged.
 #include "skyrelay/secure.h"
 #include "tests/harness/harness.h"
+#include "tools/skyhost/hostside.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,21 +18,6 @@ using namespace tev;
 using namespace testing_support;
 
 namespace {
-
-int freeBase()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int base = 20000 + int(QRandomGenerator::global()->bounded(40000));
-        bool free = true;
-        for (int n = 2; n <= 3 && free; ++n) {
-            QTcpServer probe;
-            free = probe.listen(QHostAddress::Any, quint16(base + n));
-        }
-        if (free)
-            return base;
-    }
-    return 44370;
-}
 
 struct Station {
     int n;
@@ -72,9 +56,9 @@ protected:
     {
         keyFile = keyDir.filePath(QStringLiteral("skyrelay.key"));
         ASSERT_TRUE(skyrelay::writeNetworkKey(keyFile, skyrelay::newNetworkKey()));
-        base = freeBase();
+        base = skyhost::freePortBase(3);
         do
-            simBase = freeBase();
+            simBase = skyhost::freePortBase(3);
         while (simBase == base);
         sim = std::make_unique<ProgramRun>(QStringLiteral("netsim"),
                                            QStringList{QStringLiteral("--listen"), QString::number(simBase), QStringLiteral("--to-base"),

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTcpServer>
 
 namespace skyhost {
 
@@ -24,6 +26,21 @@ void put(QString &line, int column, const QString &text)
 }
 
 } // namespace
+
+int freePortBase(int lastStation)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int base = 20000 + int(QRandomGenerator::global()->bounded(40000));
+        bool free = true;
+        for (int n = 2; n <= lastStation && free; ++n) {
+            QTcpServer probe;
+            free = probe.listen(QHostAddress::Any, quint16(base + n));
+        }
+        if (free)
+            return base;
+    }
+    return 34370;
+}
 
 QString qsoLine(int number, const QString &call, int station, const QString &comment)
 {

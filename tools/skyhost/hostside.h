@@ -20,6 +20,10 @@ namespace skyhost {
 // number in columns 199 to 203, and an optional comment from column 272.
 QString qsoLine(int number, const QString &call, int station, const QString &comment = {});
 
+// A port base whose station ports 2 to lastStation are free on this
+// computer now (tests and benchmarks run stations beside each other).
+int freePortBase(int lastStation);
+
 class HostSide {
 public:
     HostSide(const tev::Profile &profile, const tev::ProgramFolders &folders, int station);
