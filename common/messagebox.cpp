@@ -20,6 +20,21 @@ QString titleOf(const BoxRequest &r)
     return QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("TevLog");
 }
 
+// TEVLOG_BOX_ANSWER (Yes, No, Ok, Cancel) answers a headless box that offers it;
+// otherwise the box's default answer.
+BoxAnswer headlessAnswer(const BoxRequest &r)
+{
+    const QString wanted = qEnvironmentVariable("TEVLOG_BOX_ANSWER");
+    const bool yesNo = r.buttons == BoxButtons::YesNo || r.buttons == BoxButtons::YesNoCancel;
+    if (wanted == u"Yes" && yesNo)
+        return BoxAnswer::Yes;
+    if (wanted == u"No" && yesNo)
+        return BoxAnswer::No;
+    if (wanted == u"Cancel" && (r.buttons == BoxButtons::OkCancel || r.buttons == BoxButtons::YesNoCancel))
+        return BoxAnswer::Cancel;
+    return r.defaultAnswer;
+}
+
 } // namespace
 
 bool headless() { return qEnvironmentVariable("TEVLOG_HEADLESS") == u"1"; }
@@ -47,7 +62,7 @@ BoxAnswer Message_Box(const BoxRequest &request)
     const QString title = titleOf(request);
     if (headless() || !g_presenter) {
         recordHeadlessBox(title, request.text);
-        return request.defaultAnswer;
+        return headlessAnswer(request);
     }
     const QString condition = title + QChar(0) + request.text;
     if (g_open.contains(condition))

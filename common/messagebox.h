@@ -4,7 +4,8 @@
 // With TEVLOG_HEADLESS=1 (tests, CI) a box is not shown: its title and text
 // go to standard error, into an in-process record and, when TEVLOG_BOX_LOG
 // names a file, into that file (one line per box), and the default answer
-// comes back at once, so nothing ever waits for a person.
+// comes back at once (or the one TEVLOG_BOX_ANSWER names, when the box
+// offers it), so nothing ever waits for a person.
 //
 // In a session with a screen, a box whose title and text equal a box that is
 // still open is not shown again (a timer that meets the same error on every

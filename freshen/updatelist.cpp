@@ -1,0 +1,64 @@
+#include "freshen/updatelist.h"
+
+#include "common/cp1252.h"
+#include "common/folders.h"
+#include "common/textlines.h"
+
+namespace tev::freshen {
+
+std::optional<QByteArray> UpdateList::hashOf(const QString &name) const
+{
+    for (const auto &[n, h] : hashes)
+        if (n == name)
+            return h;
+    return std::nullopt;
+}
+
+bool safeNamePart(const QString &text) { return !text.contains(u"..") && (text.isEmpty() || isBareFileName(text)); }
+
+UpdateList parseUpdateList(const QByteArray &bytes)
+{
+    UpdateList list;
+    for (const QString &line : textLines(bytes)) {
+        if (line.startsWith(u"major=")) {
+            list.offered.major = line.mid(6);
+        } else if (line.startsWith(u"minor=")) {
+            list.offered.minor = line.mid(6);
+        } else if (line.startsWith(u"updatenumber=")) {
+            list.offered.updateNumber = line.mid(13);
+        } else if (line.startsWith(u"Text=")) {
+            if (!line.mid(5).trimmed().isEmpty())
+                list.closingText += line.mid(5) + u'\r';
+        } else if (line.startsWith(u"sha256=")) {
+            const QString rest = line.mid(7);
+            const qsizetype comma = rest.lastIndexOf(u',');
+            const QByteArray hash = QByteArray::fromHex(rest.mid(comma + 1).trimmed().toLatin1());
+            if (comma > 0 && hash.size() == 32)
+                list.hashes.append({rest.left(comma).trimmed(), hash});
+        } else if (line.startsWith(u"copy=")) {
+            if (list.slots.size() >= kCopySlots) {
+                ++list.droppedCopies;
+                continue;
+            }
+            const QString entry = line.mid(5);
+            CopySlot slot;
+            for (const CopyFolder &f : kCopyFolders) {
+                const QString keyword = QString::fromUtf16(f.keyword);
+                if (!entry.startsWith(keyword))
+                    continue;
+                const QString name = entry.mid(keyword.size()).trimmed();
+                if (!name.isEmpty() && !isBareFileName(name)) {
+                    list.refusedNames.append(name);
+                } else {
+                    slot.name = name;
+                    slot.folder = QString::fromUtf16(f.folder);
+                }
+                break;
+            }
+            list.slots.append(slot);   // a slot is used even by a line that names no file
+        }
+    }
+    return list;
+}
+
+} // namespace tev::freshen

@@ -1,0 +1,64 @@
+#pragma once
+// The update list ("update.txt"), without sockets: the offered version, the
+// copy entries (50 slots, a keyword choosing the destination folder), the
+// closing text, and the SHA-256 of every file ("sha256=NAME,HEX" lines,
+// which older readers pass over). Names from the list are bare file names.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace tev::freshen {
+
+inline constexpr int kCopySlots = 50;
+
+struct Version {
+    QString major, minor, updateNumber;
+    bool operator==(const Version &) const = default;
+};
+
+// The keyword of a copy entry and its folder below the program folder ("" for the folder itself).
+struct CopyFolder {
+    const char16_t *keyword;
+    const char16_t *folder;
+};
+inline constexpr std::array<CopyFolder, 10> kCopyFolders{{
+    {u"MAIN,", u""},
+    {u"Language,", u"Language/"},
+    {u"Wav,", u"Wav/"},
+    {u"Temp,", u"Temp/"},
+    {u"Network,", u"Network/"},
+    {u"Backup,", u"Backup/"},
+    {u"Contest,", u"Contest/"},
+    {u"Log,", u"Log/"},
+    {u"Makro,", u"Makro/"},
+    {u"Update,", u"Update/"},
+}};
+
+struct CopySlot {
+    QString name;     // the bare file name; empty: a used slot without a file
+    QString folder;   // destination folder below the program folder
+};
+
+struct UpdateList {
+    Version offered;
+    QList<CopySlot> slots;         // at most kCopySlots, in list order
+    int droppedCopies = 0;         // copy lines beyond the 50 slots
+    QStringList refusedNames;      // names that are no bare file names
+    QString closingText;           // the "Text=" lines, each ended by CR
+    QList<std::pair<QString, QByteArray>> hashes;   // name, SHA-256 (32 bytes)
+
+    std::optional<QByteArray> hashOf(const QString &name) const;
+};
+
+// The list's lines (CR LF or LF ended).
+UpdateList parseUpdateList(const QByteArray &bytes);
+
+// A value from the list that becomes part of a file name (the setup's
+// version) may hold no separator and no "..".
+bool safeNamePart(const QString &text);
+
+} // namespace tev::freshen
