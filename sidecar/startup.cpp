@@ -14,6 +14,7 @@
 #include "sidecar/digital/ui/tevdigi.h"
 #include "sidecar/exports/ui/exportwindows.h"
 #include "sidecar/core/statusmessages.h"
+#include "sidecar/core/windowsets.h"
 #include "sidecar/trx/ui/trxwindows.h"
 
 namespace tev {
@@ -36,6 +37,7 @@ std::unique_ptr<CommandWindow> Main(StationWindows &ui)
         window = std::move(candidate);
 
         registerStatusWindow(ui);
+        installHousekeeping(ui);
         installTransceiverLink(ui);
         installBandMaps(ui);
         installClusterWindow(ui);
