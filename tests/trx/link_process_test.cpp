@@ -5,7 +5,10 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +26,8 @@ struct Shack {
     std::unique_ptr<ProgramRun> radio;
     std::unique_ptr<ProgramRun> sidecar;
 
-    Shack(const char *family, const char *type, const char *address = "5E")
+    Shack(const char *family, const char *type, const char *address = "5E",
+          const std::function<void(TempStation &)> &more = {})
     {
         writeSmallCountryFiles(station.folders().TempPath);
         startRadio(family, address, "14025300");
@@ -33,6 +37,8 @@ struct Shack {
         station.write(QStringLiteral("TRX"), QStringLiteral("ICOMADDRESS"), QString::fromLatin1(address));
         station.write(QStringLiteral("TRX"), QStringLiteral("POLLRATE"), QStringLiteral("1"));
         station.write(QStringLiteral("LASTSETUP"), QStringLiteral("LASTMODE"), QStringLiteral("CW"));
+        if (more)
+            more(station);
         sidecar = std::make_unique<ProgramRun>(QStringLiteral("sidecar"), QStringList{QStringLiteral("--folder"), station.path()});
         EXPECT_TRUE(sidecar->waitForKey(ini, QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("1"), 8000));
         EXPECT_TRUE(tev::platform::postMessage(u"DummyForm1", 2053, 22));
@@ -153,6 +159,72 @@ TEST(RadiosimForOtherPrograms, RigctlReadsAndSets)
         EXPECT_EQ(answers[4], u"LSB");
         EXPECT_TRUE(sims[i]->waitForOutput(QStringLiteral("state 7025300 LSB"), 3000)) << sims[i]->output().toStdString();
     }
+}
+
+// Other programs share the radio through the link: Debian's rigctl on
+// Hamlib's network model reads and sets it while the host's requests go on.
+TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
+{
+    const QString rigctl = QStandardPaths::findExecutable(QStringLiteral("rigctl"));
+    if (rigctl.isEmpty())
+        GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
+    const quint16 port = freeLoopbackPort();
+    struct Rigctld : Shack {
+        Rigctld(quint16 p) : Shack("kenwood", "KENWOOD", "5E", [p](TempStation &st) {
+            st.write(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+            st.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(p));
+            st.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QStringLiteral("PTT"));
+        }) {}
+    } shack(port);
+    ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(rigctl, QStringList{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"), address} + args);
+        EXPECT_TRUE(p.waitForFinished(15000));
+        return QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    // Reads: the last poll, in Hamlib's words.
+    EXPECT_EQ(run({QStringLiteral("f"), QStringLiteral("m"), QStringLiteral("v"), QStringLiteral("t")}),
+              (QStringList{"14025300", "USB", "2400", "VFOA", "0"}));
+    // With --vfo the commands name the VFO.
+    EXPECT_EQ(run({QStringLiteral("--vfo"), QStringLiteral("f"), QStringLiteral("VFOA")}), QStringList{"14025300"});
+    // A set goes the host's way: the radio retunes and TEVLOG.INI shows it.
+    run({QStringLiteral("F"), QStringLiteral("7010000")});
+    ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "7.0100", 5000));
+    EXPECT_EQ(run({QStringLiteral("f")}), QStringList{"7010000"});
+    run({QStringLiteral("T"), QStringLiteral("1")});
+    EXPECT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_PTT", "1", 3000));
+    run({QStringLiteral("T"), QStringLiteral("0")});
+    EXPECT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_PTT", "0", 3000));
+
+    // Two clients and the host at once: no request lost.
+    QProcess a, b;
+    a.start(rigctl, {QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"), address, QStringLiteral("F"), QStringLiteral("7020000")});
+    b.start(rigctl, {QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"), address, QStringLiteral("F"), QStringLiteral("7030000")});
+    shack.request("TEV_TRXCONTROL_SETFREQUENCY", "07.0400");
+    ASSERT_TRUE(a.waitForFinished(15000) && b.waitForFinished(15000));
+    for (const char *set : {"state 7020000 ", "state 7030000 ", "state 7040000 "})
+        EXPECT_TRUE(shack.radio->waitForOutput(QString::fromLatin1(set), 5000)) << set;
+
+    // Hostile clients: a megabyte without a line end, and 200 connections; the link goes on.
+    {
+        QTcpSocket big;
+        big.connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(big.waitForConnected(3000));
+        big.write(QByteArray(1 << 20, 'x'));
+        EXPECT_TRUE(waitUntil([&] { return big.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        std::vector<std::unique_ptr<QTcpSocket>> many;
+        for (int i = 0; i < 200; ++i) {
+            many.push_back(std::make_unique<QTcpSocket>());
+            many.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+            many.back()->write("f");   // half a line, then silence
+        }
+        waitUntil([] { return false; }, 500);
+    }
+    run({QStringLiteral("F"), QStringLiteral("14030000")});
+    EXPECT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0300", 5000));
+    EXPECT_TRUE(shack.sidecar->running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LinkWithRadio,

@@ -92,6 +92,8 @@ public:
 
     // The radio's frequency as last published, if any.
     std::optional<Hertz> frequency() const { return m_lastFrequency; }
+    // RTS or DTR keys the transmitter.
+    bool pttByLine() const { return m_settings.rts == u"PTT" || m_settings.dtr == u"PTT"; }
 
 Q_SIGNALS:
     void frequencyPublished(tev::Hertz hz);

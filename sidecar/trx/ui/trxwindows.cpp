@@ -3,6 +3,7 @@
 #include "common/messagebox.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/core/statusmessages.h"
+#include "sidecar/trx/link/rigctld.h"
 #include "sidecar/trx/link/trxlink.h"
 #include "sidecar/trx/ui/filtercontrol.h"
 #include "sidecar/trx/ui/samssetup.h"
@@ -23,6 +24,10 @@ void installTransceiverLink(StationWindows &ui, LinkTiming timing)
     ui.windows.registerHidden(QStringLiteral("TRXForm"), [] { return true; }, [link] { link->close(); });
     ui.commandActions[22] = [link] { link->TRX_Initialisierung(); };
     ui.commandActions[24] = [link] { link->TRX_RIT_ruecksetzen(); };
+    // Other programs share the radio through the link (RIGCTLD/ENABLED).
+    QString why;
+    if (!startRigctldServer(ui.station, *link, &why) && !why.isEmpty())
+        qWarning("rigctld server: %s", qPrintable(why));
 
     QObject::connect(link, &TrxLink::lost, link, [&ui] {
         if (headless())

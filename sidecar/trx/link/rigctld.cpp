@@ -1,0 +1,311 @@
+#include "sidecar/trx/link/rigctld.h"
+
+#include "common/keys/trx.h"
+#include "common/profile.h"
+#include "sidecar/station/station.h"
+#include "sidecar/trx/link/trxlink.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <array>
+#include <memory>
+
+namespace tev {
+
+namespace {
+
+constexpr qsizetype kMaxLine = 1024;
+constexpr qint64 kMaxUnread = 64 * 1024;
+constexpr int kMaxClients = 32;
+constexpr int kIdleMs = 10 * 60 * 1000;
+
+// The long names of the short commands, for "\get_freq" and the extended answers.
+struct Command {
+    char letter;
+    const char *name;
+    const char *label;   // the extended answer's label of the value
+};
+constexpr std::array<Command, 12> kCommands{{
+    {'f', "get_freq", "Frequency"},   {'F', "set_freq", nullptr}, {'m', "get_mode", "Mode"},
+    {'M', "set_mode", nullptr},       {'v', "get_vfo", "VFO"},    {'V', "set_vfo", nullptr},
+    {'t', "get_ptt", "PTT"},          {'T', "set_ptt", nullptr},  {'s', "get_split_vfo", "Split"},
+    {'S', "set_split_vfo", nullptr},  {'q', "quit", nullptr},     {'Q', "quit", nullptr},
+}};
+
+bool isVfoName(const QByteArray &w)
+{
+    static const QList<QByteArray> names{"VFOA", "VFOB", "VFOC", "currVFO", "VFO", "Main", "Sub", "MainA", "MainB", "SubA", "SubB", "MEM", "TX", "RX"};
+    return names.contains(w);
+}
+
+QByteArray report(int code) { return "RPRT " + QByteArray::number(code) + '\n'; }
+
+// Hamlib's dump_state, protocol 0: one radio from 30 kHz to 1.3 GHz in the
+// common modes on VFO A and B, with frequency, mode, VFO and PTT.
+QByteArray dumpState()
+{
+    return "0\n"          // protocol version
+           "2\n"          // model: NET rigctl
+           "2\n"          // ITU region
+           "30000.000000 1300000000.000000 0x1ff -1 -1 0x3 0x0\n"
+           "0 0 0 0 0 0 0\n"
+           "30000.000000 1300000000.000000 0x1ff 5000 100000 0x3 0x0\n"
+           "0 0 0 0 0 0 0\n"
+           "0x1ff 1\n"
+           "0 0\n"
+           "0xc 2400\n"
+           "0x82 500\n"
+           "0x110 300\n"
+           "0x21 12000\n"
+           "0 0\n"
+           "0\n0\n0\n0\n"     // max RIT, XIT, IF shift, announces
+           "\n\n"             // no preamplifier, no attenuator
+           "0x0\n0x0\n0x0\n0x0\n0x0\n0x0\n";
+}
+
+int passband(const QString &mode)
+{
+    if (mode == u"CW" || mode == u"CWR")
+        return 500;
+    if (mode.startsWith(u"RTTY") || mode.startsWith(u"PKT"))
+        return 300;
+    if (mode == u"AM" || mode == u"FM")
+        return 12000;
+    return 2400;
+}
+
+} // namespace
+
+QString hamlibMode(const QString &mode, qint64 hz)
+{
+    const QString m = mode.trimmed().toUpper();
+    if (m == u"SSB")
+        return hz >= 10000000 ? QStringLiteral("USB") : QStringLiteral("LSB");
+    if (m == u"USB" || m == u"LSB" || m == u"CW" || m == u"AM" || m == u"FM" || m == u"RTTY" || m == u"CWR" || m == u"RTTYR")
+        return m;
+    if (m == u"PSK" || m == u"DIGI" || m == u"DATA")
+        return QStringLiteral("PKTUSB");
+    return m.isEmpty() ? QStringLiteral("USB") : m;
+}
+
+QString linkMode(const QString &hamlib)
+{
+    const QString m = hamlib.toUpper();
+    if (m == u"USB" || m == u"LSB" || m == u"AM" || m == u"FM")
+        return m;
+    if (m == u"CW" || m == u"CWR")
+        return QStringLiteral("CW");
+    if (m.startsWith(u"RTTY") || m.startsWith(u"PKT"))
+        return QStringLiteral("RTTY");
+    return {};
+}
+
+QByteArray RigctldSession::answer(const QByteArray &raw)
+{
+    QByteArray line = raw.trimmed();
+    if (line.isEmpty())
+        return {};
+    const bool extended = line.startsWith('+');
+    if (extended)
+        line = line.mid(1);
+    QList<QByteArray> words = line.split(' ');
+    words.removeAll(QByteArray());
+    QByteArray cmd = words.takeFirst();
+    // "f VFOA" (rigctl --vfo): the VFO goes first; this radio has one view of it.
+    if (!words.isEmpty() && isVfoName(words.first()) && cmd != "V" && cmd != "\\set_vfo")
+        words.removeFirst();
+    const Command *known = nullptr;
+    for (const Command &c : kCommands)
+        if ((cmd.size() == 1 && cmd[0] == c.letter) || cmd == QByteArray("\\") + c.name)
+            known = &c;
+
+    auto ok = [&](const char *name) { return extended ? QByteArray(name) + ":\n" + report(0) : report(0); };
+    auto values = [&](const char *name, const QList<std::pair<const char *, QByteArray>> &v) {
+        QByteArray out = extended ? QByteArray(name) + ":\n" : QByteArray();
+        for (const auto &[label, value] : v)
+            out += (extended ? QByteArray(label) + ": " : QByteArray()) + value + '\n';
+        return extended ? out + report(0) : out;
+    };
+
+    if (cmd == "\\dump_state")
+        return dumpState();
+    if (cmd == "\\chk_vfo")
+        return extended ? "chk_vfo:\nChkVFO: 0\n" + report(0) : QByteArray("0\n");
+    if (cmd == "\\get_powerstat")
+        return values("get_powerstat", {{"Power Status", "1"}});
+    if (!known)
+        return report(-4);   // not implemented
+
+    const std::optional<qint64> hz = m_state.frequency();
+    switch (known->letter) {
+    case 'f':
+        if (!hz)
+            return report(-5);   // the link has no reading: timed out
+        return values(known->name, {{known->label, QByteArray::number(*hz)}});
+    case 'F': {
+        bool good = false;
+        const double f = words.value(0).toDouble(&good);
+        if (!good || f < 30000 || f > 1.3e9)
+            return report(-1);
+        m_state.setFrequency(qint64(f + 0.5));
+        return ok(known->name);
+    }
+    case 'm': {
+        const QString mode = hamlibMode(m_state.mode(), hz.value_or(14000000));
+        return values(known->name, {{"Mode", mode.toLatin1()}, {"Passband", QByteArray::number(passband(mode))}});
+    }
+    case 'M': {
+        const QString mode = linkMode(QString::fromLatin1(words.value(0)));
+        if (mode.isEmpty())
+            return report(-1);
+        m_state.setMode(mode);
+        return ok(known->name);
+    }
+    case 'v':
+        return values(known->name, {{known->label, "VFOA"}});
+    case 'V':
+        return isVfoName(words.value(0)) ? ok(known->name) : report(-1);
+    case 't':
+        return values(known->name, {{known->label, m_state.ptt() ? "1" : "0"}});
+    case 'T': {
+        if (!m_state.canPtt())
+            return report(-11);   // not available on this link
+        bool good = false;
+        const int on = words.value(0).toInt(&good);
+        if (!good || on < 0 || on > 3)
+            return report(-1);
+        m_state.setPtt(on != 0);
+        return ok(known->name);
+    }
+    case 's':
+        return values(known->name, {{known->label, "0"}, {"TX VFO", "VFOA"}});
+    case 'S':
+        return words.value(0) == "0" ? ok(known->name) : report(-11);
+    case 'q':
+    case 'Q':
+        m_quit = true;
+        return {};
+    default:
+        return report(-4);
+    }
+}
+
+RigctldServer::RigctldServer(RigState state, QObject *parent)
+    : QObject(parent), m_state(std::move(state)), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &RigctldServer::accept);
+}
+
+RigctldServer::~RigctldServer() = default;
+
+bool RigctldServer::listen(const QString &address, quint16 port, QString *why)
+{
+    QHostAddress host;
+    if (!host.setAddress(address)) {
+        if (why)
+            *why = QStringLiteral("%1 is no address").arg(address);
+        return false;
+    }
+    if (!m_server->listen(host, port)) {
+        if (why)
+            *why = m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 RigctldServer::port() const { return m_server->serverPort(); }
+
+void RigctldServer::accept()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (m_clients >= kMaxClients) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_clients;
+        socket->setReadBufferSize(kMaxUnread);
+        auto *session = new RigctldSession(m_state);
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        idle->start(kIdleMs);
+        connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, session, idle] {
+            idle->start(kIdleMs);
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(kMaxLine + 2);
+                if (!line.endsWith('\n')) {
+                    socket->abort();   // a line longer than any command
+                    return;
+                }
+                socket->write(session->answer(line));
+                if (session->quit()) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+            }
+            if (socket->bytesAvailable() > kMaxLine)
+                socket->abort();   // no line end in sight
+            else if (socket->bytesToWrite() > kMaxUnread)
+                socket->abort();   // a client that does not read its answers
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, session] {
+            --m_clients;
+            delete session;
+            socket->deleteLater();
+        });
+    }
+}
+
+void RigRequests::pass(const std::function<QString(Request::Kind)> &read, const std::function<void(Request::Kind, const QString &)> &write)
+{
+    // One a pass, in order (a mode never overtakes the frequency before it):
+    // the link takes it at its next set tick.
+    if (!m_waiting.empty() && read(m_waiting.front().kind).isEmpty()) {
+        write(m_waiting.front().kind, m_waiting.front().text);
+        m_waiting.pop_front();
+    }
+}
+
+QString setFrequencyText(qint64 hz)
+{
+    const QString text = frequencyText((hz + 50) / 100 * 100);
+    return hz < 10000000 ? u'0' + text : text;
+}
+
+RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
+{
+    const Profile &p = station.profile;
+    if (p.readInt(u"RIGCTLD", u"ENABLED", 0) != 1)
+        return nullptr;
+    auto requests = std::make_shared<RigRequests>();
+    RigState state;
+    state.frequency = [&link] { return link.frequency(); };
+    state.mode = [&p] { return p.read(keys::trx::TEV_TRXCONTROL_MODE); };
+    state.ptt = [&p] { return p.read(keys::trx::TEV_TRXCONTROL_PTT) == 1; };
+    state.canPtt = [&link] { return link.pttByLine(); };
+    state.setFrequency = [requests](qint64 hz) { requests->push({RigRequests::Request::Frequency, setFrequencyText(hz)}); };
+    state.setMode = [requests](const QString &mode) { requests->push({RigRequests::Request::Mode, mode}); };
+    state.setPtt = [&p](bool on) { p.write(keys::trx::TEV_TRXCONTROL_PTT, on ? 1 : 0); };
+    auto *server = new RigctldServer(std::move(state), &link);
+    const QString address = p.read(u"RIGCTLD", u"ADDRESS", u"127.0.0.1");
+    const int port = p.readInt(u"RIGCTLD", u"PORT", 4532);
+    if (port <= 0 || port > 65535 || !server->listen(address, quint16(port), why)) {
+        delete server;
+        return nullptr;
+    }
+    auto *feed = new QTimer(server);
+    QObject::connect(feed, &QTimer::timeout, server, [requests, &p] {
+        using Kind = RigRequests::Request::Kind;
+        auto key = [](Kind k) { return k == RigRequests::Request::Frequency ? keys::trx::TEV_TRXCONTROL_SETFREQUENCY : keys::trx::TEV_TRXCONTROL_SETMODE; };
+        requests->pass([&](Kind k) { return p.read(key(k)); }, [&](Kind k, const QString &v) { p.write(key(k), v); });
+    });
+    feed->start(20);
+    return server;
+}
+
+} // namespace tev
