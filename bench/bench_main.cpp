@@ -88,6 +88,8 @@ public:
             } else if (name == "SkyrelayFraming") {
                 std::snprintf(note, sizeof note, "%.0f messages/s sealed, framed and opened; goal >= 10,000", 1e9 / row.ns);
                 goal = note;
+            } else if (name == "RigctldGetFrequency") {
+                goal = "a rigctld client's f on loopback, from the last poll: <= 100 us";
             } else if (name == "SkyrelayResync30k") {
                 std::snprintf(note, sizeof note, "30,000 QSOs to a new slave on loopback in %.1f s; goal <= 30 s", counter("seconds"));
                 goal = note;

@@ -4,10 +4,12 @@
 #include "common/folders.h"
 #include "common/profile.h"
 #include "sidecar/station/station.h"
+#include "sidecar/trx/link/rigctld.h"
 #include "sidecar/trx/link/trxlink.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -106,3 +108,47 @@ void RadioAnswerOnPty(benchmark::State &state)
 BENCHMARK(LinkPollUnchanged);
 BENCHMARK(LinkPollNewFrequency);
 BENCHMARK(RadioAnswerOnPty)->Iterations(200);
+
+// A rigctld client's "f" over loopback, answered from the link's last poll
+// (no radio round trip): the row is one question and its answer.
+namespace {
+
+void RigctldGetFrequency(benchmark::State &state)
+{
+    tev::RigState rig;
+    rig.frequency = [] { return std::optional<qint64>(14025300); };
+    rig.mode = [] { return QStringLiteral("CW"); };
+    rig.ptt = [] { return false; };
+    rig.canPtt = [] { return false; };
+    rig.setFrequency = [](qint64) {};
+    rig.setMode = [](const QString &) {};
+    rig.setPtt = [](bool) {};
+    tev::RigctldServer server(rig);
+    if (!server.listen(QStringLiteral("127.0.0.1"), 0)) {
+        state.SkipWithError("no port");
+        return;
+    }
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!client.waitForConnected(3000)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    QByteArray answer;
+    for (auto _ : state) {
+        client.write("f\n");
+        client.flush();
+        answer.clear();
+        while (!answer.endsWith('\n')) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            answer += client.readAll();
+        }
+    }
+    if (answer != "14025300\n")
+        state.SkipWithError("a wrong answer");
+}
+
+} // namespace
+
+BENCHMARK(RigctldGetFrequency);

@@ -1,0 +1,112 @@
+// The rigctld protocol of the link, without sockets: short and long
+// commands, the extended answers, VFO arguments, errors, and the one-at-a-
+// time hand-over of requests to the host's keys.
+#include "sidecar/trx/link/rigctld.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tev;
+
+namespace {
+
+struct FakeLink {
+    std::optional<qint64> hz = 7025300;
+    QString mode = QStringLiteral("SSB");
+    bool ptt = false, canPtt = true;
+    QList<qint64> frequencies;
+    QStringList modes;
+    RigState state()
+    {
+        RigState s;
+        s.frequency = [this] { return hz; };
+        s.mode = [this] { return mode; };
+        s.ptt = [this] { return ptt; };
+        s.canPtt = [this] { return canPtt; };
+        s.setFrequency = [this](qint64 f) { frequencies << f; };
+        s.setMode = [this](const QString &m) { modes << m; };
+        s.setPtt = [this](bool on) { ptt = on; };
+        return s;
+    }
+};
+
+TEST(Rigctld, AnswersAsHamlibsNetworkRadio)
+{
+    FakeLink link;
+    const RigState state = link.state();
+    RigctldSession s(state);
+    struct Case {
+        const char *in, *out;
+    };
+    const Case cases[] = {
+        {"f\n", "7025300\n"},
+        {"\\get_freq\n", "7025300\n"},
+        {"f VFOA\n", "7025300\n"},
+        {"m\n", "LSB\n2400\n"},   // SSB below 10 MHz
+        {"+f\n", "get_freq:\nFrequency: 7025300\nRPRT 0\n"},
+        {"+m\n", "get_mode:\nMode: LSB\nPassband: 2400\nRPRT 0\n"},
+        {"F 14025000\n", "RPRT 0\n"},
+        {"F VFOA 14026000.000000\n", "RPRT 0\n"},
+        {"F abc\n", "RPRT -1\n"},
+        {"F 5\n", "RPRT -1\n"},
+        {"M CW 500\n", "RPRT 0\n"},
+        {"M PKTUSB 0\n", "RPRT 0\n"},
+        {"M WFM 0\n", "RPRT -1\n"},
+        {"v\n", "VFOA\n"},
+        {"V VFOB\n", "RPRT 0\n"},
+        {"T 1\n", "RPRT 0\n"},
+        {"t\n", "1\n"},
+        {"s\n", "0\nVFOA\n"},
+        {"S 1 VFOB\n", "RPRT -11\n"},
+        {"\\chk_vfo\n", "0\n"},
+        {"\\get_powerstat\n", "1\n"},
+        {"\\set_level RFPOWER 0.5\n", "RPRT -4\n"},
+        {"X\n", "RPRT -4\n"},
+        {"\n", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(s.answer(c.in), QByteArray(c.out)) << c.in;
+    EXPECT_EQ(link.frequencies, (QList<qint64>{14025000, 14026000}));
+    EXPECT_EQ(link.modes, (QStringList{"CW", "RTTY"}));
+    EXPECT_TRUE(link.ptt);
+    // The handshake's state: protocol 0, model 2, ranges, then six masks.
+    const QList<QByteArray> dump = s.answer("\\dump_state\n").split('\n');
+    EXPECT_EQ(dump.value(0), "0");
+    EXPECT_EQ(dump.value(1), "2");
+    EXPECT_EQ(dump.size(), 27);   // 26 lines and the end
+    // No reading yet, no PTT line.
+    link.hz.reset();
+    link.canPtt = false;
+    EXPECT_EQ(s.answer("f\n"), "RPRT -5\n");
+    EXPECT_EQ(s.answer("T 1\n"), "RPRT -11\n");
+    EXPECT_FALSE(s.quit());
+    EXPECT_EQ(s.answer("q\n"), "");
+    EXPECT_TRUE(s.quit());
+
+    EXPECT_EQ(setFrequencyText(7010000), u"07.0100");
+    EXPECT_EQ(setFrequencyText(14025349), u"14.0253");
+    EXPECT_EQ(setFrequencyText(14025350), u"14.0254");
+}
+
+TEST(Rigctld, RequestsWaitForTheHostsKeyToBeFree)
+{
+    RigRequests r;
+    std::map<int, QString> keys;   // kind -> value
+    auto read = [&](RigRequests::Request::Kind k) { return keys[k]; };
+    auto write = [&](RigRequests::Request::Kind k, const QString &v) { keys[k] = v; };
+    keys[RigRequests::Request::Frequency] = QStringLiteral("07.0400");   // the host's, not yet taken
+    r.push({RigRequests::Request::Frequency, QStringLiteral("07.0200")});
+    r.push({RigRequests::Request::Mode, QStringLiteral("CW")});
+    r.pass(read, write);
+    EXPECT_EQ(keys[RigRequests::Request::Frequency], u"07.0400");   // waits; the mode does not overtake it
+    EXPECT_TRUE(keys[RigRequests::Request::Mode].isEmpty());
+    keys[RigRequests::Request::Frequency].clear();   // the link took the host's
+    r.pass(read, write);
+    EXPECT_EQ(keys[RigRequests::Request::Frequency], u"07.0200");
+    r.pass(read, write);
+    EXPECT_EQ(keys[RigRequests::Request::Mode], u"CW");
+    EXPECT_TRUE(r.empty());
+}
+
+} // namespace
