@@ -292,6 +292,7 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
     state.setMode = [requests](const QString &mode) { requests->push({RigRequests::Request::Mode, mode}); };
     state.setPtt = [&p](bool on) { p.write(keys::trx::TEV_TRXCONTROL_PTT, on ? 1 : 0); };
     auto *server = new RigctldServer(std::move(state), &link);
+    server->setObjectName(QStringLiteral("rigctld"));
     const QString address = p.read(u"RIGCTLD", u"ADDRESS", u"127.0.0.1");
     const int port = p.readInt(u"RIGCTLD", u"PORT", 4532);
     if (port <= 0 || port > 65535 || !server->listen(address, quint16(port), why)) {
@@ -306,6 +307,19 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
     });
     feed->start(20);
     return server;
+}
+
+void updateRigctldServer(Station &station, TrxLink &link)
+{
+    auto *running = link.findChild<RigctldServer *>(QStringLiteral("rigctld"), Qt::FindDirectChildrenOnly);
+    const bool wanted = station.profile.readInt(u"RIGCTLD", u"ENABLED", 0) == 1;
+    if (running && !wanted)
+        delete running;
+    if (running || !wanted)
+        return;
+    QString why;
+    if (!startRigctldServer(station, link, &why))
+        qWarning("rigctld server: %s", qPrintable(why));
 }
 
 } // namespace tev

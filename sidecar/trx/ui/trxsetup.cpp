@@ -110,6 +110,11 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     m_transverter70 = check("TRXTransverter70", text(m_station, 347), p.read(keys::trx::TRXTRANSVERTER70));
     m_filterSetup = check("FilterSetup", text(m_station, 360), p.read(keys::trx::TRXFILTERSETUP));
     m_sams = check("SAMSonoff", QStringLiteral("SAMS Antenna Tuner"), p.read(keys::sams::SAMS));
+    m_rigctld = check("RigctldOn",
+                      QStringLiteral("Share the radio with other programs (rigctld, %1:%2)")
+                          .arg(p.read(u"RIGCTLD", u"ADDRESS", u"127.0.0.1"))
+                          .arg(p.readInt(u"RIGCTLD", u"PORT", 4532)),
+                      p.readInt(u"RIGCTLD", u"ENABLED", 0));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Port:"), m_port);
@@ -128,7 +133,7 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     form->addRow(QStringLiteral("RTS-Line, Pin 7 :"), m_rts);
     form->addRow(QStringLiteral("DTR-Line, Pin 4 :"), m_dtr);
     auto *checks = new QVBoxLayout;
-    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams})
+    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams, m_rigctld})
         checks->addWidget(c);
     auto *hint = new QLabel(text(m_station, 22), this);
     hint->setObjectName(QStringLiteral("Hinweis"));
@@ -213,6 +218,7 @@ void TrxSetup::apply()
     for (const auto &[key, box] : checks)
         p.write(key, box->isChecked() ? u"1" : u"0");
     p.write(keys::sams::SAMS, m_sams->isChecked() ? u"1" : u"0");
+    p.write(u"RIGCTLD", u"ENABLED", m_rigctld->isChecked() ? u"1" : u"0");
     if (m_ui.trx())
         m_ui.trx()->TRX_Initialisierung();   // reads the settings again
 }

@@ -25,9 +25,7 @@ void installTransceiverLink(StationWindows &ui, LinkTiming timing)
     ui.commandActions[22] = [link] { link->TRX_Initialisierung(); };
     ui.commandActions[24] = [link] { link->TRX_RIT_ruecksetzen(); };
     // Other programs share the radio through the link (RIGCTLD/ENABLED).
-    QString why;
-    if (!startRigctldServer(ui.station, *link, &why) && !why.isEmpty())
-        qWarning("rigctld server: %s", qPrintable(why));
+    updateRigctldServer(ui.station, *link);
 
     QObject::connect(link, &TrxLink::lost, link, [&ui] {
         if (headless())
