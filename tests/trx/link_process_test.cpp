@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QUdpSocket>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -225,6 +227,60 @@ TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
     run({QStringLiteral("F"), QStringLiteral("14030000")});
     EXPECT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0300", 5000));
     EXPECT_TRUE(shack.sidecar->running());
+}
+
+// The station's tools hear the link: one RadioInfo packet a change, as XML.
+TEST(LinkBroadcasts, OneRadioInfoAChange)
+{
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = listener.localPort();
+    struct Told : Shack {
+        Told(quint16 p) : Shack("kenwood", "KENWOOD", "5E", [p](TempStation &st) {
+            st.write(QStringLiteral("BROADCAST"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+            st.write(QStringLiteral("BROADCAST"), QStringLiteral("PORT"), QString::number(p));
+            st.write(QStringLiteral("GENERAL"), QStringLiteral("CALL"), QStringLiteral("DL7TEV"));
+        }) {}
+    } shack(port);
+    struct Packet {
+        QString freq, mode, op;
+    };
+    QList<Packet> packets;
+    auto collect = [&] {
+        while (listener.hasPendingDatagrams()) {
+            QByteArray d(int(listener.pendingDatagramSize()), '\0');
+            listener.readDatagram(d.data(), d.size());
+            QXmlStreamReader xml(d);
+            Packet p;
+            bool root = false;
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                const QString name = xml.name().toString();
+                if (name == u"RadioInfo")
+                    root = true;
+                else if (name == u"Freq")
+                    p.freq = xml.readElementText();
+                else if (name == u"Mode")
+                    p.mode = xml.readElementText();
+                else if (name == u"OpCall")
+                    p.op = xml.readElementText();
+            }
+            EXPECT_FALSE(xml.hasError()) << d.toStdString();
+            EXPECT_TRUE(root);
+            packets.append(p);
+        }
+    };
+    ASSERT_TRUE(waitUntil([&] { collect(); return !packets.isEmpty(); }, kFirstReading + 2000));
+    EXPECT_EQ(packets.first().freq, u"1402530");   // tens of hertz
+    EXPECT_EQ(packets.first().op, u"DL7TEV");
+    waitUntil([&] { collect(); return false; }, 1500);
+    const qsizetype before = packets.size();
+    shack.request("TEV_TRXCONTROL_SETFREQUENCY", "07.0100");
+    ASSERT_TRUE(waitUntil([&] { collect(); return packets.size() > before; }, 5000));
+    waitUntil([&] { collect(); return false; }, 2500);
+    ASSERT_EQ(packets.size(), before + 1);
+    EXPECT_EQ(packets.last().freq, u"701000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LinkWithRadio,

@@ -3,6 +3,7 @@
 #include "common/messagebox.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/core/statusmessages.h"
+#include "sidecar/trx/link/broadcast.h"
 #include "sidecar/trx/link/rigctld.h"
 #include "sidecar/trx/link/trxlink.h"
 #include "sidecar/trx/ui/filtercontrol.h"
@@ -26,6 +27,8 @@ void installTransceiverLink(StationWindows &ui, LinkTiming timing)
     ui.commandActions[24] = [link] { link->TRX_RIT_ruecksetzen(); };
     // Other programs share the radio through the link (RIGCTLD/ENABLED).
     updateRigctldServer(ui.station, *link);
+    // And tells the station's tools on the network where it is (BROADCAST/ENABLED).
+    startRadioBroadcast(ui.station, *link);
 
     QObject::connect(link, &TrxLink::lost, link, [&ui] {
         if (headless())
