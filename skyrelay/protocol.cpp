@@ -3,6 +3,8 @@
 #include "common/cp1252.h"
 #include "common/profile.h"
 
+#include <limits>
+
 namespace tev::skyrelay {
 
 namespace {
@@ -82,6 +84,11 @@ QString slotKey(const QString &prefix, int k, bool rest)
 
 std::optional<OwnQso> nextOwnQso(const Profile &profile)
 {
+    // The host fills the first free slot, so a newer QSO can sit in a lower
+    // slot than an older one: the oldest goes first, by the QSO number in
+    // front of the text (a text without one keeps its slot's order, after them).
+    std::optional<OwnQso> oldest;
+    int oldestNumber = 0;
     for (int k = 1; k <= kSlots; ++k) {
         const QString first = profile.read(kNetwork, slotKey(kQsoOut, k, false), u"");
         if (first.isEmpty())
@@ -89,9 +96,15 @@ std::optional<OwnQso> nextOwnQso(const Profile &profile)
         const QString rest = profile.read(kNetwork, slotKey(kQsoOut, k, true), u"");
         if (rest.isEmpty())
             continue;   // the host writes its rest a moment later: the QSO waits for it
-        return OwnQso{k, first + rest};
+        bool numbered = false;
+        const int number = first.left(5).toInt(&numbered);
+        const int key = numbered ? number : std::numeric_limits<int>::max();
+        if (!oldest || key < oldestNumber) {
+            oldest = OwnQso{k, first + rest};
+            oldestNumber = key;
+        }
     }
-    return std::nullopt;
+    return oldest;
 }
 
 void clearOwnQso(const Profile &profile, int slot)

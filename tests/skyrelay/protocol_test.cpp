@@ -97,6 +97,14 @@ TEST(SkyrelayHandOver, SlotsSplitAt200AndFillInOrder)
     EXPECT_EQ(own->text, u"firstsecond");
     clearOwnQso(p, 3);
     EXPECT_FALSE(nextOwnQso(p));
+    // A newer QSO in a lower slot (it was free first) waits for the older one.
+    p.write(u"NETWORK", u"QSOOUT1", u"00012_newer");
+    p.write(u"NETWORK", u"QSOOUT11", u"rest");
+    p.write(u"NETWORK", u"QSOOUT2", u"00011_older");
+    p.write(u"NETWORK", u"QSOOUT21", u"rest");
+    EXPECT_EQ(nextOwnQso(p)->slot, 2);
+    clearOwnQso(p, 2);
+    EXPECT_EQ(nextOwnQso(p)->slot, 1);
 }
 
 TEST(SkyrelayStores, TheQueueKeepsEveryLineAndDeliveredSurvivesARestart)
