@@ -1,6 +1,5 @@
 #include "freshen/updatelist.h"
 
-#include "common/cp1252.h"
 #include "common/folders.h"
 #include "common/textlines.h"
 

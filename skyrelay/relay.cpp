@@ -2,9 +2,9 @@
 
 #include "common/folders.h"
 #include "common/keys/general.h"
-#include "common/logging.h"
 #include "common/keys/lastsetup.h"
 #include "common/keys/setup.h"
+#include "common/logging.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
 #include "common/textlines.h"
@@ -361,7 +361,8 @@ void Skyrelay::onQso(Link *link, const Message &m)
 {
     const bool acknowledged = m.data2 == kUpdateQso;
     if (m_s.isMaster()) {
-        const bool fresh = !m_delivered.contains(qsoIdentity(m.data1)) && !m_waitingIds.contains(qsoIdentity(m.data1));
+        const std::uint64_t id = qsoIdentity(m.data1);
+        const bool fresh = !m_delivered.contains(id) && !m_waitingIds.contains(id);
         deliver(m.data1, acknowledged ? link->station() : 0);
         if (fresh)
             sendToSlaves(compose('Q', m.station, m.data1, m.data2, {m.mode, m.frequency, m.running, m.op}), m.station);
@@ -631,7 +632,7 @@ void Skyrelay::deliver(const QString &text, int ackTo)
     if (m_waitingIds.contains(id))
         return;   // acknowledged once it is stored
     m_forHost.push_back({text, id, ackTo});
-    ++m_waitingIds[id];
+    m_waitingIds.insert(id);
     storeWaiting();
 }
 
@@ -643,8 +644,7 @@ void Skyrelay::storeWaiting()
         m_delivered.add(f.id);
         if (f.ackTo)
             acks.emplace_back(f.ackTo, f.id);
-        if (--m_waitingIds[f.id] <= 0)
-            m_waitingIds.erase(f.id);
+        m_waitingIds.erase(f.id);
         m_forHost.pop_front();
     }
     if (acks.empty())

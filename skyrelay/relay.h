@@ -24,7 +24,7 @@
 #include <array>
 #include <deque>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QTcpServer;
@@ -157,7 +157,7 @@ private:
     UploadQueue m_queue;
     Delivered m_delivered;
     std::deque<ForHost> m_forHost;
-    std::unordered_map<std::uint64_t, int> m_waitingIds;   // in m_forHost: how many
+    std::unordered_set<std::uint64_t> m_waitingIds;   // the identities in m_forHost
 
     struct Sync;
     std::unique_ptr<Sync> m_sync;

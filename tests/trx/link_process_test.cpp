@@ -171,13 +171,11 @@ TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
     if (rigctl.isEmpty())
         GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
     const quint16 port = freeLoopbackPort();
-    struct Rigctld : Shack {
-        Rigctld(quint16 p) : Shack("kenwood", "KENWOOD", "5E", [p](TempStation &st) {
-            st.write(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED"), QStringLiteral("1"));
-            st.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(p));
-            st.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QStringLiteral("PTT"));
-        }) {}
-    } shack(port);
+    Shack shack("kenwood", "KENWOOD", "5E", [port](TempStation &st) {
+        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(port));
+        st.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QStringLiteral("PTT"));
+    });
     ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
     const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
     auto run = [&](const QStringList &args) {
@@ -235,13 +233,11 @@ TEST(LinkBroadcasts, OneRadioInfoAChange)
     QUdpSocket listener;
     ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
     const quint16 port = listener.localPort();
-    struct Told : Shack {
-        Told(quint16 p) : Shack("kenwood", "KENWOOD", "5E", [p](TempStation &st) {
-            st.write(QStringLiteral("BROADCAST"), QStringLiteral("ENABLED"), QStringLiteral("1"));
-            st.write(QStringLiteral("BROADCAST"), QStringLiteral("PORT"), QString::number(p));
-            st.write(QStringLiteral("GENERAL"), QStringLiteral("CALL"), QStringLiteral("DL7TEV"));
-        }) {}
-    } shack(port);
+    Shack shack("kenwood", "KENWOOD", "5E", [port](TempStation &st) {
+        st.write(QStringLiteral("BROADCAST"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+        st.write(QStringLiteral("BROADCAST"), QStringLiteral("PORT"), QString::number(port));
+        st.write(QStringLiteral("GENERAL"), QStringLiteral("CALL"), QStringLiteral("DL7TEV"));
+    });
     struct Packet {
         QString freq, mode, op;
     };
