@@ -1,5 +1,7 @@
 #include "common/stationfiles.h"
 
+#include <QDir>
+
 namespace tev {
 
 StationFiles::StationFiles(const QStringList &arguments)
@@ -7,6 +9,14 @@ StationFiles::StationFiles(const QStringList &arguments)
 {
     setProcessProfile(&profile);
     Profile::followEventLoop();
+}
+
+std::unique_ptr<QLockFile> lockStationProgram(const ProgramFolders &folders, const QString &program)
+{
+    QDir().mkpath(folders.TempPath);
+    auto lock = std::make_unique<QLockFile>(folders.TempPath + program + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    return lock->tryLock(0) ? std::move(lock) : nullptr;
 }
 
 } // namespace tev

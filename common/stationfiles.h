@@ -5,7 +5,10 @@
 #include "common/folders.h"
 #include "common/profile.h"
 
+#include <QLockFile>
 #include <QStringList>
+
+#include <memory>
 
 namespace tev {
 
@@ -17,5 +20,11 @@ struct StationFiles {
     const ProgramFolders folders;
     const Profile profile;
 };
+
+// One program of a kind for a station folder: the lock on
+// Temp/<program>.lock, held while the returned object lives; nothing when
+// another one holds it (the host's window key alone cannot tell: a new host
+// writes its own).
+std::unique_ptr<QLockFile> lockStationProgram(const ProgramFolders &folders, const QString &program);
 
 } // namespace tev

@@ -10,20 +10,15 @@
 #include "common/messagebox.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     tev::startGuiProgram(QStringLiteral("lanyard"));
     const tev::StationFiles files(QApplication::arguments());
-    // One lanyard a station: a second one would move every file twice. (The
-    // host's window key alone cannot tell: a new host writes its own.)
-    QDir().mkpath(files.folders.TempPath);
-    QLockFile lock(files.folders.TempPath + QStringLiteral("lanyard.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    // One lanyard a station: a second one would move every file twice.
+    const auto lock = tev::lockStationProgram(files.folders, QStringLiteral("lanyard"));
+    if (!lock) {
         tev::Message_Box(QStringLiteral("lanyard already runs for this station (%1).").arg(files.folders.ProgramPath),
                          QStringLiteral("Network TevLog"));
         return 0;

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLockFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -62,10 +61,9 @@ int main(int argc, char **argv)
     }
 
     const tev::StationFiles files(QApplication::arguments());
-    QDir().mkpath(files.folders.TempPath);
-    QLockFile lock(files.folders.TempPath + QStringLiteral("skyrelay.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    // One skyrelay a station: a second one would send every QSO twice.
+    const auto lock = tev::lockStationProgram(files.folders, QStringLiteral("skyrelay"));
+    if (!lock) {
         tev::Message_Box(QStringLiteral("skyrelay already runs for this station (%1).").arg(files.folders.ProgramPath),
                          QStringLiteral("Inet TevLog"));
         return 0;

@@ -156,6 +156,15 @@ void Skyrelay::clearStation(int n)
 
 // ---- links ----
 
+void Skyrelay::dropLink(std::size_t i)
+{
+    if (Link *link = m_links[i]) {
+        link->close();
+        link->deleteLater();
+        m_links[i] = nullptr;
+    }
+}
+
 void Skyrelay::listen(int n)
 {
     auto *server = new QTcpServer(this);
@@ -193,10 +202,9 @@ void Skyrelay::adopt(Link *link)
     const int n = link->station();
     std::erase_if(m_pending, [link](const QPointer<Link> &l) { return l.isNull() || l == link; });
     link->disconnect(this);
-    if (Link *old = slaveLink(n)) {
+    if (slaveLink(n)) {
         // The same station again (it restarted before we noticed): the new link wins.
-        old->close();
-        old->deleteLater();
+        dropLink(index(n));
         if (m_sync && m_sync->station == n)
             endSync(false);
     }
@@ -217,10 +225,7 @@ void Skyrelay::adopt(Link *link)
 
 void Skyrelay::connectToMaster()
 {
-    if (Link *old = m_links[0]) {
-        old->close();
-        old->deleteLater();
-    }
+    dropLink(0);
     auto *link = new Link(m_s.masterAddress, quint16(m_s.connectBase + m_s.station), m_s.station, m_s.networkKey, this);
     m_links[0] = link;
     connect(link, &Link::received, this, [this, link](const QByteArray &bytes) { received(link, bytes); });
@@ -402,11 +407,7 @@ void Skyrelay::onAcknowledgement(Link *link, const Message &m)
 
 void Skyrelay::onMasterClosed()
 {
-    if (Link *link = m_links[0]) {
-        link->close();
-        link->deleteLater();
-        m_links[0] = nullptr;
-    }
+    dropLink(0);
     m_connecting = false;
     setStatus(QStringLiteral("Master shut down"));
     showTalk(QStringLiteral("Master shut down"));
@@ -429,11 +430,7 @@ void Skyrelay::slaveClosed(int n, const QString &why, int errorNumber)
         showMessage(QStringLiteral("Error Master Port %1: %2  %3").arg(n).arg(errorNumber).arg(why));
     }
     showTalk(shutDown);
-    if (Link *link = slaveLink(n)) {
-        link->close();
-        link->deleteLater();
-        m_links[index(n)] = nullptr;
-    }
+    dropLink(index(n));
     sendToSlaves(message('T', shutDown));
     m_silence[index(n)] = kClosed;
     Stationszaehler_auswerten();
@@ -448,11 +445,7 @@ void Skyrelay::Stationszaehler_auswerten()
             m_silence[index(n)] = 0;
             m_status[index(n)].clear();
             m_online[index(n)] = false;
-            if (Link *link = slaveLink(n)) {
-                link->close();
-                link->deleteLater();
-                m_links[index(n)] = nullptr;
-            }
+            dropLink(index(n));
             if (m_sync && m_sync->station == n)
                 endSync(false);
             sendToSlaves(composeB(n));
@@ -465,11 +458,7 @@ void Skyrelay::Stationszaehler_auswerten()
         return;
     m_silence[0] = 0;
     m_connecting = false;
-    if (Link *link = m_links[0]) {
-        link->close();
-        link->deleteLater();
-        m_links[0] = nullptr;
-    }
+    dropLink(0);
     m_online[0] = false;
     m_online[index(m_s.station)] = false;
     m_readyToSend = true;

@@ -98,6 +98,7 @@ private:
     void clearStation(int n);
 
     // Links.
+    void dropLink(std::size_t i);   // closed, and gone once its events are over
     void listen(int n);
     void accepted(int n);
     void adopt(Link *link);

@@ -82,8 +82,11 @@ int passband(const QString &mode)
 QString hamlibMode(const QString &mode, qint64 hz)
 {
     const QString m = mode.trimmed().toUpper();
-    if (m == u"SSB")
-        return hz >= 10000000 ? QStringLiteral("USB") : QStringLiteral("LSB");
+    if (m == u"SSB") {
+        // The link's own sideband of the band; off the bands, the common rule.
+        const QString byBand = TRX_Mode_berechnen(trxBand(hz));
+        return !byBand.isEmpty() ? byBand : hz >= 10000000 ? QStringLiteral("USB") : QStringLiteral("LSB");
+    }
     if (m == u"USB" || m == u"LSB" || m == u"CW" || m == u"AM" || m == u"FM" || m == u"RTTY" || m == u"CWR" || m == u"RTTYR")
         return m;
     if (m == u"PSK" || m == u"DIGI" || m == u"DATA")
@@ -277,6 +280,8 @@ QString setFrequencyText(qint64 hz)
     return hz < 10000000 ? u'0' + text : text;
 }
 
+namespace {
+
 RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
 {
     const Profile &p = station.profile;
@@ -308,6 +313,8 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
     feed->start(20);
     return server;
 }
+
+} // namespace
 
 void updateRigctldServer(Station &station, TrxLink &link)
 {

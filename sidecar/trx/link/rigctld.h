@@ -92,11 +92,9 @@ class TrxLink;
 // before the point at least ("07.0253"), as the band maps write it.
 QString setFrequencyText(qint64 hz);
 
-// The server of RIGCTLD (ENABLED 1, ADDRESS default 127.0.0.1, PORT default
-// 4532) on the link; nothing when it is off or the port cannot be had (why).
-RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why = nullptr);
-// Starts or ends the link's server as RIGCTLD says now (at start and whenever
-// the link is set up again); a server already listening stays.
+// Starts or ends the link's server as RIGCTLD says now (ENABLED 1, ADDRESS
+// default 127.0.0.1, PORT default 4532), at start and whenever the link is
+// set up again; a server already listening stays.
 void updateRigctldServer(Station &station, TrxLink &link);
 
 } // namespace tev
