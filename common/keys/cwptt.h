@@ -19,6 +19,15 @@ inline constexpr TextKey TIMING{u"CW-PTT", u"TIMING", u""};
 
 } // namespace tev::keys::cwptt
 
+// Ours: other programs key through the keyer as through cwdaemon (UDP); off unless ENABLED is 1.
+namespace tev::keys::cwdaemon {
+
+inline constexpr NumberKey ENABLED{u"CWDAEMON", u"ENABLED", 0};
+inline constexpr TextKey ADDRESS{u"CWDAEMON", u"ADDRESS", u"127.0.0.1"};
+inline constexpr NumberKey PORT{u"CWDAEMON", u"PORT", 6789};
+
+} // namespace tev::keys::cwdaemon
+
 namespace tev::keys::winkey {
 
 inline constexpr TextKey DETECTED_SPEED_LPM{u"WINKEY", u"DETECTED-SPEED-LPM", u""};

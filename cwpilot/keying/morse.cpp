@@ -54,11 +54,11 @@ std::vector<Step> characterPlan(QStringView pattern, const CwTiming &t)
     std::vector<Step> plan;
     for (QChar s : pattern) {
         if (s == u'.') {
-            plan.push_back({Step::Down, t.dot});
-            plan.push_back({Step::Up, t.dot});
+            plan.push_back({Step::Down, t.dot + t.weight});
+            plan.push_back({Step::Up, t.dot - t.weight});
         } else if (s == u'-') {
-            plan.push_back({Step::Down, t.dash});
-            plan.push_back({Step::Up, t.dot});
+            plan.push_back({Step::Down, t.dash + t.weight});
+            plan.push_back({Step::Up, t.dot - t.weight});
         } else if (s == u' ') {
             plan.push_back({Step::None, t.space});
         } else if (s == u'%') {

@@ -24,6 +24,7 @@ inline constexpr double kUnitMsAtOneWpm = 1250.625;
 struct CwTiming {
     double dot = 0.95, dash = 2.70, letter = 1.50, space = 3.00;   // units
     double wpm = 20;
+    double weight = 0;   // units added to each mark and taken from the space after it
     static CwTiming fromKeys(int dot, int dash, int pauseLetter, int pauseSpace, int cwSpeed);
     double unitMs() const { return kUnitMsAtOneWpm / wpm; }
 };
@@ -34,7 +35,8 @@ struct Step {
     double units;   // the wait after the edge
     bool operator==(const Step &) const = default;
 };
-// The steps of a pattern: "." down dot, up dot; "-" down dash, up dot;
+// The steps of a pattern: "." down dot, up dot; "-" down dash, up dot
+// (each mark longer by the weight and its space as much shorter);
 // " " a wait of space; "%" a wait of letter.
 std::vector<Step> characterPlan(QStringView pattern, const CwTiming &timing);
 

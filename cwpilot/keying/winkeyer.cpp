@@ -119,6 +119,11 @@ ReadBack readBack(QByteArrayView bytes, int potBase)
     const quint8 first = quint8(bytes.front());
     if (first >= 192)
         r.busy = (first & 4) != 0;
+    for (char c : bytes)
+        if (quint8(c) >= 192) {
+            r.sawBusy = r.sawBusy || (c & 4);
+            r.idleAtEnd = !(c & 4);
+        }
     return r;
 }
 

@@ -54,10 +54,12 @@ std::vector<QByteArray> settingsCommands(const Settings &s, int cwSpeed);
 std::vector<QByteArray> messageBytes(quint32 msg, quint64 wParam);
 
 // What a read of the keyer's bytes tells: the pot speed in letters per
-// minute (from the last byte) and busy (from the first).
+// minute (from the last byte) and busy (from the first); and, over all its
+// status bytes, whether one said busy and whether the last said idle.
 struct ReadBack {
     std::optional<int> speedLpm;
     std::optional<bool> busy;
+    bool sawBusy = false, idleAtEnd = false;
 };
 ReadBack readBack(QByteArrayView bytes, int potBase);
 

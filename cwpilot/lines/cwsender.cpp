@@ -1,5 +1,6 @@
 #include "cwpilot/lines/cwsender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <pthread.h>
@@ -13,6 +14,8 @@ constexpr std::int64_t kPauseNs = 1'000'000;   // longer since the last deadline
 // scheduler's wake-up can be late by this much without hurting the edge.
 constexpr std::int64_t kSleepMarginRealtimeNs = 300'000;
 constexpr std::int64_t kSleepMarginNs = 1'000'000;
+// A stoppable wait looks at its stop this often while it sleeps.
+constexpr std::int64_t kStopSliceNs = 5'000'000;
 
 std::int64_t monotonicNs()
 {
@@ -52,6 +55,30 @@ void MonotonicClock::waitUntil(std::int64_t deadline)
     }
 }
 
+bool MonotonicClock::waitUntil(std::int64_t deadline, const std::atomic<bool> &stop)
+{
+    const std::int64_t margin = m_realtime ? kSleepMarginRealtimeNs : kSleepMarginNs;
+    for (std::int64_t now = monotonicNs(); deadline - now > margin; now = monotonicNs()) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        const std::int64_t wake = std::min(deadline - margin, now + kStopSliceNs);
+        timespec ts{time_t(wake / 1'000'000'000), long(wake % 1'000'000'000)};
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    }
+    while (monotonicNs() < deadline)
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+    return !stop.load();
+}
+
+bool KeyClock::waitUntil(std::int64_t deadline, const std::atomic<bool> &stop)
+{
+    if (stop.load())
+        return false;
+    waitUntil(deadline);
+    return !stop.load();
+}
+
 void MonotonicClock::raise()
 {
     if (!m_realtime)
@@ -75,7 +102,7 @@ QString MonotonicClock::scheduling() const
     return m_realtime ? QStringLiteral("real-time") : QStringLiteral("normal scheduling");
 }
 
-void CwSender::CW_Wait(double units, double unitMs)
+bool CwSender::CW_Wait(double units, double unitMs)
 {
     // A pause is time the keyer did not key: since the last wait returned,
     // not since its deadline (an edge that came late must not move the rest).
@@ -84,11 +111,12 @@ void CwSender::CW_Wait(double units, double unitMs)
         m_reference = now;
     m_started = true;
     m_reference += std::int64_t(std::llround(units * unitMs * 1e6));
-    m_clock.waitUntil(m_reference);
+    const bool waited = m_stop ? m_clock.waitUntil(m_reference, *m_stop) : (m_clock.waitUntil(m_reference), true);
     m_returned = m_clock.nowNs();
+    return waited;
 }
 
-void CwSender::run(const std::vector<Step> &plan, const CwTiming &timing, const Key &key)
+bool CwSender::run(const std::vector<Step> &plan, const CwTiming &timing, const Key &key)
 {
     // Raised until idle() says the keying is over: a character that follows
     // at once must not wait behind other programs between the two.
@@ -96,22 +124,29 @@ void CwSender::run(const std::vector<Step> &plan, const CwTiming &timing, const 
     for (const Step &s : plan) {
         if (s.key != Step::None)
             key(s.key == Step::Down);
-        CW_Wait(s.units, timing.unitMs());
+        if (!CW_Wait(s.units, timing.unitMs())) {
+            if (s.key == Step::Down)
+                key(false);   // stopped in the middle of a mark
+            return false;
+        }
     }
+    return true;
 }
 
 void CwSender::idle() { m_clock.lower(); }
 
-void CwSender::sendCharacter(QChar character, const CwTiming &timing, const Key &key)
+bool CwSender::sendCharacter(QChar character, const CwTiming &timing, const Key &key)
 {
-    run(characterPlan(Morse_Pattern(character), timing), timing, key);
+    return run(characterPlan(Morse_Pattern(character), timing), timing, key);
 }
 
 void CwSender::sendElement(Element element, const CwTiming &timing, const Key &key)
 {
     if (element == Element::None)
         return;
-    run({{Step::Down, element == Element::Dot ? timing.dot : timing.dash}, {Step::Up, timing.dot}}, timing, key);
+    run({{Step::Down, (element == Element::Dot ? timing.dot : timing.dash) + timing.weight},
+         {Step::Up, timing.dot - timing.weight}},
+        timing, key);
 }
 
 } // namespace tev::keying

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +24,8 @@ public:
     virtual ~KeyClock() = default;
     virtual std::int64_t nowNs() = 0;
     virtual void waitUntil(std::int64_t deadlineNs) = 0;
+    // The same, ended early when stop is set (from another thread): false then.
+    virtual bool waitUntil(std::int64_t deadlineNs, const std::atomic<bool> &stop);
     // Raised priority while a character or a paddle element is keyed.
     virtual void raise() {}
     virtual void lower() {}
@@ -35,6 +38,7 @@ public:
     MonotonicClock();
     std::int64_t nowNs() override;
     void waitUntil(std::int64_t deadlineNs) override;
+    bool waitUntil(std::int64_t deadlineNs, const std::atomic<bool> &stop) override;
     void raise() override;
     void lower() override;
     // "real-time" when raising works here, else "normal scheduling".
@@ -51,18 +55,25 @@ public:
     using Key = std::function<void(bool down)>;
     explicit CwSender(KeyClock &clock) : m_clock(clock) {}
 
+    // A sender that keys whole messages on its own thread: setting stop ends
+    // the wait in progress, and the key goes up at once.
+    void setStop(const std::atomic<bool> *stop) { m_stop = stop; }
+
     // CW_Wait(f): f units after the end of the last wait (or now, after a pause).
-    void CW_Wait(double units, double unitMs);
-    // The character's pattern keyed on key; nothing (and no wait) for a character without code.
-    void sendCharacter(QChar character, const CwTiming &timing, const Key &key);
+    // False when stopped.
+    bool CW_Wait(double units, double unitMs);
+    // The character's pattern keyed on key; nothing (and no wait) for a
+    // character without code. False when stopped (the key is up then).
+    bool sendCharacter(QChar character, const CwTiming &timing, const Key &key);
     // A paddle element: key down for its length, up, then a dot's pause.
     void sendElement(Element element, const CwTiming &timing, const Key &key);
     // Nothing more to key for now: the clock's priority goes back to normal.
     void idle();
 
 private:
-    void run(const std::vector<Step> &plan, const CwTiming &timing, const Key &key);
+    bool run(const std::vector<Step> &plan, const CwTiming &timing, const Key &key);
     KeyClock &m_clock;
+    const std::atomic<bool> *m_stop = nullptr;
     std::int64_t m_reference = 0;   // the deadline of the last wait
     std::int64_t m_returned = 0;    // when the last wait returned
     bool m_started = false;

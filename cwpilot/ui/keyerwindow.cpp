@@ -10,6 +10,8 @@
 #include "common/utilities.h"
 #include "cwpilot/ui/winkeyform.h"
 
+#include <cstdio>
+
 
 namespace tev {
 
@@ -44,6 +46,7 @@ KeyerParts KeyerParts::machine(const Profile &profile)
             [&profile](int n) { return platform::parallelPortDevice(profile, QStringLiteral("LPT%1").arg(n)); }));
     };
     parts.clock = std::make_unique<keying::MonotonicClock>();
+    parts.messageClock = [] { return std::make_unique<keying::MonotonicClock>(); };
     return parts;
 }
 
@@ -134,6 +137,8 @@ bool KeyerWindow::start()
         m_timer1.start();
         goOn = true;
     });
+    if (goOn)
+        updateCwDaemon();
     if (!goOn)
         setReady(false);
     return goOn;
@@ -256,28 +261,28 @@ void KeyerWindow::TevLog_Message_erkennen(quint32 msg, quint64 w, qint64 l)
         switch (msg) {
         case 2024:
             if (line && (on || off))
-                line->setRts(on);
+                setRts(on);
             break;
         case 2025:
             if (line && (on || off))
-                line->setDtr(on);
+                setDtr(on);
             break;
         case 2027:
         case 2028:
             if (m_lpt && (on || off))
-                m_lpt->setPin(msg == 2027 ? 17 : 16, on);
+                setPin(msg == 2027 ? 17 : 16, on);
             break;
         case 2029:
             if (m_lpt && m_lptOk)
-                sendCharacter(w, [this](bool down) { m_lpt->setPin(17, down); });
+                sendCharacter(w, [this](bool down) { setPin(17, down); });
             break;
         case 2030:
             if (m_lpt && w >= 1 && w <= 17 && (l == 0 || l == 1))
-                m_lpt->setPin(int(w), l == 1);
+                setPin(int(w), l == 1);
             break;
         case 2032:
             if (line)
-                sendCharacter(w, [line](bool down) { line->setDtr(down); });
+                sendCharacter(w, [this](bool down) { setDtr(down); });
             break;
         case 2034:
             unload();
@@ -303,7 +308,9 @@ void KeyerWindow::LPTReadPin_12_13()
         if (e == keying::Element::None)
             return;
         m_profile.write(keys::setup::STOPTEVLOG, u"1");   // the host stops its own keying
-        m_sender->sendElement(e, CW_Timing_Load(), [this](bool down) { m_lpt->setPin(17, down); });
+        if (m_cwDaemon && m_cwDaemon->busy())   // and so does another program's message
+            m_cwDaemon->handle(keying::cwdaemon::Abort{}, {}, 0);
+        m_sender->sendElement(e, CW_Timing_Load(), [this](bool down) { setPin(17, down); });
         m_idle.start();
         m_lastWasDash = e == keying::Element::Dash;
     });
@@ -316,7 +323,7 @@ void KeyerWindow::LPTReadPin_15()
     guarded(ErrorStyle::Long, u"LPTReadPin_15", Where::module(QStringLiteral("MSG_LPT_Port")), [&] {
         const bool pressed = !m_lpt->Pin(15);
         if (pressed != m_footswitchDown) {
-            m_lpt->setPin(16, pressed);
+            setPin(16, pressed);
             m_footswitchDown = pressed;
         }
     });
@@ -381,10 +388,62 @@ void KeyerWindow::Daten_Vom_WinKeyer_auslesen()
     m_unanswered.invalidate();
     m_silentBox.clear();
     const keying::winkey::ReadBack r = keying::winkey::readBack(bytes, m_potBase);
+    if (m_cwDaemon)
+        m_cwDaemon->winKeyerStatus(r.sawBusy, r.idleAtEnd);
     if (r.speedLpm)
         m_profile.write(keys::winkey::DETECTED_SPEED_LPM, QString::number(*r.speedLpm));
     if (r.busy)
         m_profile.write(keys::winkey::DETECTED_BUSY, *r.busy ? u"1" : u"0");
+}
+
+void KeyerWindow::setPin(int pin, bool high)
+{
+    std::lock_guard lock(m_lineMutex);
+    m_lpt->setPin(pin, high);
+}
+
+void KeyerWindow::setDtr(bool on)
+{
+    std::lock_guard lock(m_lineMutex);
+    m_serial->setDtr(on);
+}
+
+void KeyerWindow::setRts(bool on)
+{
+    std::lock_guard lock(m_lineMutex);
+    m_serial->setRts(on);
+}
+
+void KeyerWindow::updateCwDaemon()
+{
+    const Profile &p = m_profile;
+    const bool wanted = p.read(keys::cwdaemon::ENABLED) == 1 && !m_unloaded && m_mode != Mode::None
+        && (m_mode != Mode::Parallel || m_lptOk);
+    if (!wanted) {
+        m_cwDaemon.reset();
+        return;
+    }
+    if (m_cwDaemon)
+        return;
+    CwDaemonServer::Keyer keyer;
+    keyer.timing = [this] { return CW_Timing_Load(); };
+    keyer.clock = m_parts.messageClock ? m_parts.messageClock : [] { return std::make_unique<keying::MonotonicClock>(); };
+    if (m_mode == Mode::WinKeyer) {
+        keyer.winKeyer = [this](const QByteArray &b) { sendToKeyer({b}); };
+        keyer.restoreWinKeyer = [this] { sendSettings(); };
+    } else if (m_mode == Mode::Parallel) {
+        keyer.lines = {[this](bool down) { setPin(17, down); }, [this](bool on) { setPin(16, on); }};
+    } else {
+        keyer.lines = {[this](bool down) { setDtr(down); }, [this](bool on) { setRts(on); }};
+    }
+    auto server = std::make_unique<CwDaemonServer>(std::move(keyer));
+    QString why;
+    const int port = p.read(keys::cwdaemon::PORT);
+    if (port <= 0 || port > 65535 || !server->listen(QHostAddress(p.read(keys::cwdaemon::ADDRESS).trimmed()), quint16(port), &why)) {
+        std::fprintf(stderr, "cwpilot: no cwdaemon on port %d: %s\n", port, qPrintable(why));
+        return;
+    }
+    m_cwDaemon = std::move(server);
 }
 
 void KeyerWindow::toggleSetupWindow()
@@ -405,6 +464,7 @@ void KeyerWindow::unload()
     m_unloaded = true;
     for (QTimer *t : {&m_timer1, &m_timer2, &m_timer3, &m_winKeyTimer})
         t->stop();
+    m_cwDaemon.reset();   // its message stops and its thread lets go of the lines first
     if (m_lpt && m_lptOk) {
         for (int pin = 1; pin <= 17; ++pin)
             m_lpt->setPin(pin, false);

@@ -4,12 +4,15 @@
 // the three modes, READY), the host's messages 2024-2046, the paddle and
 // footswitch timers, the WinKeyer status timer, the host watch and the close
 // path that drops CW and PTT and writes READY "0".
+// Other programs key through it as through cwdaemon when CWDAEMON says so.
 // Collaborations: the window bus; TVicLPT (parallel port), SerialLine (plain
 // lines or a WinKeyer), CwSender on a KeyClock; the WinKeyer protocol; the
-// setup window WinKeyForm; TEVLOG.INI sections CW-PTT and WINKEY.
+// cwdaemon server; the setup window WinKeyForm; TEVLOG.INI sections CW-PTT,
+// WINKEY and CWDAEMON.
 #include "common/messagebox.h"
 #include "common/platform/windowbus.h"
 #include "cwpilot/keying/winkeyer.h"
+#include "cwpilot/lines/cwdaemonserver.h"
 #include "cwpilot/lines/cwsender.h"
 #include "cwpilot/lines/parallelport.h"
 #include "cwpilot/lines/serialline.h"
@@ -22,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tev {
 
@@ -33,6 +37,7 @@ struct KeyerParts {
     std::function<std::unique_ptr<SerialLine>()> serialLine;
     std::function<std::unique_ptr<TVicLPT>()> parallelPort;
     std::unique_ptr<keying::KeyClock> clock;
+    keying::MessageKeyer::MakeClock messageClock;   // for messages keyed for other programs
     // Parts of the machine: Qt SerialPort, ppdev, the monotonic clock.
     static KeyerParts machine(const Profile &profile);
 };
@@ -69,6 +74,10 @@ public:
     int potBase() const { return m_potBase; }
     void setPotBase(int minimum) { m_potBase = minimum; }
 
+    // The cwdaemon server follows CWDAEMON (ENABLED, ADDRESS, PORT) now.
+    void updateCwDaemon();
+    CwDaemonServer *cwDaemon() const { return m_cwDaemon.get(); }
+
 Q_SIGNALS:
     void ended();
 
@@ -83,6 +92,10 @@ private:
     void sendCharacter(quint64 code, const keying::CwSender::Key &key);
     void setReady(bool ready);
     void toggleSetupWindow();
+    // The lines, one change at a time: messages for other programs key them from their own thread.
+    void setPin(int pin, bool high);
+    void setDtr(bool on);
+    void setRts(bool on);
 
     const ProgramFolders &m_folders;
     const Profile &m_profile;
@@ -104,6 +117,8 @@ private:
     bool m_silent = false;        // the WinKeyer stopped answering: host open is asked again
     ConditionBox m_silentBox;
     QPointer<QWidget> m_setup;
+    std::mutex m_lineMutex;
+    std::unique_ptr<CwDaemonServer> m_cwDaemon;
 };
 
 } // namespace tev

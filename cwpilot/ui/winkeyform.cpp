@@ -142,6 +142,18 @@ WinKeyForm::WinKeyForm(KeyerWindow &keyer, const Profile &profile, bool winKeyer
     for (QPushButton *b : {total, exit, applyButton, saveButton})
         buttons->addWidget(b);
     grid->addLayout(buttons, 2, 0, 1, 4);
+    // Whichever port the keyer drives, other programs may key through it; the switch acts at once.
+    auto *shared = new QCheckBox(QStringLiteral("Let other programs key through cwpilot (cwdaemon, UDP %1:%2)")
+                                     .arg(profile.read(keys::cwdaemon::ADDRESS))
+                                     .arg(profile.read(keys::cwdaemon::PORT)),
+                                 this);
+    shared->setObjectName(QStringLiteral("CwDaemon"));
+    shared->setChecked(profile.read(keys::cwdaemon::ENABLED) == 1);
+    connect(shared, &QCheckBox::toggled, this, [this](bool on) {
+        m_profile.write(keys::cwdaemon::ENABLED, on ? 1 : 0);
+        m_keyer.updateCwDaemon();
+    });
+    grid->addWidget(shared, 3, 0, 1, 4);
 
     // Opening: every control from WINKEY, with the window's defaults.
     keying::winkey::Settings s = keying::winkey::Settings::windowDefaults();

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,15 @@ struct Keyer {
         auto c = std::make_unique<VirtualClock>();
         clock = c.get();
         parts.clock = std::move(c);
+        parts.messageClock = [this] {   // messages for other programs: the same virtual time
+            struct Forward final : keying::KeyClock {
+                VirtualClock &c;
+                explicit Forward(VirtualClock &clock) : c(clock) {}
+                std::int64_t nowNs() override { return c.nowNs(); }
+                void waitUntil(std::int64_t d) override { c.waitUntil(d); }
+            };
+            return std::make_unique<Forward>(*clock);
+        };
         parts.parallelPort = [this] {
             return std::make_unique<TVicLPT>(ports, [this](int) {
                 auto r = std::make_unique<FakeRegisters>(edges, *clock);
@@ -323,6 +334,88 @@ TEST(WinKeyForm, CheckApplySaveAndTotalReset)
     k.window->unload();
 }
 
+namespace {
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+} // namespace
+
+TEST(KeyerWindow, OtherProgramsKeyThroughItAsThroughCwdaemon)
+{
+    // Plain serial lines: DTR keys, RTS is PTT.
+    Keyer k("COM3");
+    const quint16 port = freeUdpPort();
+    k.folder.write(QStringLiteral("CWDAEMON"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+    k.folder.write(QStringLiteral("CWDAEMON"), QStringLiteral("PORT"), QString::number(port));
+    ASSERT_TRUE(k.start());
+    ASSERT_NE(k.window->cwDaemon(), nullptr);
+    k.edges.clear();
+    QUdpSocket client;
+    client.bind(QHostAddress::LocalHost, 0);
+    auto send = [&](const QByteArray &d) { client.writeDatagram(d, QHostAddress::LocalHost, port); };
+    send("\x1b" "d10");
+    send("\x1b" "hSENT");
+    send("t");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.hasPendingDatagrams(); }, 5000));
+    EXPECT_EQ(client.receiveDatagram().data(), QByteArray("hSENT\r\n"));
+    EXPECT_EQ(k.marks(QStringLiteral("DTR")), std::vector<double>{2.70});
+    ASSERT_EQ(k.edges.size(), 4u);
+    EXPECT_EQ(k.edges.front().line, u"RTS");
+    EXPECT_EQ(k.edges.back().line, u"RTS");
+    EXPECT_FALSE(k.edges.back().high);
+    // The host's own keying goes on as before.
+    k.message(2032, 'E');
+    EXPECT_EQ(k.marks(QStringLiteral("DTR")).back(), 0.95);
+
+    // The switch in the setup window acts at once.
+    k.message(2046, 0);
+    auto *form = qobject_cast<WinKeyForm *>(k.window->setupWindow());
+    ASSERT_NE(form, nullptr);
+    QCheckBox *shared = form->check(QStringLiteral("CwDaemon"));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->isChecked());
+    shared->setChecked(false);
+    EXPECT_EQ(k.window->cwDaemon(), nullptr);
+    EXPECT_EQ(k.folder.read(QStringLiteral("CWDAEMON"), QStringLiteral("ENABLED")), u"0");
+    shared->setChecked(true);
+    ASSERT_NE(k.window->cwDaemon(), nullptr);
+    send("\x1b" "a1");   // PTT held by the client: the close path takes it off
+    QTest::qWait(50);
+    EXPECT_TRUE(k.edges.back().high);
+    k.window->unload();
+    EXPECT_EQ(k.window->cwDaemon(), nullptr);
+    EXPECT_FALSE(k.edges.back().high);
+}
+
+TEST(KeyerWindow, AWinKeyerKeysCwdaemonMessagesAndTheReplyWaitsForIt)
+{
+    Keyer k("COM4", 1);
+    const quint16 port = freeUdpPort();
+    k.folder.write(QStringLiteral("CWDAEMON"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+    k.folder.write(QStringLiteral("CWDAEMON"), QStringLiteral("PORT"), QString::number(port));
+    ASSERT_TRUE(k.start());
+    k.window->Timer1_Timer();   // started
+    k.serial->written.clear();
+    QUdpSocket client;
+    client.bind(QHostAddress::LocalHost, 0);
+    client.writeDatagram("cq test^", QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return k.serial->written.contains("CQ TEST"); }, 5000));
+    k.serial->answers = QByteArray("\xC4", 1);   // busy
+    k.window->WinKeyTimer_Timer();
+    QTest::qWait(50);
+    EXPECT_FALSE(client.hasPendingDatagrams());
+    k.serial->answers = QByteArray("\xC0", 1);   // done
+    k.window->WinKeyTimer_Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.hasPendingDatagrams(); }, 5000));
+    EXPECT_EQ(client.receiveDatagram().data(), QByteArray("cq test\r\n"));
+    k.window->unload();
+}
+
 // cwpilot as the host runs it, on winkeysim.
 struct KeyerProcess {
     TempStation station;
@@ -330,8 +423,12 @@ struct KeyerProcess {
     std::unique_ptr<ProgramRun> keyer, cwpilot;
     QProcess host;
 
-    explicit KeyerProcess(bool silent = false, const char *winKey = "1")
+    explicit KeyerProcess(bool silent = false, const char *winKey = "1", quint16 cwDaemonPort = 0)
     {
+        if (cwDaemonPort) {
+            station.write(QStringLiteral("CWDAEMON"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+            station.write(QStringLiteral("CWDAEMON"), QStringLiteral("PORT"), QString::number(cwDaemonPort));
+        }
         keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"), QStringList{QStringLiteral("--link"), station.file(QStringLiteral("wk"))});
         EXPECT_TRUE(keyer->waitForOutput(QStringLiteral("pty "), 5000));
         if (silent)
@@ -371,6 +468,22 @@ TEST(KeyerProcess, OnASimulatedWinKeyer)
     EXPECT_TRUE(p.keyer->output().contains(u"cmd 00 03 host close"));
     EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
     EXPECT_TRUE(p.cwpilot->boxes().isEmpty()) << p.cwpilot->boxes().join(u'\n').toStdString();
+}
+
+TEST(KeyerProcess, ALoggerKeysThroughItAsThroughCwdaemon)
+{
+    // The program as a real station runs it: another logger keys through it on the keyer it drives.
+    const quint16 port = freeUdpPort();
+    KeyerProcess p(false, "1", port);
+    ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+    QUdpSocket logger;
+    logger.bind(QHostAddress::LocalHost, 0);
+    for (const QByteArray &d : {QByteArray("\x1b" "225"), QByteArray("\x1b" "hdone"), QByteArray("tu")})
+        logger.writeDatagram(d, QHostAddress::LocalHost, port);
+    EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("speed 25"), 5000));
+    EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("keyed U"), 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logger.hasPendingDatagrams(); }, 5000)) << p.keyer->output().toStdString();
+    EXPECT_EQ(logger.receiveDatagram().data(), QByteArray("hdone\r\n"));
 }
 
 TEST(KeyerProcess, ASilentKeyerIsNotReadyAndSigtermTakesTheClosePath)
