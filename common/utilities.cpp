@@ -36,6 +36,16 @@ int Folder_Exists(const QString &path)
 
 int Windows_Version_Code() { return 0; }
 
+QByteArray xmlText(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+            kept += c;
+    return kept.toHtmlEscaped().toUtf8();
+}
+
 long Registry_Delete_Key(QStringView, QStringView) { return 0; }
 
 void Driver_Key_Cleanup(const Profile &profile)

@@ -1,6 +1,7 @@
 #pragma once
 // The small shared utilities of every program: waiting while events run,
 // file helpers, the Windows version code and the parallel-port driver clean-up.
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -31,6 +32,10 @@ void File_Delete(const QString &path);
 
 // 1 when the folder exists, else 0.
 int Folder_Exists(const QString &path);
+
+// Text as XML character data (UTF-8): markup escaped, and the control
+// characters XML cannot carry dropped (a cluster node's text may have them).
+QByteArray xmlText(const QString &text);
 
 // There is no Windows here: always 0, "any other platform".
 int Windows_Version_Code();

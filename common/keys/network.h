@@ -12,3 +12,12 @@ inline constexpr NumberKey SO2R_ENABLED{u"NETWORK", u"SO2R-ENABLED", 0};
 inline constexpr NumberKey STATIONNUMBER{u"NETWORK", u"STATIONNUMBER", 1};
 
 } // namespace tev::keys::network
+
+// Ours: the station's state and spots as UDP XML for the station's tools; off unless ENABLED is 1.
+namespace tev::keys::broadcast {
+
+inline constexpr NumberKey ENABLED{u"BROADCAST", u"ENABLED", 0};
+inline constexpr TextKey ADDRESS{u"BROADCAST", u"ADDRESS", u"127.0.0.1"};
+inline constexpr NumberKey PORT{u"BROADCAST", u"PORT", 12060};
+
+} // namespace tev::keys::broadcast

@@ -206,8 +206,11 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
     const bool dxDe = isDxDeLine(line);
     if (dxDe && !spotterWanted(line))
         return;
-    if (dxDe)
+    if (dxDe) {
         PR_Spot_Bandmap_Write(line);
+        if (spotArrived)
+            spotArrived(line);
+    }
     if (isShowDxLine(line))
         ShowDX_Spot_in_BandmapFile_schreiben(line);
     if (filterFlag == -1)

@@ -70,6 +70,8 @@ public:
     Filters filters;
     std::function<void(int source, const QString &line)> listAppend;
     std::function<void(const QString &wavFile)> playTone;
+    // Each "DX de" spot that passes the spotter filter, in its columns, as it arrives.
+    std::function<void(const QString &line)> spotArrived;
 
     void PR_Line_Process(QString line, int filterFlag, int source);
     QString PR_Spot_filtern(const QString &line, int source);

@@ -23,6 +23,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,52 @@ TEST(ClusterWindow, AHostileNodeAndALostConnection)
     s.window->telnetButton()->click();
     EXPECT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
     EXPECT_EQ(s.window->telnetButton()->text(), u"Disconnect");
+}
+
+// The station's tools hear each new spot once, as XML that parses whatever the node wrote.
+TEST(ClusterWindow, NewSpotsGoToTheStationsTools)
+{
+    QUdpSocket tools;
+    ASSERT_TRUE(tools.bind(QHostAddress::LocalHost, 0));
+    ClusterStation s;
+    s.folder.write(QStringLiteral("BROADCAST"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+    s.folder.write(QStringLiteral("BROADCAST"), QStringLiteral("PORT"), QString::number(tools.localPort()));
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost));
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&node, &QTcpServer::newConnection, [&] { peer = node.nextPendingConnection(); });
+    s.open(QStringLiteral("Node;x;127.0.0.1:%1").arg(node.serverPort()));
+    ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
+    QByteArray feed = (dxde("DL1XYZ", 14025.0, "k2good", "<b>&\x01 TU") + QStringLiteral("\r\n")).toLatin1();
+    feed += "Hello from the node\r\n";   // no spot
+    feed += (dxde("DL2ABC", 21280.5, "JA1ABC", "SSB") + QStringLiteral("\r\n")).toLatin1();
+    peer->write(feed);
+    ASSERT_TRUE(s.listed(QStringLiteral("JA1ABC"), 5000)) << s.telnetLines().join(u'\n').toStdString();
+
+    std::vector<std::map<QString, QString>> spots;
+    waitUntil([&] {
+        while (tools.hasPendingDatagrams()) {
+            const QByteArray d = tools.receiveDatagram().data();
+            QXmlStreamReader xml(d);
+            std::map<QString, QString> fields;
+            while (!xml.atEnd())
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() != u"spot")
+                    fields[xml.name().toString()] = xml.readElementText();
+            EXPECT_FALSE(xml.hasError()) << d.toStdString();
+            spots.push_back(fields);
+        }
+        return false;
+    }, 1500);
+    ASSERT_EQ(spots.size(), 2u);
+    EXPECT_EQ(spots[0][QStringLiteral("dxcall")], u"K2GOOD");
+    EXPECT_EQ(spots[0][QStringLiteral("frequency")], u"14025.0");
+    EXPECT_EQ(spots[0][QStringLiteral("spottercall")], u"DL1XYZ");
+    EXPECT_EQ(spots[0][QStringLiteral("comment")], u"<b>& TU");
+    EXPECT_EQ(spots[0][QStringLiteral("mode")], u"CW");
+    EXPECT_EQ(spots[0][QStringLiteral("action")], u"add");
+    EXPECT_EQ(spots[1][QStringLiteral("frequency")], u"21280.5");
+    EXPECT_EQ(spots[1][QStringLiteral("mode")], u"SSB");
+    EXPECT_EQ(spots[1][QStringLiteral("timestamp")].size(), 19);   // yyyy-MM-dd HH:mm:ss
 }
 
 // A busy feed with the writes batched as in the programs: the host reading

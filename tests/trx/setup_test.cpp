@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 using namespace tev;
@@ -84,6 +86,23 @@ TEST(TrxSetup, ApplyWritesEveryKeyAndRestartsTheLink)
     EXPECT_EQ(trx("TRXTRANSVERTER70"), u"1");
     EXPECT_EQ(trx("TEV_TRXCONTROL"), u"0");   // the link was started again: PORT NONE
     EXPECT_EQ(ui.trx()->settings().icomAddress, u"94");
+
+    // The sharing switches: the link's servers follow them when it starts again.
+    auto *again = new TrxSetup(ui);
+    again->findChild<QCheckBox *>(QStringLiteral("RigctldOn"))->setChecked(true);
+    again->findChild<QCheckBox *>(QStringLiteral("BroadcastOn"))->setChecked(true);
+    quint16 free = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        free = probe.serverPort();
+    }
+    folder.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(free));
+    again->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+    EXPECT_EQ(folder.read(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED")), u"1");
+    EXPECT_EQ(folder.read(QStringLiteral("BROADCAST"), QStringLiteral("ENABLED")), u"1");
+    EXPECT_NE(ui.trx()->findChild<QObject *>(QStringLiteral("broadcast")), nullptr);
+    EXPECT_NE(ui.trx()->findChild<QObject *>(QStringLiteral("rigctld")), nullptr);
 }
 
 TEST(FilterWindow, ChoicesAndTheAutomaticFilter4)

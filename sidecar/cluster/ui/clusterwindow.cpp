@@ -80,7 +80,7 @@ QString ClusterWindow::text(int number) const
 ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_processor(ui.station),
       m_telnet(ui.station.profile, [&station = ui.station] { return station.settings.callsign; }), m_tnc(ui.station.profile),
-      m_networkFolder(ui.station.folders, ui.station.profile)
+      m_networkFolder(ui.station.folders, ui.station.profile), m_spotBroadcast(ui.station.profile)
 {
     setObjectName(QStringLiteral("PR_Form"));
     setWindowTitle(ui.station.host.titlePrefix + QStringLiteral("DX Cluster TevLog"));
@@ -255,6 +255,7 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
         if (QFile::exists(path) && !player.isEmpty())
             QProcess::startDetached(player, {QStringLiteral("-q"), path});
     };
+    m_processor.spotArrived = [this](const QString &line) { m_spotBroadcast.spot(line); };
     m_processor.listAppend = [this](int source, const QString &line) {
         if (source >= 1 && source <= 3)
             m_lists[std::size_t(source - 1)]->addItem(line);

@@ -7,6 +7,7 @@
 // Collaborations: SpotProcessor (every line); TelnetLink, TncLink and
 // NetworkFolder (the transports); ColourList; the station's profile.
 #include "sidecar/cluster/link/networkfolder.h"
+#include "sidecar/cluster/link/spotbroadcast.h"
 #include "sidecar/cluster/link/telnetlink.h"
 #include "sidecar/cluster/link/tnclink.h"
 #include "sidecar/cluster/spotprocessing.h"
@@ -77,6 +78,7 @@ private:
     cluster::TelnetLink m_telnet;
     cluster::TncLink m_tnc;
     cluster::NetworkFolder m_networkFolder;
+    SpotBroadcast m_spotBroadcast;   // new spots for the station's tools, when BROADCAST is on
 
     QWidget *m_filterRows;
     QCheckBox *m_all, *m_cw, *m_ssb, *m_network;

@@ -1,8 +1,10 @@
 #include "sidecar/trx/link/broadcast.h"
 
 #include "common/keys/general.h"
+#include "common/keys/network.h"
 #include "common/keys/trx.h"
 #include "common/profile.h"
+#include "common/utilities.h"
 #include "sidecar/station/startsettings.h"
 #include "sidecar/station/station.h"
 #include "sidecar/trx/link/trxlink.h"
@@ -15,7 +17,7 @@ namespace tev {
 
 namespace {
 
-QByteArray escaped(const QString &text) { return text.toHtmlEscaped().toUtf8(); }
+QByteArray escaped(const QString &text) { return xmlText(text); }
 const char *yesNo(bool b) { return b ? "True" : "False"; }
 
 } // namespace
@@ -48,8 +50,8 @@ RadioBroadcast::RadioBroadcast(Station &station, TrxLink &link)
 {
     setObjectName(QStringLiteral("broadcast"));
     const Profile &p = station.profile;
-    m_address = QHostAddress(p.read(u"BROADCAST", u"ADDRESS", u"127.0.0.1"));
-    const int port = p.readInt(u"BROADCAST", u"PORT", 12060);
+    m_address = QHostAddress(p.read(keys::broadcast::ADDRESS).trimmed());
+    const int port = p.read(keys::broadcast::PORT);
     if (port > 0 && port <= 65535)
         m_port = quint16(port);
     connect(&link, &TrxLink::frequencyPublished, this, &RadioBroadcast::changed);
@@ -87,11 +89,12 @@ void RadioBroadcast::send(const RadioInfo &info)
     ++m_sent;
 }
 
-RadioBroadcast *startRadioBroadcast(Station &station, TrxLink &link)
+void updateRadioBroadcast(Station &station, TrxLink &link)
 {
-    if (station.profile.readInt(u"BROADCAST", u"ENABLED", 0) != 1)
-        return nullptr;
-    return new RadioBroadcast(station, link);
+    // Made again each time: the address or the port may have changed.
+    delete link.findChild<RadioBroadcast *>(QStringLiteral("broadcast"), Qt::FindDirectChildrenOnly);
+    if (station.profile.read(keys::broadcast::ENABLED) == 1)
+        new RadioBroadcast(station, link);
 }
 
 } // namespace tev

@@ -2,7 +2,8 @@
 // The station's state for the tools on the network, as contest loggers
 // broadcast it (UDP, XML, port 12060 by default): a RadioInfo packet at each
 // change of the link's frequency or mode. BROADCAST (ENABLED, ADDRESS
-// default 127.0.0.1, PORT default 12060); off unless ENABLED is 1.
+// default 127.0.0.1, PORT default 12060); off unless ENABLED is 1. The
+// cluster's spots go the same way (sidecar/cluster/link/spotbroadcast.h).
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -45,7 +46,8 @@ private:
     int m_sent = 0;
 };
 
-// The link's broadcaster when BROADCAST/ENABLED is 1, else nothing.
-RadioBroadcast *startRadioBroadcast(Station &station, TrxLink &link);
+// The link's broadcaster (its child "broadcast") as BROADCAST says now:
+// there when ENABLED is 1, with its ADDRESS and PORT.
+void updateRadioBroadcast(Station &station, TrxLink &link);
 
 } // namespace tev

@@ -1,5 +1,6 @@
 #include "sidecar/trx/link/trxlink.h"
 
+#include "sidecar/trx/link/broadcast.h"
 #include "sidecar/trx/link/rigctld.h"
 
 #include "common/errors.h"
@@ -193,6 +194,7 @@ void TrxLink::TRX_Initialisierung()
     guarded(ErrorStyle::OneLine, u"TRX_Initialisierung", Where::form(QStringLiteral("TRXForm")), [&] {
         m_settings = TrxSettings::read(m_station.profile);
         updateRigctldServer(m_station, *this);
+        updateRadioBroadcast(m_station, *this);
         m_radio = trx::makeRadio(m_settings.type, m_settings.icomAddress);
         m_group = trx::radioGroup(m_settings.type);
         m_pollWithoutAnswer = 0;

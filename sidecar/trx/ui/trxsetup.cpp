@@ -1,5 +1,6 @@
 #include "sidecar/trx/ui/trxsetup.h"
 
+#include "common/keys/network.h"
 #include "common/keys/port.h"
 #include "common/keys/sams.h"
 #include "common/keys/trx.h"
@@ -115,6 +116,11 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
                           .arg(p.read(u"RIGCTLD", u"ADDRESS", u"127.0.0.1"))
                           .arg(p.readInt(u"RIGCTLD", u"PORT", 4532)),
                       p.readInt(u"RIGCTLD", u"ENABLED", 0));
+    m_broadcast = check("BroadcastOn",
+                        QStringLiteral("Tell the station's tools the radio and the spots (UDP XML, %1:%2)")
+                            .arg(p.read(keys::broadcast::ADDRESS))
+                            .arg(p.read(keys::broadcast::PORT)),
+                        p.read(keys::broadcast::ENABLED));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Port:"), m_port);
@@ -133,7 +139,7 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     form->addRow(QStringLiteral("RTS-Line, Pin 7 :"), m_rts);
     form->addRow(QStringLiteral("DTR-Line, Pin 4 :"), m_dtr);
     auto *checks = new QVBoxLayout;
-    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams, m_rigctld})
+    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams, m_rigctld, m_broadcast})
         checks->addWidget(c);
     auto *hint = new QLabel(text(m_station, 22), this);
     hint->setObjectName(QStringLiteral("Hinweis"));
@@ -219,6 +225,7 @@ void TrxSetup::apply()
         p.write(key, box->isChecked() ? u"1" : u"0");
     p.write(keys::sams::SAMS, m_sams->isChecked() ? u"1" : u"0");
     p.write(u"RIGCTLD", u"ENABLED", m_rigctld->isChecked() ? u"1" : u"0");
+    p.write(keys::broadcast::ENABLED, m_broadcast->isChecked() ? u"1" : u"0");
     if (m_ui.trx())
         m_ui.trx()->TRX_Initialisierung();   // reads the settings again
 }

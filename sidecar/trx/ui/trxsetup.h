@@ -41,7 +41,7 @@ private:
     QComboBox *m_port, *m_baud, *m_dataBits, *m_parity, *m_stopBits, *m_handshake, *m_type, *m_ptcBaud, *m_pollRate,
         *m_rts, *m_dtr;
     QLineEdit *m_icomAddress;
-    QCheckBox *m_controlOn, *m_modeRead, *m_transverter2, *m_transverter70, *m_filterSetup, *m_sams, *m_rigctld;
+    QCheckBox *m_controlOn, *m_modeRead, *m_transverter2, *m_transverter70, *m_filterSetup, *m_sams, *m_rigctld, *m_broadcast;
     QTimer m_enablingTimer;   // 500 ms
 };
 

@@ -25,10 +25,10 @@ void installTransceiverLink(StationWindows &ui, LinkTiming timing)
     ui.windows.registerHidden(QStringLiteral("TRXForm"), [] { return true; }, [link] { link->close(); });
     ui.commandActions[22] = [link] { link->TRX_Initialisierung(); };
     ui.commandActions[24] = [link] { link->TRX_RIT_ruecksetzen(); };
-    // Other programs share the radio through the link (RIGCTLD/ENABLED).
+    // Other programs share the radio through the link (RIGCTLD/ENABLED), and
+    // the station's tools on the network learn where it is (BROADCAST/ENABLED).
     updateRigctldServer(ui.station, *link);
-    // And tells the station's tools on the network where it is (BROADCAST/ENABLED).
-    startRadioBroadcast(ui.station, *link);
+    updateRadioBroadcast(ui.station, *link);
 
     QObject::connect(link, &TrxLink::lost, link, [&ui] {
         if (headless())
