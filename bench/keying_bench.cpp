@@ -25,29 +25,21 @@ std::int64_t nowNs()
 // The machine's clock, remembering the deadline each edge is due at.
 class MeasuringClock final : public tev::keying::KeyClock {
 public:
-    explicit MeasuringClock(bool realtime) : m_realtime(realtime && m_clock.realtime()) {}
+    // Without real time the clock is made as for a user who may not raise it.
+    explicit MeasuringClock(bool realtime) : m_clock(realtime) {}
     std::int64_t nowNs() override { return m_clock.nowNs(); }
     void waitUntil(std::int64_t deadline) override
     {
         deadlineOfNextEdge = deadline;
         m_clock.waitUntil(deadline);
     }
-    void raise() override
-    {
-        if (m_realtime)
-            m_clock.raise();
-    }
-    void lower() override
-    {
-        if (m_realtime)
-            m_clock.lower();
-    }
-    bool realtime() const { return m_realtime; }
+    void raise() override { m_clock.raise(); }
+    void lower() override { m_clock.lower(); }
+    bool realtime() const { return m_clock.realtime(); }
     std::int64_t deadlineOfNextEdge = -1;
 
 private:
     tev::keying::MonotonicClock m_clock;
-    bool m_realtime;
 };
 
 // Two other programs that keep a core busy each, while the keyer keys.

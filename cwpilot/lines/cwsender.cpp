@@ -26,7 +26,7 @@ std::int64_t monotonicNs()
 
 } // namespace
 
-MonotonicClock::MonotonicClock()
+MonotonicClock::MonotonicClock(bool allowRealtime)
 {
     sched_param p{};
     ::pthread_getschedparam(::pthread_self(), &m_policy, &p);
@@ -34,7 +34,7 @@ MonotonicClock::MonotonicClock()
     // Whether real-time scheduling is allowed here: try it once.
     sched_param fifo{};
     fifo.sched_priority = 50;
-    if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &fifo) == 0) {
+    if (allowRealtime && ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &fifo) == 0) {
         m_realtime = true;
         ::pthread_setschedparam(::pthread_self(), m_policy, &p);
     }

@@ -35,7 +35,8 @@ public:
 // deadline, then polling; SCHED_FIFO while raised when allowed.
 class MonotonicClock final : public KeyClock {
 public:
-    MonotonicClock();
+    // allowRealtime false: never raised, as for a user the system does not let.
+    explicit MonotonicClock(bool allowRealtime = true);
     std::int64_t nowNs() override;
     void waitUntil(std::int64_t deadlineNs) override;
     bool waitUntil(std::int64_t deadlineNs, const std::atomic<bool> &stop) override;
