@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -329,6 +330,12 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
 {
     if (g_deferWrites) {
         document();   // current as of this pass
+        // A value the file already has changes nothing: no write for it.
+        if (std::all_of(keys.begin(), keys.end(), [&](const auto &kv) {
+                const QString *now = m_document.find(section, kv.first);
+                return now && *now == kv.second && m_pendingIndex.find(IniNameView{section, kv.first}) == m_pendingIndex.end();
+            }))
+            return;
         const bool batched = m_batched || late;
         if (m_pending.empty()) {
             dirtyFiles().push_back(this);

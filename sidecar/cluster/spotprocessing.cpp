@@ -319,11 +319,13 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         const QString call = spot.dxCall();
         if (Band_From_Frequency(textNumber(frequency)) == u"XXX")
             return;
-        // The list as it is, keys 1 to 100.
+        // The list as it is, keys 1 to 100: read again only when someone else changed the file.
         const auto &kKeys = spots::slotKeys();
-        std::array<QString, spots::kMultiplierKeys + 2> v;
-        for (int k = 1; k <= spots::kMultiplierKeys; ++k)
-            v[std::size_t(k)] = p.readFile(spots::kMultiplierFile, u"SPOT", kKeys[std::size_t(k)], u"");
+        static_assert(std::tuple_size_v<decltype(m_multipliers.values)> == spots::kMultiplierKeys + 2);
+        auto &v = m_multipliers.values;
+        if (m_multipliers.revision != p.revision(spots::kMultiplierFile))
+            for (int k = 1; k <= spots::kMultiplierKeys; ++k)
+                v[std::size_t(k)] = p.readFile(spots::kMultiplierFile, u"SPOT", kKeys[std::size_t(k)], u"");
         // Shift down: a value moves one key up where it and the one below are set.
         for (int k = spots::kMultiplierKeys - 1; k >= 2; --k) {
             if (!v[std::size_t(k)].isEmpty() && !v[std::size_t(k - 1)].isEmpty()) {
@@ -343,9 +345,11 @@ void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
         std::vector<std::pair<QString, QString>> keys;
         keys.reserve(spots::kMultiplierKeys);
         for (int k = 1; k <= spots::kMultiplierKeys; ++k)
-            keys.emplace_back(kKeys[std::size_t(k)], std::move(v[std::size_t(k)]));
+            keys.emplace_back(kKeys[std::size_t(k)], v[std::size_t(k)]);
         p.setBatched(spots::kMultiplierFile);   // rewritten for every needed multiplier
         p.writeFileKeys(spots::kMultiplierFile, u"SPOT", keys);
+        v[1] = p.readFile(spots::kMultiplierFile, u"SPOT", kKeys[1], u"");   // as a read gives it back
+        m_multipliers.revision = p.revision(spots::kMultiplierFile);
     });
 }
 

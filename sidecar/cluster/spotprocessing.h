@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -87,6 +89,12 @@ private:
 
     Station &m_station;
     QString m_lastDxContinent;   // of the multiplier step's evaluation
+    // The multiplier list's keys 1 to 100 as the file has them, current while
+    // the file's revision is the one after our last write.
+    struct MultiplierList {
+        std::uint64_t revision = 0;
+        std::array<QString, 102> values;
+    } m_multipliers;
 };
 
 } // namespace cluster

@@ -252,6 +252,17 @@ TEST(LineProcess, ContestRulesAndTheMultiplierList)
     EXPECT_EQ(spots::dxCall(d.multi(1).mid(2)), u"W118AB");
     for (int k = 2; k <= 100; ++k)
         ASSERT_NE(spots::dxCall(d.multi(k).mid(2)), u"W118AB") << k;
+    // The host empties the list meanwhile: the next multiplier starts from the file, not from what we wrote last.
+    tev::Profile::flush();
+    QFile emptied(d.folder.file(QStringLiteral("Temp/multiwindow.ini")));
+    ASSERT_TRUE(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    emptied.write("[SPOT]\r\n1=\\0DX de DL1XYZ:    14001.0  K1HOST       CW                             1200Z\r\n");
+    emptied.close();
+    tev::Profile::newPass();
+    d.processor.PRSpotMulti_in_MultiFile_schreiben(QStringLiteral("\\0") + dxde("DL1XYZ", 14310, "W999AB"));
+    EXPECT_EQ(spots::dxCall(d.multi(1).mid(2)), u"W999AB");
+    EXPECT_EQ(spots::dxCall(d.multi(2).mid(2)), u"K1HOST");
+    EXPECT_TRUE(d.multi(3).isEmpty());
 
     // A short "DX de" line is padded so its time stands in 71-75.
     d.processor.PR_Line_Process(QStringLiteral("DX de DL1XYZ:    14010.0  K9SHORT"), -1, Telnet);

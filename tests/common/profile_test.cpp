@@ -268,6 +268,21 @@ TEST(ProfileCache, WritesOfAPassReachTheDiskBeforeTheLoopWaits)
     testing_support::waitUntil([] { return false; }, 30);
     EXPECT_EQ(fileBytes(path).count("SAME="), 1);
     EXPECT_TRUE(fileBytes(path).contains("SAME=999\r\n"));
+    // A value the file already has is no write: the file is not replaced for it.
+    auto inode = [&] {
+        struct stat st{};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    Profile::writePath(path, u"S", u"SAME", u"999");
+    Profile::writePath(path, u"S", u"K", u"2");
+    testing_support::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(inode(), before);
+    Profile::writePath(path, u"S", u"SAME", u"1000");
+    Profile::writePath(path, u"S", u"SAME", u"999");   // back to what the file has, in the same pass: still written
+    testing_support::waitUntil([] { return false; }, 30);
+    EXPECT_TRUE(fileBytes(path).contains("SAME=999\r\n"));
     // What we read of our own writes is what a read of the file gives, also
     // after they reached the disk: values that read back as they are and
     // values that do not.
