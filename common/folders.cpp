@@ -55,10 +55,26 @@ QString entryNamed(const std::vector<QString> &entries, const QString &name)
     return found;
 }
 
+QString wineDrive(QChar letter)
+{
+    if (!letter.isLetter() || letter.unicode() > 0x7F)
+        return {};
+    QString prefix = qEnvironmentVariable("WINEPREFIX");
+    if (prefix.isEmpty())
+        prefix = QDir::homePath() + QStringLiteral("/.wine");
+    // The link's target, followed to the end; empty when the drive or its target is missing.
+    return QFileInfo(prefix + QStringLiteral("/dosdevices/") + letter.toLower() + u':').canonicalFilePath();
+}
+
 QString toLinuxSeparators(QStringView path)
 {
     QString out = path.toString();
     out.replace(u'\\', u'/');
+    if (out.size() >= 2 && out[1] == u':' && (out.size() == 2 || out[2] == u'/')) {
+        const QString drive = wineDrive(out[0]);
+        if (!drive.isEmpty())
+            out = (drive.endsWith(u'/') ? drive.chopped(1) : drive) + out.mid(2);
+    }
     return out;
 }
 

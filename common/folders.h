@@ -43,8 +43,13 @@ std::vector<QString> folderEntries(const QByteArray &dir);
 // of them), else empty: how a Windows name finds its file here.
 QString entryNamed(const std::vector<QString> &entries, const QString &name);
 
-// Windows separators to Linux ones; nothing else changes.
+// Windows separators to Linux ones. A Windows drive path ("C:\\TevLog\\x.ini",
+// as a host under Wine writes them) goes through the Wine prefix's drive
+// links (WINEPREFIX, else ~/.wine: dosdevices/c: to ../drive_c, z: to /);
+// a drive the prefix does not have stays as it is.
 QString toLinuxSeparators(QStringView path);
+// The folder a Wine drive letter stands for, empty when there is none.
+QString wineDrive(QChar letter);
 
 // A name from outside (update list, network message, INI value) that may be
 // used as a file name inside one of our folders: no separators, no "..",

@@ -58,6 +58,40 @@ TEST(Folders, WindowsNamesResolveWithoutRegardToCase)
     EXPECT_EQ(resolvePath(dir.path() + QStringLiteral("/TEMP/SUB")), dir.path() + QStringLiteral("/Temp/Sub"));
 }
 
+// A host under Wine writes drive paths: they reach the files through the prefix's drive links.
+TEST(Folders, WineDrivePaths)
+{
+    QTemporaryDir prefix, elsewhere;
+    QDir(prefix.path()).mkpath(QStringLiteral("dosdevices"));
+    QDir(prefix.path()).mkpath(QStringLiteral("drive_c/TevLog/Log"));
+    QFile(prefix.filePath(QStringLiteral("drive_c/TevLog/Log/Contest.LOG"))).open(QIODevice::WriteOnly);
+    QFile::link(QStringLiteral("../drive_c"), prefix.filePath(QStringLiteral("dosdevices/c:")));
+    QFile::link(QStringLiteral("/"), prefix.filePath(QStringLiteral("dosdevices/z:")));
+    QFile::link(QStringLiteral("../gone"), prefix.filePath(QStringLiteral("dosdevices/d:")));
+    const QByteArray before = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", prefix.path().toLocal8Bit());
+    const QString c = QFileInfo(prefix.filePath(QStringLiteral("drive_c"))).canonicalFilePath();
+    const QString other = QFileInfo(elsewhere.path()).canonicalFilePath();
+    struct Case { QString given, expected; };
+    const Case cases[] = {
+        {QStringLiteral("C:\\TEVLOG\\log\\contest.log"), c + QStringLiteral("/TevLog/Log/Contest.LOG")},
+        {QStringLiteral("c:/TevLog/Log/new.log"), c + QStringLiteral("/TevLog/Log/new.log")},
+        {QStringLiteral("Z:") + QString(other).replace(u'/', u'\\') + QStringLiteral("\\x.ini"), other + QStringLiteral("/x.ini")},
+        {QStringLiteral("D:\\x.ini"), QStringLiteral("D:/x.ini")},   // a drive whose folder is gone
+        {QStringLiteral("Q:\\x.ini"), QStringLiteral("Q:/x.ini")},   // a drive the prefix does not have
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(resolvePath(k.given), k.expected) << k.given.toStdString();
+    // Not taken for a name in the program folder.
+    const ProgramFolders f(elsewhere.path());
+    EXPECT_EQ(f.resolve(u"C:\\TevLog\\Log\\CONTEST.log"), c + QStringLiteral("/TevLog/Log/Contest.LOG"));
+    EXPECT_EQ(f.resolve(u"Log\\c.log"), f.ProgramPath + QStringLiteral("Log/c.log"));
+    if (before.isNull())
+        qunsetenv("WINEPREFIX");
+    else
+        qputenv("WINEPREFIX", before);
+}
+
 TEST(Folders, BareFileNames)
 {
     struct Case { const char16_t *name; bool bare; };
