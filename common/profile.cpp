@@ -221,6 +221,9 @@ private:
     void refresh();
     void resolve();
     void load();
+    bool rewrittenInPlace(const struct stat &st) const;
+    // How long a read that looks torn is taken again, and how often.
+    static constexpr int kTornWaitMs = 100, kTornRetryMs = 2;
 
     QString m_given;
     QByteArray m_resolved;       // native path of the file
@@ -266,22 +269,54 @@ void ProfileFile::resolve()
 
 void ProfileFile::load()
 {
-    const int fd = ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC);
+    // A writer that rewrites the file in place (the Windows profile functions,
+    // a host under Wine) leaves it empty or half written for a moment; a
+    // replace by rename (ours) never does. A read of a file just rewritten in
+    // place is taken only once the file holds still, for up to kTornWaitMs.
+    QByteArray bytes;
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        m_exists = false;
-        m_document = IniDocument();
-        m_revision = ++g_revision;
-        return;
+    for (int waited = 0;; waited += kTornRetryMs) {
+        const int fd = ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            m_exists = false;
+            m_document = IniDocument();
+            m_revision = ++g_revision;
+            return;
+        }
+        bytes = readAll(fd, st);
+        struct stat after;
+        bool torn = ::fstat(fd, &after) != 0 || !(identityOf(after) == identityOf(st)) || bytes.size() != after.st_size;
+        ::close(fd);
+        if (!torn && waited < kTornWaitMs && rewrittenInPlace(after)) {
+            ::usleep(kTornRetryMs * 1000);
+            waited += kTornRetryMs;
+            struct stat later;
+            torn = !statPath(m_resolved, later) || !(identityOf(later) == identityOf(after))
+                || (bytes.isEmpty() && m_exists && !m_document.bytes().isEmpty()) || (!bytes.isEmpty() && !bytes.endsWith('\n'));
+        }
+        if (!torn || waited >= kTornWaitMs)
+            break;
+        ::usleep(kTornRetryMs * 1000);
     }
-    m_document = IniDocument(readAll(fd, st));
+    m_document = IniDocument(bytes);
     m_revision = ++g_revision;
-    ::close(fd);
     m_identity = identityOf(st);
     m_mode = st.st_mode & 07777;
     m_exists = true;
+}
+
+bool ProfileFile::rewrittenInPlace(const struct stat &st) const
+{
+    // The same file (not a new one renamed over it), changed only just now.
+    if (m_exists && (st.st_ino != m_identity.ino || st.st_dev != m_identity.dev))
+        return false;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t ageMs = (std::int64_t(now.tv_sec) - st.st_mtim.tv_sec) * 1000
+        + (std::int64_t(now.tv_nsec) - st.st_mtim.tv_nsec) / 1'000'000;
+    return ageMs <= kTornWaitMs;
 }
 
 void ProfileFile::refresh()

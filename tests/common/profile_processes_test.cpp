@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace testing_support;
 
 namespace {
@@ -65,6 +70,59 @@ TEST(ProfileProcesses, NoLostUpdateAndNoTornRead)
         ASSERT_FALSE(tev::Profile::readPath(path, u"KEYS", QStringLiteral("B%1").arg(i), u"").isEmpty()) << i;
     }
     EXPECT_EQ(tev::Profile::readPath(path, u"HOST", u"KEEP", u""), u"me");
+}
+
+// A writer that rewrites the file in place, as the Windows profile functions
+// do under Wine (truncate, then the new text, here in two pieces with a
+// pause between, and the half may end a line): a read meanwhile is never
+// acted on half written.
+TEST(ProfileProcesses, AnInPlaceWriterIsNeverReadHalfWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TEVLOG.INI"));
+    auto text = [](int i) {
+        QByteArray t = "[SETUP]\r\nMAIN-HWND=4242\r\n[TRX]\r\n";
+        for (int k = 0; k < 40; ++k)
+            t += "KEY" + QByteArray::number(k) + "=" + QByteArray::number(i) + "\r\n";
+        return t;
+    };
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text(0));
+    }
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        const QByteArray native = QFile::encodeName(path);
+        for (int i = 1; i <= 1000; ++i) {
+            const QByteArray t = text(i);
+            const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC);
+            if (fd < 0)
+                continue;
+            const qsizetype half = t.size() / 2;
+            (void)!::write(fd, t.constData(), size_t(half));
+            ::usleep(300);
+            (void)!::write(fd, t.constData() + half, size_t(t.size() - half));
+            ::close(fd);
+            ::usleep(5000);   // the next rewrite: 200 a second, far more than a host makes
+        }
+        writing = false;
+    });
+    int reads = 0, problems = 0;
+    while (writing) {
+        // Each read looks at the file again, as the host watch and the link's keys do.
+        const QString handle = tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0");
+        const QString last = tev::Profile::readPath(path, u"TRX", u"KEY39", u"");
+        ++reads;
+        if (handle != u"4242" || last.isEmpty()) {
+            if (problems < 3)
+                ADD_FAILURE() << "read " << reads << ": " << handle.toStdString() << " / " << last.toStdString();
+            ++problems;
+        }
+    }
+    writer.join();
+    EXPECT_GT(reads, 1000);
+    EXPECT_EQ(problems, 0);
 }
 
 } // namespace
