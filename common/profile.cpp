@@ -272,9 +272,11 @@ void ProfileFile::load()
     // A writer that rewrites the file in place (the Windows profile functions,
     // a host under Wine) leaves it empty or half written for a moment; a
     // replace by rename (ours) never does. A read of a file just rewritten in
-    // place is taken only once the file holds still, for up to kTornWaitMs.
+    // place is taken only once the file holds still; after kTornWaitMs of
+    // waiting we keep what we had and look again at the next pass.
     QByteArray bytes;
     struct stat st;
+    bool torn = false;
     for (int waited = 0;; waited += kTornRetryMs) {
         const int fd = ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -287,19 +289,23 @@ void ProfileFile::load()
         }
         bytes = readAll(fd, st);
         struct stat after;
-        bool torn = ::fstat(fd, &after) != 0 || !(identityOf(after) == identityOf(st)) || bytes.size() != after.st_size;
+        torn = ::fstat(fd, &after) != 0 || !(identityOf(after) == identityOf(st)) || bytes.size() != after.st_size;
         ::close(fd);
         if (!torn && waited < kTornWaitMs && rewrittenInPlace(after)) {
             ::usleep(kTornRetryMs * 1000);
             waited += kTornRetryMs;
             struct stat later;
+            // Still moving, cut in a line, or fewer keys than we knew (cut at a line end): not done yet.
             torn = !statPath(m_resolved, later) || !(identityOf(later) == identityOf(after))
-                || (bytes.isEmpty() && m_exists && !m_document.bytes().isEmpty()) || (!bytes.isEmpty() && !bytes.endsWith('\n'));
+                || (!bytes.isEmpty() && !bytes.endsWith('\n'))
+                || (m_exists && IniDocument(bytes).keyCount() < m_document.keyCount());
         }
         if (!torn || waited >= kTornWaitMs)
             break;
         ::usleep(kTornRetryMs * 1000);
     }
+    if (torn && m_exists)
+        return;   // our whole copy stays, and its identity: the next pass reads again
     m_document = IniDocument(bytes);
     m_revision = ++g_revision;
     m_identity = identityOf(st);

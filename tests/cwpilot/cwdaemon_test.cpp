@@ -409,9 +409,13 @@ TEST(CwDaemonServer, AbortStopsTheMessageWithoutItsReplyAndHostileTrafficIsBound
     const QByteArray big(60000, 'E');
     for (int i = 0; i < 200; ++i)
         d.send(big);
-    QTest::qWait(100);
-    d.send(esc("4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.server->busy(); }, 5000));
+    // The flood may fill the socket's buffer: a client that is not heard sends its abort again.
+    bool stopped = false;
+    for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
+        d.send(esc("4"));
+        stopped = QTest::qWaitFor([&] { return !d.server->busy(); }, 250);
+    }
+    ASSERT_TRUE(stopped);
     d.clock.setClosed(false);
     const std::vector<Lines::Edge> e = d.lines.snapshot();
     ASSERT_EQ(e.size(), 2u);
