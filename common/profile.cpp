@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -275,6 +276,7 @@ void ProfileFile::load()
     // place is taken only once the file holds still; after kTornWaitMs of
     // waiting we keep what we had and look again at the next pass.
     QByteArray bytes;
+    std::optional<IniDocument> parsed;   // when the check already parsed them
     struct stat st;
     bool torn = false;
     for (int waited = 0;; waited += kTornRetryMs) {
@@ -288,6 +290,7 @@ void ProfileFile::load()
             return;
         }
         bytes = readAll(fd, st);
+        parsed.reset();
         struct stat after;
         torn = ::fstat(fd, &after) != 0 || !(identityOf(after) == identityOf(st)) || bytes.size() != after.st_size;
         ::close(fd);
@@ -298,7 +301,7 @@ void ProfileFile::load()
             // Still moving, cut in a line, or fewer keys than we knew (cut at a line end): not done yet.
             torn = !statPath(m_resolved, later) || !(identityOf(later) == identityOf(after))
                 || (!bytes.isEmpty() && !bytes.endsWith('\n'))
-                || (m_exists && IniDocument(bytes).keyCount() < m_document.keyCount());
+                || (m_exists && parsed.emplace(bytes).keyCount() < m_document.keyCount());
         }
         if (!torn || waited >= kTornWaitMs)
             break;
@@ -306,7 +309,7 @@ void ProfileFile::load()
     }
     if (torn && m_exists)
         return;   // our whole copy stays, and its identity: the next pass reads again
-    m_document = IniDocument(bytes);
+    m_document = parsed ? std::move(*parsed) : IniDocument(bytes);
     m_revision = ++g_revision;
     m_identity = identityOf(st);
     m_mode = st.st_mode & 07777;

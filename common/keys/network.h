@@ -13,6 +13,15 @@ inline constexpr NumberKey STATIONNUMBER{u"NETWORK", u"STATIONNUMBER", 1};
 
 } // namespace tev::keys::network
 
+// Ours: the link as a rigctld server for other programs; off unless ENABLED is 1.
+namespace tev::keys::rigctld {
+
+inline constexpr NumberKey ENABLED{u"RIGCTLD", u"ENABLED", 0};
+inline constexpr TextKey ADDRESS{u"RIGCTLD", u"ADDRESS", u"127.0.0.1"};
+inline constexpr NumberKey PORT{u"RIGCTLD", u"PORT", 4532};
+
+} // namespace tev::keys::rigctld
+
 // Ours: the station's state and spots as UDP XML for the station's tools; off unless ENABLED is 1.
 namespace tev::keys::broadcast {
 

@@ -17,7 +17,6 @@ namespace tev {
 
 namespace {
 
-QByteArray escaped(const QString &text) { return xmlText(text); }
 const char *yesNo(bool b) { return b ? "True" : "False"; }
 
 } // namespace
@@ -27,12 +26,12 @@ QByteArray radioInfoXml(const RadioInfo &i)
     const QByteArray tens = QByteArray::number(i.hz / 10);
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<RadioInfo>\r\n"
            "\t<app>TevLog</app>\r\n"
-           "\t<StationName>" + escaped(i.stationName) + "</StationName>\r\n"
+           "\t<StationName>" + xmlText(i.stationName) + "</StationName>\r\n"
            "\t<RadioNr>" + QByteArray::number(i.radioNr) + "</RadioNr>\r\n"
            "\t<Freq>" + tens + "</Freq>\r\n"
            "\t<TXFreq>" + tens + "</TXFreq>\r\n"
-           "\t<Mode>" + escaped(i.mode) + "</Mode>\r\n"
-           "\t<OpCall>" + escaped(i.opCall) + "</OpCall>\r\n"
+           "\t<Mode>" + xmlText(i.mode) + "</Mode>\r\n"
+           "\t<OpCall>" + xmlText(i.opCall) + "</OpCall>\r\n"
            "\t<IsRunning>" + yesNo(i.running) + "</IsRunning>\r\n"
            "\t<FocusEntry>0</FocusEntry>\r\n"
            "\t<Antenna>0</Antenna>\r\n"

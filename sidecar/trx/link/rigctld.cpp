@@ -1,5 +1,6 @@
 #include "sidecar/trx/link/rigctld.h"
 
+#include "common/keys/network.h"
 #include "common/keys/trx.h"
 #include "common/profile.h"
 #include "sidecar/station/station.h"
@@ -285,7 +286,7 @@ namespace {
 RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
 {
     const Profile &p = station.profile;
-    if (p.readInt(u"RIGCTLD", u"ENABLED", 0) != 1)
+    if (p.read(keys::rigctld::ENABLED) != 1)
         return nullptr;
     auto requests = std::make_shared<RigRequests>();
     RigState state;
@@ -298,8 +299,8 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
     state.setPtt = [&p](bool on) { p.write(keys::trx::TEV_TRXCONTROL_PTT, on ? 1 : 0); };
     auto *server = new RigctldServer(std::move(state), &link);
     server->setObjectName(QStringLiteral("rigctld"));
-    const QString address = p.read(u"RIGCTLD", u"ADDRESS", u"127.0.0.1");
-    const int port = p.readInt(u"RIGCTLD", u"PORT", 4532);
+    const QString address = p.read(keys::rigctld::ADDRESS);
+    const int port = p.read(keys::rigctld::PORT);
     if (port <= 0 || port > 65535 || !server->listen(address, quint16(port), why)) {
         delete server;
         return nullptr;
@@ -319,7 +320,7 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
 void updateRigctldServer(Station &station, TrxLink &link)
 {
     auto *running = link.findChild<RigctldServer *>(QStringLiteral("rigctld"), Qt::FindDirectChildrenOnly);
-    const bool wanted = station.profile.readInt(u"RIGCTLD", u"ENABLED", 0) == 1;
+    const bool wanted = station.profile.read(keys::rigctld::ENABLED) == 1;
     if (running && !wanted)
         delete running;
     if (running || !wanted)

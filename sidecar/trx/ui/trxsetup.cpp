@@ -113,9 +113,9 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     m_sams = check("SAMSonoff", QStringLiteral("SAMS Antenna Tuner"), p.read(keys::sams::SAMS));
     m_rigctld = check("RigctldOn",
                       QStringLiteral("Share the radio with other programs (rigctld, %1:%2)")
-                          .arg(p.read(u"RIGCTLD", u"ADDRESS", u"127.0.0.1"))
-                          .arg(p.readInt(u"RIGCTLD", u"PORT", 4532)),
-                      p.readInt(u"RIGCTLD", u"ENABLED", 0));
+                          .arg(p.read(keys::rigctld::ADDRESS))
+                          .arg(p.read(keys::rigctld::PORT)),
+                      p.read(keys::rigctld::ENABLED));
     m_broadcast = check("BroadcastOn",
                         QStringLiteral("Tell the station's tools the radio and the spots (UDP XML, %1:%2)")
                             .arg(p.read(keys::broadcast::ADDRESS))
@@ -224,7 +224,7 @@ void TrxSetup::apply()
     for (const auto &[key, box] : checks)
         p.write(key, box->isChecked() ? u"1" : u"0");
     p.write(keys::sams::SAMS, m_sams->isChecked() ? u"1" : u"0");
-    p.write(u"RIGCTLD", u"ENABLED", m_rigctld->isChecked() ? u"1" : u"0");
+    p.write(keys::rigctld::ENABLED, m_rigctld->isChecked() ? u"1" : u"0");
     p.write(keys::broadcast::ENABLED, m_broadcast->isChecked() ? u"1" : u"0");
     if (m_ui.trx())
         m_ui.trx()->TRX_Initialisierung();   // reads the settings again
