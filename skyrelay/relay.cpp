@@ -566,8 +566,7 @@ void Skyrelay::Abbruch()
     }
     Stationszaehler_auswerten();
     storeWaiting();
-    const qint64 handle = m_profile.read(keys::setup::MAIN_HWND);
-    if (handle == 0 || !platform::hostProcessAlive(handle))
+    if (!platform::hostAlive(m_profile.read(keys::setup::MAIN_HWND)))
         Q_EMIT hostGone();
 }
 

@@ -5,6 +5,8 @@
 #include "common/profile.h"
 #include "common/utilities.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 
 #include <array>
@@ -39,6 +41,24 @@ bool hostProcessAlive(qint64 handle)
     // An ended child that nobody reaped yet still answers kill(); its state is 'Z'.
     const QList<QByteArray> fields = processStat(handle);
     return fields.isEmpty() || fields[0].isEmpty() || (fields[0][0] != 'Z' && fields[0][0] != 'X');
+}
+
+bool hostAlive(qint64 handle)
+{
+    if (handle == 0)
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBridgeService), QStringLiteral("/"),
+                                                       QString::fromLatin1(kBridgeInterface), QStringLiteral("HostAlive"));
+    call.setAutoStartService(false);
+    call << qulonglong(handle);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 1000);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        return reply.arguments().constFirst().toBool();
+    const QString error = reply.errorName();
+    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" || error == u"org.freedesktop.DBus.Error.NameHasNoOwner"
+        || !QDBusConnection::sessionBus().isConnected())
+        return hostProcessAlive(handle);   // no bridge: the handle is a process id
+    return true;
 }
 
 quint32 parentProcess(quint32 pid)

@@ -1,7 +1,9 @@
 #pragma once
-// The host's window, as the companions see it on Linux: SETUP/MAIN-HWND holds
-// the host's process id, and the host's window is the bus window "TevLog".
-// The host counts as gone when the value is 0 or no such process lives.
+// The host's window, as the companions see it on Linux: the bus window
+// "TevLog". SETUP/MAIN-HWND holds the host's process id, or, with the bridge
+// to a host under Wine up (bus name org.tevlog.bridge), the host's Wine
+// window handle. The host counts as gone when the value is 0, or no such
+// process lives, or the bridge finds no such window (or one without a child).
 #include <QtGlobal>
 
 #include <qnamespace.h>
@@ -13,6 +15,13 @@ class Profile;
 namespace platform {
 
 inline constexpr const char16_t *kHostWindowTitle = u"TevLog";
+inline constexpr const char *kBridgeService = "org.tevlog.bridge";
+inline constexpr const char *kBridgeInterface = "org.tevlog.Bridge";
+
+// The host watch of every program: is the host of MAIN-HWND still there?
+// Asked of the bridge when it is up; a bridge that does not answer in time
+// gives no verdict (true: look again at the next tick).
+bool hostAlive(qint64 handle);
 
 // A process with this id lives (zombies count as ended).
 bool hostProcessAlive(qint64 handle);

@@ -334,8 +334,7 @@ void KeyerWindow::Timer1_Timer()
         m_keyerStarted = true;
         return;
     }
-    const qint64 handle = m_profile.read(keys::setup::MAIN_HWND);
-    if (handle == 0 || !platform::hostProcessAlive(handle))
+    if (!platform::hostAlive(m_profile.read(keys::setup::MAIN_HWND)))
         unload();   // the host is gone
 }
 

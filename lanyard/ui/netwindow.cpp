@@ -214,8 +214,7 @@ bool NetWindow::eventFilter(QObject *watched, QEvent *event)
 
 void NetWindow::hostWatch()
 {
-    const qint64 handle = m_profile.read(keys::setup::MAIN_HWND);
-    if (handle != 0 && platform::hostProcessAlive(handle))
+    if (platform::hostAlive(m_profile.read(keys::setup::MAIN_HWND)))
         return;
     close();
 }

@@ -166,8 +166,7 @@ void CommandWindow::Timer1_Timer()
             FensterMinimierenMaximieren();
     });
 
-    const qint64 handle = p.read(keys::setup::MAIN_HWND);
-    const bool hostGone = ui.Host_Watch && (handle == 0 || !platform::hostProcessAlive(handle));
+    const bool hostGone = ui.Host_Watch && !platform::hostAlive(p.read(keys::setup::MAIN_HWND));
     if (ui.Program_Ending || hostGone)
         shutDown();
 }

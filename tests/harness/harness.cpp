@@ -14,7 +14,10 @@
 
 namespace testing_support {
 
-QString programPath(const QString &name) { return QStringLiteral(TEVLOG_BIN_DIR "/") + name; }
+QString programPath(const QString &name)
+{
+    return name.startsWith(u'/') ? name : QStringLiteral(TEVLOG_BIN_DIR "/") + name;
+}
 
 quint16 freeLoopbackPort()
 {

@@ -25,7 +25,7 @@ class Profile;
 
 namespace testing_support {
 
-// A built program of ours ("sidecar", "hostsim", ...).
+// A built program of ours ("sidecar", "hostsim", ...); an absolute path stays as it is.
 QString programPath(const QString &name);
 
 // Runs the event loop until condition holds or timeoutMs passed.

@@ -1,0 +1,159 @@
+// The bridge end to end under Wine, as real processes: winhost.exe (the host
+// stand-in, a Windows program) drives the native sidecar through
+// tevbridge.exe and winbridge, on a screen of Xvfb and a fresh Wine prefix.
+#include "common/keys/setup.h"
+#include "common/platform/host.h"
+#include "common/platform/windowbus.h"
+#include "common/profile.h"
+#include "tests/harness/harness.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int kTick = 535;
+
+// One screen and one Wine prefix for the whole program: a prefix takes
+// seconds to make.
+struct WineWorld {
+    QTemporaryDir dir;
+    std::unique_ptr<ProgramRun> screen;
+    QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    QString why;
+
+    WineWorld()
+    {
+        if (wine.isEmpty() || !QFileInfo::exists(programPath(QStringLiteral("tevbridge.exe")))) {
+            why = QStringLiteral("Wine or the Windows programs are not installed (scripts/install-deps)");
+            return;
+        }
+        screen = std::make_unique<ProgramRun>(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                                              QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                          QStringLiteral("-screen"), QStringLiteral("0"),
+                                                          QStringLiteral("1024x768x24")});
+        if (!screen->waitForOutput(QStringLiteral("\n"), 10000)) {
+            why = QStringLiteral("Xvfb did not start");
+            return;
+        }
+        qputenv("DISPLAY", ':' + screen->output().trimmed().toLatin1());
+        qputenv("WINEPREFIX", QFile::encodeName(dir.path() + QStringLiteral("/prefix")));
+        qputenv("WINEDEBUG", "-all");
+        qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");   // no installer dialogs in a new prefix
+        QProcess boot;
+        boot.start(wine, {QStringLiteral("wineboot"), QStringLiteral("-i")});
+        if (!boot.waitForFinished(120000) || boot.exitCode() != 0)
+            why = QStringLiteral("the Wine prefix could not be made");
+    }
+    ~WineWorld()
+    {
+        QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("wineserver")), {QStringLiteral("-k")});
+    }
+    std::unique_ptr<ProgramRun> run(const QString &exe, QStringList args)
+    {
+        args.prepend(programPath(exe));
+        return std::make_unique<ProgramRun>(wine, args);
+    }
+};
+
+WineWorld &world()
+{
+    static auto *w = new WineWorld;
+    return *w;
+}
+
+// Asks winhost.exe and waits for the line that answers.
+bool ask(ProgramRun &host, const QByteArray &command, const QString &answer, int ms = 5000)
+{
+    const qsizetype before = host.output().size();
+    host.send(command + '\n');
+    return waitUntil([&] { return host.output().mid(before).contains(answer); }, ms);
+}
+
+// How long until the host's FindWindow gives found (1) or not (0); -1 when
+// it did not within ms.
+qint64 findsWithin(ProgramRun &host, const char *title, int found, int ms)
+{
+    const QByteArray command = QByteArray("find ") + title;
+    const QString answer = QStringLiteral("found %1 %2").arg(QLatin1String(title)).arg(found);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        if (ask(host, command, answer, 100))
+            return clock.elapsed();
+    return -1;
+}
+
+TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
+{
+    WineWorld &w = world();
+    if (!w.why.isEmpty())
+        GTEST_FAIL() << w.why.toStdString();
+
+    TempStation station;
+    writeSmallCountryFiles(station.folders().TempPath);
+    const QString ini = station.file(QStringLiteral("TEVLOG.INI"));
+    const QString session = w.dir.path() + QStringLiteral("/bridge.session");
+    ProgramRun relay(QStringLiteral("winbridge"),
+                     {QStringLiteral("--folder"), station.path(), QStringLiteral("--session"), session});
+    ASSERT_TRUE(relay.waitForOutput(QStringLiteral("listening"), 5000));
+    auto bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
+    ASSERT_TRUE(relay.waitForOutput(QStringLiteral("tevbridge.exe connected"), 30000)) << relay.output().toStdString();
+
+    auto radio = startSimulatedRadio(station, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
+    ProgramRun sidecar(QStringLiteral("sidecar"), {QStringLiteral("--folder"), station.path()});
+    ASSERT_TRUE(sidecar.waitForKey(ini, QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("1"), 8000));
+
+    auto host = w.run(QStringLiteral("winhost.exe"), {ini});
+    ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
+    const QString hwnd = host->output().section(QStringLiteral("hwnd "), 1).section(u'\n', 0, 0).trimmed();
+    EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);   // written by Wine's profile functions
+    EXPECT_TRUE(tev::platform::hostAlive(hwnd.toLongLong()));
+
+    // The host finds sidecar's window and its commands arrive: the link
+    // starts, band map 1 opens.
+    ASSERT_GE(findsWithin(*host, "DummyForm1", 1, 1000), 0);
+    ASSERT_TRUE(ask(*host, "post DummyForm1 2053 22", QStringLiteral("posted DummyForm1")));
+    EXPECT_TRUE(sidecar.waitForKey(ini, QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY"),
+                                   QStringLiteral("14.0253"), 8000))
+        << station.read(QStringLiteral("TRX"), QStringLiteral("TEV_TRXCONTROL_FREQUENCY")).toStdString();
+    ASSERT_TRUE(ask(*host, "post DummyForm1 2053 14", QStringLiteral("posted DummyForm1")));
+    EXPECT_TRUE(sidecar.waitForKey(station.file(QStringLiteral("bandmap.ini")), QStringLiteral("SETUP"),
+                                   QStringLiteral("MAP1-RUNNING"), QStringLiteral("1"), 5000));
+
+    // A key a companion passes on reaches the host as that key, with its modifier.
+    tev::Key_To_Host(station.profile(), 'A', 1, 0);
+    tev::platform::flushPosted();
+    EXPECT_TRUE(host->waitForOutput(QStringLiteral("key 65 1"), 5000)) << host->output().toStdString();
+
+    // A companion that ends is gone from FindWindow within a second.
+    {
+        tev::platform::MessageWindow probe(QStringLiteral("DummyProbe"));
+        ASSERT_TRUE(probe.open());
+        EXPECT_GE(findsWithin(*host, "DummyProbe", 1, 1000), 0);
+    }
+    const qint64 gone = findsWithin(*host, "DummyProbe", 0, 3000);
+    EXPECT_GE(gone, 0);
+    EXPECT_LT(gone, 1000);
+
+    // With the host watch on, the host's end ends sidecar at its next tick:
+    // the window handle is asked of the Wine side (the process is killed,
+    // so MAIN-HWND still names the window).
+    ASSERT_TRUE(ask(*host, "post DummyForm1 2053 3", QStringLiteral("posted DummyForm1")));
+    waitUntil([] { return false; }, 2 * kTick);
+    EXPECT_TRUE(sidecar.running());
+    host.reset();   // killed
+    EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);
+    EXPECT_TRUE(sidecar.waitForExit(3 * kTick + 2000));
+    EXPECT_EQ(sidecar.exitCode(), 0);
+}
+
+} // namespace

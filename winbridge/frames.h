@@ -1,0 +1,73 @@
+#pragma once
+// The frames between winbridge and tevbridge.exe (the Windows half under
+// Wine): a 4-byte little-endian length (1 to kFrameMax), then a type letter
+// and its fields. Numbers are little-endian; a text is a 2-byte length and
+// UTF-8 bytes. Pure: no sockets.
+//
+// From tevbridge.exe:  'T' token            the first frame, else the connection ends
+//                      'M' title msg w l name   a message posted to a mirrored window
+//                                           (name: a registered message's name, or empty)
+//                      'H' id alive         the answer to 'Q'
+// To tevbridge.exe:    'O' title / 'C' title    a companion window appeared / went
+//                      'P' handle msg w l   a message for the host's window (handle 0:
+//                                           the window titled "TevLog")
+//                      'Q' id handle        is the host's window still there?
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tev::bridge {
+
+inline constexpr qsizetype kFrameMax = 65536;
+inline constexpr qsizetype kTextMax = 1024;
+
+class FrameWriter {
+public:
+    explicit FrameWriter(char type);
+    FrameWriter &u8(std::uint8_t v);
+    FrameWriter &u32(std::uint32_t v);
+    FrameWriter &u64(std::uint64_t v);
+    FrameWriter &text(const QString &s);   // cut to kTextMax bytes
+    // The frame with its length in front.
+    QByteArray finish() const;
+
+private:
+    QByteArray m_bytes;
+};
+
+// Reads the fields of one frame; a read past its end sets bad() and gives 0.
+class FrameReader {
+public:
+    explicit FrameReader(const QByteArray &frame) : m_frame(frame) {}
+    std::uint8_t u8();
+    std::uint32_t u32();
+    std::uint64_t u64();
+    QString text();
+    bool bad() const { return m_bad; }
+    bool atEnd() const { return m_at == m_frame.size(); }
+
+private:
+    bool take(qsizetype n);
+    const QByteArray &m_frame;
+    qsizetype m_at = 0;
+    bool m_bad = false;
+};
+
+// Cuts a byte stream into frames. A length of 0 or above kFrameMax makes the
+// stream broken for good: the connection is to end.
+class FrameBuffer {
+public:
+    void append(const QByteArray &bytes) { m_bytes.append(bytes); }
+    // The next whole frame (type letter and fields), if one has arrived.
+    std::optional<QByteArray> next();
+    bool broken() const { return m_broken; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_at = 0;
+    bool m_broken = false;
+};
+
+} // namespace tev::bridge

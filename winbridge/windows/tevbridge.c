@@ -1,0 +1,416 @@
+/* tevbridge.exe: the Windows half of the bridge between the host under Wine
+ * and the companions on Linux. It runs under Wine beside the host and keeps a
+ * loopback connection to the Linux half (winbridge), which tells it which
+ * companion windows exist. For each it owns a hidden top-level window of the
+ * same title, so the host's FindWindow answers truthfully; whatever the host
+ * posts to one is passed on unchanged. The other way it brings the host to
+ * the front, presses the keys a companion passes on, and answers whether the
+ * host's window is still there.
+ *
+ * The connection is refused without the session's token, which the Linux
+ * half keeps in a file only the user can read: "PORT TOKEN". */
+#define WIN32_LEAN_AND_MEAN
+#include <winsock2.h>
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "frames.h"
+
+enum { WM_SOCKET = WM_APP + 1, RETRY_TIMER = 1, MAX_WINDOWS = 64, TITLE_MAX = 256 };
+
+static const char kMirrorClass[] = "TevBridgeMirror";
+static const char kControlClass[] = "TevBridgeControl";
+
+static HWND g_control;
+static SOCKET g_socket = INVALID_SOCKET;
+static wchar_t g_session[MAX_PATH * 2];
+static unsigned char g_in[4 + FRAME_MAX];
+static size_t g_inSize;
+
+static struct {
+    HWND hwnd;
+    char title[TITLE_MAX];
+} g_windows[MAX_WINDOWS];
+
+static void say(const char *text)
+{
+    fprintf(stderr, "tevbridge: %s\n", text);
+    fflush(stderr);
+}
+
+static void send_frame(frame_out *f)
+{
+    if (g_socket == INVALID_SOCKET)
+        return;
+    frame_finish(f);
+    const char *p = (const char *)f->data;
+    int left = (int)f->size;
+    while (left > 0) {
+        const int n = send(g_socket, p, left, 0);
+        if (n <= 0)
+            return;   /* the close that follows ends the connection */
+        p += n;
+        left -= n;
+    }
+}
+
+static int find_mirror(const char *title)
+{
+    for (int i = 0; i < MAX_WINDOWS; ++i)
+        if (g_windows[i].hwnd && strcmp(g_windows[i].title, title) == 0)
+            return i;
+    return -1;
+}
+
+static void open_mirror(const char *title)
+{
+    if (!title[0] || find_mirror(title) >= 0)
+        return;
+    for (int i = 0; i < MAX_WINDOWS; ++i) {
+        if (g_windows[i].hwnd)
+            continue;
+        strcpy(g_windows[i].title, title);
+        /* Top-level and never shown: FindWindow finds it, nobody sees it. */
+        g_windows[i].hwnd = CreateWindowExA(0, kMirrorClass, title, WS_OVERLAPPED, 0, 0, 0, 0, NULL, NULL,
+                                            GetModuleHandleA(NULL), NULL);
+        return;
+    }
+}
+
+static void close_mirror(int i)
+{
+    HWND h = g_windows[i].hwnd;
+    g_windows[i].hwnd = NULL;
+    if (h)
+        DestroyWindow(h);
+}
+
+static void close_all_mirrors(void)
+{
+    for (int i = 0; i < MAX_WINDOWS; ++i)
+        close_mirror(i);
+}
+
+static void disconnect(const char *why)
+{
+    if (g_socket == INVALID_SOCKET)
+        return;
+    closesocket(g_socket);
+    g_socket = INVALID_SOCKET;
+    g_inSize = 0;
+    close_all_mirrors();   /* the companions are out of reach: FindWindow must say so */
+    say(why);
+    SetTimer(g_control, RETRY_TIMER, 500, NULL);
+}
+
+/* The session file's Unix path as a Windows path (Wine's own conversion when
+ * there is one, else through drive Z:). */
+static void session_path(const char *unixPath)
+{
+    typedef WCHAR *(CDECL * ToDos)(const char *);
+    ToDos toDos = (ToDos)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name");
+    WCHAR *dos = toDos ? toDos(unixPath) : NULL;
+    if (dos) {
+        lstrcpynW(g_session, dos, MAX_PATH * 2);
+        HeapFree(GetProcessHeap(), 0, dos);
+        return;
+    }
+    wchar_t wide[MAX_PATH * 2];
+    MultiByteToWideChar(CP_UTF8, 0, unixPath, -1, wide, MAX_PATH * 2 - 3);
+    g_session[0] = L'Z';
+    g_session[1] = L':';
+    g_session[2] = 0;
+    for (wchar_t *c = wide; *c; ++c)
+        if (*c == L'/')
+            *c = L'\\';
+    lstrcatW(g_session, wide);
+}
+
+static int read_session(unsigned *port, char *token, size_t size)
+{
+    HANDLE f = CreateFileW(g_session, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    char text[512];
+    DWORD n = 0;
+    const BOOL ok = ReadFile(f, text, sizeof text - 1, &n, NULL);
+    CloseHandle(f);
+    if (!ok)
+        return 0;
+    text[n] = 0;
+    char tok[256];
+    if (sscanf(text, "%u %255s", port, tok) != 2 || *port == 0 || *port > 65535 || strlen(tok) >= size)
+        return 0;
+    strcpy(token, tok);
+    return 1;
+}
+
+static void try_connect(void)
+{
+    unsigned port = 0;
+    char token[256];
+    if (g_socket != INVALID_SOCKET || !read_session(&port, token, sizeof token))
+        return;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        return;
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_port = htons((u_short)port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, (struct sockaddr *)&a, sizeof a) != 0) {
+        closesocket(s);
+        return;
+    }
+    BOOL on = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char *)&on, sizeof on);
+    g_socket = s;
+    KillTimer(g_control, RETRY_TIMER);
+    static frame_out f;
+    frame_start(&f, 'T');
+    put_text(&f, token);
+    send_frame(&f);
+    WSAAsyncSelect(s, g_control, WM_SOCKET, FD_READ | FD_CLOSE);
+    say("connected");
+}
+
+static int is_host_there(HWND h)
+{
+    /* A host that is closing has no child windows left. */
+    return h && IsWindow(h) && GetTopWindow(h) != NULL;
+}
+
+static HWND host_window(uint64_t handle)
+{
+    HWND h = handle ? (HWND)(uintptr_t)handle : FindWindowA(NULL, "TevLog");
+    return h && IsWindow(h) ? h : NULL;
+}
+
+static void key_input(INPUT *in, WORD vk, int up)
+{
+    memset(in, 0, sizeof *in);
+    in->type = INPUT_KEYBOARD;
+    in->ki.wVk = vk;
+    in->ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+}
+
+/* A key as the operator would press it, with its modifier held (1 Shift,
+ * 2 Ctrl, 4 Alt). Typed into the front window when the host is in front,
+ * else posted to the host's window with the focus. */
+static void press_key(HWND host, WORD vk, int modifier)
+{
+    const WORD mod = modifier == 1 ? VK_SHIFT : modifier == 2 ? VK_CONTROL : modifier == 4 ? VK_MENU : 0;
+    HWND front = GetForegroundWindow();
+    if (front && (front == host || GetAncestor(front, GA_ROOTOWNER) == host)) {
+        INPUT in[4];
+        UINT n = 0;
+        if (mod)
+            key_input(&in[n++], mod, 0);
+        key_input(&in[n++], vk, 0);
+        key_input(&in[n++], vk, 1);
+        if (mod)
+            key_input(&in[n++], mod, 1);
+        if (SendInput(n, in, sizeof(INPUT)) == n)
+            return;
+    }
+    GUITHREADINFO info;
+    memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    HWND target = host;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(host, NULL), &info) && info.hwndFocus)
+        target = info.hwndFocus;
+    const UINT scan = MapVirtualKeyA(vk, 0);
+    PostMessageA(target, mod == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageA(target, mod == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+}
+
+static void to_host(uint64_t handle, uint32_t msg, uint64_t wParam, int64_t lParam)
+{
+    HWND host = host_window(handle);
+    if (!host)
+        return;
+    if (msg == WM_ACTIVATE) {
+        if (IsIconic(host))
+            ShowWindow(host, SW_RESTORE);
+        SetForegroundWindow(host);
+    } else if (msg == WM_KEYDOWN) {
+        press_key(host, (WORD)wParam, (int)lParam);
+    } else {
+        PostMessageA(host, msg, (WPARAM)wParam, (LPARAM)lParam);
+    }
+}
+
+/* One frame from the Linux half; false when it makes no sense. */
+static int handle_frame(const unsigned char *p, size_t n)
+{
+    frame_in f = {p, p + n, 0};
+    const unsigned type = get_u8(&f);
+    char title[TITLE_MAX];
+    static frame_out out;
+    switch (type) {
+    case 'O':
+        get_text(&f, title, sizeof title);
+        if (!f.bad)
+            open_mirror(title);
+        break;
+    case 'C': {
+        get_text(&f, title, sizeof title);
+        const int i = f.bad ? -1 : find_mirror(title);
+        if (i >= 0)
+            close_mirror(i);
+        break;
+    }
+    case 'P': {
+        const uint64_t handle = get_u64(&f);
+        const uint32_t msg = get_u32(&f);
+        const uint64_t wParam = get_u64(&f);
+        const int64_t lParam = (int64_t)get_u64(&f);
+        if (!f.bad)
+            to_host(handle, msg, wParam, lParam);
+        break;
+    }
+    case 'Q': {
+        const uint32_t id = get_u32(&f);
+        const uint64_t handle = get_u64(&f);
+        if (f.bad)
+            break;
+        frame_start(&out, 'H');
+        put_u32(&out, id);
+        put_u8(&out, (unsigned)is_host_there((HWND)(uintptr_t)handle));
+        send_frame(&out);
+        break;
+    }
+    default:
+        return 0;
+    }
+    return !f.bad;
+}
+
+static void on_readable(void)
+{
+    for (;;) {
+        const int n = recv(g_socket, (char *)g_in + g_inSize, (int)(sizeof g_in - g_inSize), 0);
+        if (n == 0) {
+            disconnect("the Linux side closed the connection");
+            return;
+        }
+        if (n < 0) {
+            if (WSAGetLastError() != WSAEWOULDBLOCK)
+                disconnect("the connection failed");
+            return;
+        }
+        g_inSize += (size_t)n;
+        size_t at = 0;
+        while (g_inSize - at >= 4) {
+            const uint32_t len = g_in[at] | (g_in[at + 1] << 8) | (g_in[at + 2] << 16) | ((uint32_t)g_in[at + 3] << 24);
+            if (len == 0 || len > FRAME_MAX) {
+                disconnect("a frame out of bounds");
+                return;
+            }
+            if (g_inSize - at - 4 < len)
+                break;
+            if (!handle_frame(g_in + at + 4, len)) {
+                disconnect("a frame that makes no sense");
+                return;
+            }
+            if (g_socket == INVALID_SOCKET)
+                return;
+            at += 4 + len;
+        }
+        memmove(g_in, g_in + at, g_inSize - at);
+        g_inSize -= at;
+    }
+}
+
+static LRESULT CALLBACK control_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SOCKET && (SOCKET)wParam == g_socket) {
+        if (WSAGETSELECTEVENT(lParam) == FD_CLOSE && WSAGETSELECTERROR(lParam) != 0)
+            disconnect("the connection failed");
+        else
+            on_readable();
+        return 0;
+    }
+    if (msg == WM_TIMER && wParam == RETRY_TIMER) {
+        try_connect();
+        return 0;
+    }
+    return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+static LRESULT CALLBACK mirror_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg >= WM_USER && msg <= 0xFFFF) {
+        char title[TITLE_MAX] = "";
+        GetWindowTextA(h, title, sizeof title);
+        /* A registered message's number differs between the two sides: its
+         * name travels with it. */
+        char name[256] = "";
+        if (msg >= 0xC000)
+            GetClipboardFormatNameA(msg, name, sizeof name);
+        static frame_out f;
+        frame_start(&f, 'M');
+        put_text(&f, title);
+        put_u32(&f, msg);
+        put_u64(&f, (uint64_t)wParam);
+        put_u64(&f, (uint64_t)lParam);
+        put_text(&f, name);
+        send_frame(&f);
+        return 0;
+    }
+    if (msg == WM_CLOSE)
+        return 0;   /* the companion lives on the Linux side and closes itself */
+    return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+int main(int argc, char **argv)
+{
+    char unixPath[MAX_PATH * 2] = "";
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--session") == 0 && i + 1 < argc)
+            lstrcpynA(unixPath, argv[++i], sizeof unixPath);
+    if (!unixPath[0]) {
+        const char *given = getenv("TEVLOG_BRIDGE_SESSION");
+        const char *runtime = getenv("XDG_RUNTIME_DIR");
+        if (given && *given)
+            lstrcpynA(unixPath, given, sizeof unixPath);
+        else if (runtime && *runtime)
+            snprintf(unixPath, sizeof unixPath, "%s/tevlog-bridge.session", runtime);
+        else {
+            say("no session file: give --session PATH or set XDG_RUNTIME_DIR");
+            return 2;
+        }
+    }
+    session_path(unixPath);
+
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {
+        say("no sockets");
+        return 1;
+    }
+    WNDCLASSA c;
+    memset(&c, 0, sizeof c);
+    c.hInstance = GetModuleHandleA(NULL);
+    c.lpfnWndProc = mirror_proc;
+    c.lpszClassName = kMirrorClass;
+    RegisterClassA(&c);
+    c.lpfnWndProc = control_proc;
+    c.lpszClassName = kControlClass;
+    RegisterClassA(&c);
+    g_control = CreateWindowExA(0, kControlClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, c.hInstance, NULL);
+    try_connect();
+    if (g_socket == INVALID_SOCKET)
+        SetTimer(g_control, RETRY_TIMER, 500, NULL);
+    say("running");
+
+    MSG m;
+    while (GetMessageA(&m, NULL, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    return 0;
+}

@@ -1,0 +1,173 @@
+/* winhost.exe: a stand-in for the host under Wine, for tests and the demo.
+ * It owns a window titled like the host's (with a child, as the host's main
+ * window has), writes its handle to SETUP/MAIN-HWND with the Windows profile
+ * functions, and takes commands on standard input, one a line:
+ *
+ *   post TITLE MSG WPARAM [LPARAM]     PostMessage to FindWindow(TITLE)
+ *   find TITLE                         "found TITLE 1" or "found TITLE 0"
+ *   read FILE SECTION KEY              GetPrivateProfileString, as "value [TEXT]"
+ *   write FILE SECTION KEY [VALUE]     WritePrivateProfileString (no VALUE: delete the key)
+ *   quit
+ *
+ * and prints what it receives: "key VK MODIFIER" (1 Shift, 2 Ctrl, 4 Alt),
+ * "activated". FILE may be a Unix path. */
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { WM_COMMAND_LINE = WM_APP + 1 };
+
+static HWND g_main, g_panel;
+static DWORD g_mainThread;
+
+/* One line of what happened, seen at once by whoever reads the pipe. */
+#define SAY(...) (printf(__VA_ARGS__), fflush(stdout))
+
+/* A Unix path as Wine's Windows path; other paths as they are. */
+static void windows_path(const char *given, char *path, size_t size)
+{
+    typedef WCHAR *(CDECL * ToDos)(const char *);
+    ToDos toDos = (ToDos)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name");
+    WCHAR *dos = given[0] == '/' && toDos ? toDos(given) : NULL;
+    if (dos) {
+        WideCharToMultiByte(CP_ACP, 0, dos, -1, path, (int)size, NULL, NULL);
+        HeapFree(GetProcessHeap(), 0, dos);
+    } else {
+        lstrcpynA(path, given, (int)size);
+    }
+}
+
+static int modifier_state(void)
+{
+    if (GetKeyState(VK_SHIFT) & 0x8000)
+        return 1;
+    if (GetKeyState(VK_CONTROL) & 0x8000)
+        return 2;
+    if (GetKeyState(VK_MENU) & 0x8000)
+        return 4;
+    return 0;
+}
+
+static LRESULT CALLBACK host_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (wParam != VK_SHIFT && wParam != VK_CONTROL && wParam != VK_MENU) {
+            int mod = modifier_state();
+            if (msg == WM_SYSKEYDOWN)
+                mod = 4;
+            SAY("key %u %d\n", (unsigned)wParam, mod);
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (h == g_main && LOWORD(wParam) != WA_INACTIVE) {
+            SAY("activated\n");
+            SetFocus(g_panel);
+        }
+        return 0;
+    case WM_DESTROY:
+        if (h == g_main)
+            PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(h, msg, wParam, lParam);
+}
+
+static void run_command(char *line)
+{
+    char *words[6] = {0};
+    int n = 0;
+    for (char *w = strtok(line, " \t\r\n"); w && n < 6; w = strtok(NULL, " \t\r\n"))
+        words[n++] = w;
+    if (n == 0)
+        return;
+    if (strcmp(words[0], "quit") == 0) {
+        DestroyWindow(g_main);
+    } else if (strcmp(words[0], "find") == 0 && n == 2) {
+        SAY("found %s %d\n", words[1], FindWindowA(NULL, words[1]) != NULL);
+    } else if (strcmp(words[0], "post") == 0 && n >= 4) {
+        HWND to = FindWindowA(NULL, words[1]);
+        if (to)
+            PostMessageA(to, (UINT)strtoul(words[2], NULL, 0), (WPARAM)strtoull(words[3], NULL, 0),
+                         n > 4 ? (LPARAM)strtoll(words[4], NULL, 0) : 0);
+        SAY(to ? "posted %s\n" : "missing %s\n", words[1]);
+    } else if (strcmp(words[0], "read") == 0 && n == 4) {
+        char path[MAX_PATH], value[1024];
+        windows_path(words[1], path, sizeof path);
+        GetPrivateProfileStringA(words[2], words[3], "", value, sizeof value, path);
+        SAY("value [%s]\n", value);
+    } else if (strcmp(words[0], "write") == 0 && n >= 4) {
+        char path[MAX_PATH];
+        windows_path(words[1], path, sizeof path);
+        const BOOL ok = WritePrivateProfileStringA(words[2], words[3], n > 4 ? words[4] : NULL, path);
+        SAY("written %d\n", ok);
+    } else {
+        SAY("unknown %s\n", words[0]);
+    }
+}
+
+static DWORD WINAPI read_commands(void *unused)
+{
+    (void)unused;
+    char line[1024];
+    while (fgets(line, sizeof line, stdin)) {
+        char *copy = _strdup(line);
+        PostThreadMessageA(g_mainThread, WM_COMMAND_LINE, 0, (LPARAM)copy);
+    }
+    PostThreadMessageA(g_mainThread, WM_COMMAND_LINE, 0, 0);   /* end of input: as quit */
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fputs("usage: winhost.exe TEVLOG.INI\n", stderr);
+        return 2;
+    }
+    char ini[MAX_PATH];
+    windows_path(argv[1], ini, sizeof ini);
+
+    WNDCLASSA c;
+    memset(&c, 0, sizeof c);
+    c.hInstance = GetModuleHandleA(NULL);
+    c.lpfnWndProc = host_proc;
+    c.lpszClassName = "TevLogStandIn";
+    c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    RegisterClassA(&c);
+    g_main = CreateWindowExA(0, c.lpszClassName, "TevLog", WS_OVERLAPPEDWINDOW, 40, 40, 480, 200, NULL, NULL,
+                             c.hInstance, NULL);
+    g_panel = CreateWindowExA(0, c.lpszClassName, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 440, 140, g_main,
+                              NULL, c.hInstance, NULL);
+    ShowWindow(g_main, SW_SHOW);
+    SetForegroundWindow(g_main);
+    SetFocus(g_panel);
+
+    char handle[32];
+    snprintf(handle, sizeof handle, "%llu", (unsigned long long)(uintptr_t)g_main);
+    WritePrivateProfileStringA("SETUP", "MAIN-HWND", handle, ini);
+    SAY("hwnd %s\n", handle);
+
+    g_mainThread = GetCurrentThreadId();
+    MSG m;
+    PeekMessageA(&m, NULL, 0, 0, PM_NOREMOVE);   /* the thread's queue exists before the reader posts */
+    CreateThread(NULL, 0, read_commands, NULL, 0, NULL);
+    while (GetMessageA(&m, NULL, 0, 0) > 0) {
+        if (m.hwnd == NULL && m.message == WM_COMMAND_LINE) {
+            if (!m.lParam) {
+                DestroyWindow(g_main);
+                continue;
+            }
+            run_command((char *)m.lParam);
+            free((void *)m.lParam);
+            continue;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    WritePrivateProfileStringA("SETUP", "MAIN-HWND", "0", ini);
+    return 0;
+}
