@@ -222,9 +222,13 @@ private:
     void refresh();
     void resolve();
     void load();
-    bool rewrittenInPlace(const struct stat &st) const;
-    // How long a read that looks torn is taken again, and how often.
-    static constexpr int kTornWaitMs = 100, kTornRetryMs = 2;
+    // How long ago the file was rewritten in place (the same file, not a new
+    // one renamed over it); -1 when it was not.
+    std::int64_t rewrittenInPlaceMs(const struct stat &st) const;
+    // How long a read that looks torn is taken again, and how often; how long
+    // a rewrite in place that still looks cut off counts as unfinished (its
+    // writer may be stalled between truncating the file and writing it).
+    static constexpr int kTornWaitMs = 100, kTornRetryMs = 2, kSettleMs = 1000;
 
     QString m_given;
     QByteArray m_resolved;       // native path of the file
@@ -236,6 +240,7 @@ private:
     bool m_exists = false;
     std::uint64_t m_checkedPass = 0;
     IniDocument m_document;
+    std::size_t m_diskKeys = 0;   // keys of the file as we last read or wrote it
     bool m_batched = false;
     std::uint64_t m_revision = 0;
     qint64 m_dueMs = 0;
@@ -274,7 +279,10 @@ void ProfileFile::load()
     // a host under Wine) leaves it empty or half written for a moment; a
     // replace by rename (ours) never does. A read of a file just rewritten in
     // place is taken only once the file holds still; after kTornWaitMs of
-    // waiting we keep what we had and look again at the next pass.
+    // waiting we keep what we had and look again at the next pass. A rewrite
+    // with fewer keys than the file had (empty, cut at a line end) counts as
+    // unfinished for kSettleMs: its writer may be stalled between truncating
+    // the file and writing it.
     QByteArray bytes;
     std::optional<IniDocument> parsed;   // when the check already parsed them
     struct stat st;
@@ -294,14 +302,20 @@ void ProfileFile::load()
         struct stat after;
         torn = ::fstat(fd, &after) != 0 || !(identityOf(after) == identityOf(st)) || bytes.size() != after.st_size;
         ::close(fd);
-        if (!torn && waited < kTornWaitMs && rewrittenInPlace(after)) {
-            ::usleep(kTornRetryMs * 1000);
-            waited += kTornRetryMs;
-            struct stat later;
-            // Still moving, cut in a line, or fewer keys than we knew (cut at a line end): not done yet.
-            torn = !statPath(m_resolved, later) || !(identityOf(later) == identityOf(after))
-                || (!bytes.isEmpty() && !bytes.endsWith('\n'))
-                || (m_exists && parsed.emplace(bytes).keyCount() < m_document.keyCount());
+        const std::int64_t age = torn ? -1 : rewrittenInPlaceMs(after);
+        if (age >= 0 && age <= kSettleMs) {
+            // Fewer keys than the file had (empty, or cut at a line end): not done yet.
+            const bool shorter = m_exists && parsed.emplace(bytes).keyCount() < m_diskKeys;
+            if (age <= kTornWaitMs && waited < kTornWaitMs) {   // just written: it must hold still, whole lines
+                ::usleep(kTornRetryMs * 1000);
+                waited += kTornRetryMs;
+                struct stat later;
+                torn = shorter || (!bytes.isEmpty() && !bytes.endsWith('\n')) || !statPath(m_resolved, later)
+                    || !(identityOf(later) == identityOf(after));
+            } else if (shorter) {
+                torn = true;
+                break;   // its writer stalled: no waiting, our copy stays until it is done
+            }
         }
         if (!torn || waited >= kTornWaitMs)
             break;
@@ -310,22 +324,22 @@ void ProfileFile::load()
     if (torn && m_exists)
         return;   // our whole copy stays, and its identity: the next pass reads again
     m_document = parsed ? std::move(*parsed) : IniDocument(bytes);
+    m_diskKeys = m_document.keyCount();
     m_revision = ++g_revision;
     m_identity = identityOf(st);
     m_mode = st.st_mode & 07777;
     m_exists = true;
 }
 
-bool ProfileFile::rewrittenInPlace(const struct stat &st) const
+std::int64_t ProfileFile::rewrittenInPlaceMs(const struct stat &st) const
 {
-    // The same file (not a new one renamed over it), changed only just now.
     if (m_exists && (st.st_ino != m_identity.ino || st.st_dev != m_identity.dev))
-        return false;
+        return -1;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const std::int64_t ageMs = (std::int64_t(now.tv_sec) - st.st_mtim.tv_sec) * 1000
         + (std::int64_t(now.tv_nsec) - st.st_mtim.tv_nsec) / 1'000'000;
-    return ageMs <= kTornWaitMs;
+    return std::max<std::int64_t>(ageMs, 0);
 }
 
 void ProfileFile::refresh()
@@ -485,6 +499,7 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool o
             m_document.replaceBytes(bytes);   // our deferred writes are in it already
         if (changed)
             m_revision = ++g_revision;
+        m_diskKeys = m_document.keyCount();
         m_identity = identityOf(st);
         m_mode = st.st_mode & 07777;
         m_exists = true;

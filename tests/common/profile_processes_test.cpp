@@ -126,3 +126,38 @@ TEST(ProfileProcesses, AnInPlaceWriterIsNeverReadHalfWritten)
 }
 
 } // namespace
+
+// A writer that stalls between truncating the file and writing it (Wine's
+// server truncates, the program writes later; a busy machine can hold that
+// for a long time): the empty file is never acted on. A file that really
+// lost keys is taken once it has held still.
+TEST(ProfileProcesses, AStalledInPlaceWriterIsNotTakenForAnEmptyFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TEVLOG.INI"));
+    const QByteArray full = "[SETUP]\r\nMAIN-HWND=4242\r\nOTHER=1\r\n";
+    ASSERT_TRUE(putBytes(path, full));
+    EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
+    const QByteArray native = QFile::encodeName(path);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const int fd = ::open(native.constData(), O_WRONLY);
+        (void)!::ftruncate(fd, 0);
+        ::usleep(400 * 1000);
+        (void)!::write(fd, full.constData(), size_t(full.size()));
+        ::close(fd);
+        done = true;
+    });
+    int empty = 0, reads = 0;
+    while (!done) {
+        empty += tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0") != u"4242";
+        ++reads;
+        ::usleep(1000);
+    }
+    writer.join();
+    EXPECT_EQ(empty, 0) << "of " << reads;
+
+    // One key fewer, written in place: taken within a second and a half.
+    ASSERT_TRUE(putBytes(path, "[SETUP]\r\nMAIN-HWND=4242\r\n"));
+    EXPECT_TRUE(waitUntil([&] { return tev::Profile::readPath(path, u"SETUP", u"OTHER", u"gone") == u"gone"; }, 1500));
+}

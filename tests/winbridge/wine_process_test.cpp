@@ -6,12 +6,9 @@
 #include "common/platform/windowbus.h"
 #include "common/profile.h"
 #include "tests/harness/harness.h"
+#include "tests/winbridge/wineworld.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,55 +17,6 @@ using namespace testing_support;
 namespace {
 
 constexpr int kTick = 535;
-
-// One screen and one Wine prefix for the whole program: a prefix takes
-// seconds to make.
-struct WineWorld {
-    QTemporaryDir dir;
-    std::unique_ptr<ProgramRun> screen;
-    QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
-    QString why;
-
-    WineWorld()
-    {
-        if (wine.isEmpty() || !QFileInfo::exists(programPath(QStringLiteral("tevbridge.exe")))) {
-            why = QStringLiteral("Wine or the Windows programs are not installed (scripts/install-deps)");
-            return;
-        }
-        screen = std::make_unique<ProgramRun>(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                                              QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                          QStringLiteral("-screen"), QStringLiteral("0"),
-                                                          QStringLiteral("1024x768x24")});
-        if (!screen->waitForOutput(QStringLiteral("\n"), 10000)) {
-            why = QStringLiteral("Xvfb did not start");
-            return;
-        }
-        qputenv("DISPLAY", ':' + screen->output().trimmed().toLatin1());
-        qputenv("WINEPREFIX", QFile::encodeName(dir.path() + QStringLiteral("/prefix")));
-        qputenv("WINEDEBUG", "-all");
-        qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");   // no installer dialogs in a new prefix
-        QProcess boot;
-        boot.start(wine, {QStringLiteral("wineboot"), QStringLiteral("-i")});
-        if (!boot.waitForFinished(120000) || boot.exitCode() != 0)
-            why = QStringLiteral("the Wine prefix could not be made");
-    }
-    ~WineWorld()
-    {
-        QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("wineserver")), {QStringLiteral("-k")});
-    }
-    std::unique_ptr<ProgramRun> run(const QString &exe, QStringList args)
-    {
-        args.prepend(programPath(exe));
-        return std::make_unique<ProgramRun>(wine, args);
-    }
-};
-
-WineWorld &world()
-{
-    static auto *w = new WineWorld;
-    return *w;
-}
 
 // Asks winhost.exe and waits for the line that answers.
 bool ask(ProgramRun &host, const QByteArray &command, const QString &answer, int ms = 5000)
@@ -94,7 +42,7 @@ qint64 findsWithin(ProgramRun &host, const char *title, int found, int ms)
 
 TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
 {
-    WineWorld &w = world();
+    WineWorld &w = WineWorld::get();
     if (!w.why.isEmpty())
         GTEST_FAIL() << w.why.toStdString();
 

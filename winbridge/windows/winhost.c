@@ -5,8 +5,14 @@
  *
  *   post TITLE MSG WPARAM [LPARAM]     PostMessage to FindWindow(TITLE)
  *   find TITLE                         "found TITLE 1" or "found TITLE 0"
- *   read FILE SECTION KEY              GetPrivateProfileString, as "value [TEXT]"
- *   write FILE SECTION KEY [VALUE]     WritePrivateProfileString (no VALUE: delete the key)
+ *   read FILE SECTION KEY              GetPrivateProfileString into 255 characters, as the
+ *                                      host reads: "value HEX" (the bytes in hex; "value -"
+ *                                      when the default "?" came back)
+ *   int FILE SECTION KEY               GetPrivateProfileInt (default -999): "int N"
+ *   write FILE SECTION KEY [VALUE]     WritePrivateProfileString (no VALUE: delete the key):
+ *                                      "written 1"
+ *   writes FILE SECTION KEY COUNT      COUNT writes of KEY=1, KEY=2, ... as fast as they go:
+ *                                      "written COUNT" 
  *   quit
  *
  * and prints what it receives: "key VK MODIFIER" (1 Shift, 2 Ctrl, 4 Alt),
@@ -96,14 +102,30 @@ static void run_command(char *line)
                          n > 4 ? (LPARAM)strtoll(words[4], NULL, 0) : 0);
         SAY(to ? "posted %s\n" : "missing %s\n", words[1]);
     } else if (strcmp(words[0], "read") == 0 && n == 4) {
-        char path[MAX_PATH], value[1024];
+        char path[MAX_PATH], value[255], hex[2 * sizeof value + 1] = "";
         windows_path(words[1], path, sizeof path);
-        GetPrivateProfileStringA(words[2], words[3], "", value, sizeof value, path);
-        SAY("value [%s]\n", value);
+        GetPrivateProfileStringA(words[2], words[3], "?", value, sizeof value, path);
+        for (size_t i = 0; value[i]; ++i)
+            snprintf(hex + 2 * i, 3, "%02x", (unsigned char)value[i]);
+        SAY("value %s\n", strcmp(value, "?") == 0 ? "-" : hex);
+    } else if (strcmp(words[0], "int") == 0 && n == 4) {
+        char path[MAX_PATH];
+        windows_path(words[1], path, sizeof path);
+        SAY("int %d\n", (int)GetPrivateProfileIntA(words[2], words[3], -999, path));
     } else if (strcmp(words[0], "write") == 0 && n >= 4) {
         char path[MAX_PATH];
         windows_path(words[1], path, sizeof path);
         const BOOL ok = WritePrivateProfileStringA(words[2], words[3], n > 4 ? words[4] : NULL, path);
+        SAY("written %d\n", ok);
+    } else if (strcmp(words[0], "writes") == 0 && n == 5) {
+        char path[MAX_PATH], value[16];
+        windows_path(words[1], path, sizeof path);
+        const int count = atoi(words[4]);
+        int ok = 0;
+        for (int i = 1; i <= count; ++i) {
+            snprintf(value, sizeof value, "%d", i);
+            ok += WritePrivateProfileStringA(words[2], words[3], value, path) != 0;
+        }
         SAY("written %d\n", ok);
     } else {
         SAY("unknown %s\n", words[0]);
