@@ -13,6 +13,7 @@
  *                                      "written 1"
  *   writes FILE SECTION KEY COUNT      COUNT writes of KEY=1, KEY=2, ... as fast as they go:
  *                                      "written COUNT" 
+ *   start PROGRAM [ARGUMENT]           CreateProcess, as the host starts a companion: "started 1"
  *   quit
  *
  * and prints what it receives: "key VK MODIFIER" (1 Shift, 2 Ctrl, 4 Alt),
@@ -29,8 +30,32 @@ enum { WM_COMMAND_LINE = WM_APP + 1 };
 static HWND g_main, g_panel;
 static DWORD g_mainThread;
 
-/* One line of what happened, seen at once by whoever reads the pipe. */
-#define SAY(...) (printf(__VA_ARGS__), fflush(stdout))
+/* The last lines of what happened, shown in the window. */
+enum { SHOWN = 12 };
+static char g_shown[SHOWN][128];
+static int g_shownCount;
+
+static void show(const char *line)
+{
+    if (g_shownCount == SHOWN) {
+        memmove(g_shown[0], g_shown[1], sizeof g_shown[0] * (SHOWN - 1));
+        --g_shownCount;
+    }
+    lstrcpynA(g_shown[g_shownCount++], line, sizeof g_shown[0]);
+    if (g_panel)
+        InvalidateRect(g_panel, NULL, TRUE);
+}
+
+/* One line of what happened, seen at once by whoever reads the pipe, and in the window. */
+#define SAY(...)                                                                                                       \
+    do {                                                                                                               \
+        char said_[256];                                                                                               \
+        snprintf(said_, sizeof said_, __VA_ARGS__);                                                                    \
+        fputs(said_, stdout);                                                                                          \
+        fflush(stdout);                                                                                                \
+        said_[strcspn(said_, "\n")] = 0;                                                                               \
+        show(said_);                                                                                                   \
+    } while (0)
 
 /* A Unix path as Wine's Windows path; other paths as they are. */
 static void windows_path(const char *given, char *path, size_t size)
@@ -75,6 +100,19 @@ static LRESULT CALLBACK host_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam
             SetFocus(g_panel);
         }
         return 0;
+    case WM_PAINT:
+        if (h == g_panel) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            SetBkMode(dc, TRANSPARENT);
+            const char *title = "TevLog - winhost.exe, the host stand-in under Wine";
+            TextOutA(dc, 8, 6, title, (int)strlen(title));
+            for (int i = 0; i < g_shownCount; ++i)
+                TextOutA(dc, 8, 30 + 18 * i, g_shown[i], (int)strlen(g_shown[i]));
+            EndPaint(h, &ps);
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         if (h == g_main)
             PostQuitMessage(0);
@@ -117,6 +155,20 @@ static void run_command(char *line)
         windows_path(words[1], path, sizeof path);
         const BOOL ok = WritePrivateProfileStringA(words[2], words[3], n > 4 ? words[4] : NULL, path);
         SAY("written %d\n", ok);
+    } else if (strcmp(words[0], "start") == 0 && n >= 2) {
+        char path[MAX_PATH], command[2 * MAX_PATH];
+        windows_path(words[1], path, sizeof path);
+        snprintf(command, sizeof command, "\"%s\"%s%s", path, n > 2 ? " " : "", n > 2 ? words[2] : "");
+        STARTUPINFOA si;
+        PROCESS_INFORMATION pi;
+        memset(&si, 0, sizeof si);
+        si.cb = sizeof si;
+        const BOOL ok = CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
+        if (ok) {
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        SAY("started %d\n", ok);
     } else if (strcmp(words[0], "writes") == 0 && n == 5) {
         char path[MAX_PATH], value[16];
         windows_path(words[1], path, sizeof path);
@@ -160,9 +212,9 @@ int main(int argc, char **argv)
     c.lpszClassName = "TevLogStandIn";
     c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     RegisterClassA(&c);
-    g_main = CreateWindowExA(0, c.lpszClassName, "TevLog", WS_OVERLAPPEDWINDOW, 40, 40, 480, 200, NULL, NULL,
+    g_main = CreateWindowExA(0, c.lpszClassName, "TevLog", WS_OVERLAPPEDWINDOW, 20, 40, 500, 300, NULL, NULL,
                              c.hInstance, NULL);
-    g_panel = CreateWindowExA(0, c.lpszClassName, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 440, 140, g_main,
+    g_panel = CreateWindowExA(0, c.lpszClassName, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 500, 300, g_main,
                               NULL, c.hInstance, NULL);
     ShowWindow(g_main, SW_SHOW);
     SetForegroundWindow(g_main);
