@@ -96,6 +96,10 @@ public:
             } else if (name == "SkyrelayQsoLatency") {
                 std::snprintf(note, sizeof note, "slave's log to every other QSOIN, worst %.1f ms; goal <= 50 ms", counter("worst_ms"));
                 goal = note;
+            } else if (name == "BridgeRoundTrip") {
+                std::snprintf(note, sizeof note, "host message, Wine side to the companion's handler: p99 %.2f ms (worst %.2f); goal <= 2 ms",
+                              counter("p99_ms"), counter("worst_ms"));
+                goal = note;
             } else if (name == "LanyardDelivery") {
                 std::snprintf(note, sizeof note, "12 stations, 100 files waiting: %.0f periods of %.1f ms work; goal <= 2 periods",
                               counter("periods"), counter("period_ms"));
