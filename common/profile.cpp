@@ -226,7 +226,7 @@ private:
     // one renamed over it); -1 when it was not.
     std::int64_t rewrittenInPlaceMs(const struct stat &st) const;
     // How long a read that looks torn is taken again, and how often; how long
-    // a rewrite in place that still looks cut off counts as unfinished (its
+    // a rewrite in place that left the file empty counts as unfinished (its
     // writer may be stalled between truncating the file and writing it).
     static constexpr int kTornWaitMs = 100, kTornRetryMs = 2, kSettleMs = 1000;
 
@@ -280,9 +280,8 @@ void ProfileFile::load()
     // replace by rename (ours) never does. A read of a file just rewritten in
     // place is taken only once the file holds still; after kTornWaitMs of
     // waiting we keep what we had and look again at the next pass. A rewrite
-    // with fewer keys than the file had (empty, cut at a line end) counts as
-    // unfinished for kSettleMs: its writer may be stalled between truncating
-    // the file and writing it.
+    // that left the file empty counts as unfinished for kSettleMs: its writer
+    // may be stalled between truncating the file and writing it.
     QByteArray bytes;
     std::optional<IniDocument> parsed;   // when the check already parsed them
     struct stat st;
@@ -312,9 +311,12 @@ void ProfileFile::load()
                 struct stat later;
                 torn = shorter || (!bytes.isEmpty() && !bytes.endsWith('\n')) || !statPath(m_resolved, later)
                     || !(identityOf(later) == identityOf(after));
-            } else if (shorter) {
+            } else if (bytes.isEmpty() && shorter) {
+                // Truncated a while ago and not written yet: its writer stalled
+                // (Wine's server truncates, the program writes later). No
+                // waiting; our copy stays until it is done.
                 torn = true;
-                break;   // its writer stalled: no waiting, our copy stays until it is done
+                break;
             }
         }
         if (!torn || waited >= kTornWaitMs)

@@ -130,7 +130,7 @@ TEST(ProfileProcesses, AnInPlaceWriterIsNeverReadHalfWritten)
 // A writer that stalls between truncating the file and writing it (Wine's
 // server truncates, the program writes later; a busy machine can hold that
 // for a long time): the empty file is never acted on. A file that really
-// lost keys is taken once it has held still.
+// lost keys is taken.
 TEST(ProfileProcesses, AStalledInPlaceWriterIsNotTakenForAnEmptyFile)
 {
     QTemporaryDir dir;
@@ -157,7 +157,11 @@ TEST(ProfileProcesses, AStalledInPlaceWriterIsNotTakenForAnEmptyFile)
     writer.join();
     EXPECT_EQ(empty, 0) << "of " << reads;
 
-    // One key fewer, written in place: taken within a second and a half.
+    // One key fewer, written in place: the host deleted it; taken at once.
     ASSERT_TRUE(putBytes(path, "[SETUP]\r\nMAIN-HWND=4242\r\n"));
-    EXPECT_TRUE(waitUntil([&] { return tev::Profile::readPath(path, u"SETUP", u"OTHER", u"gone") == u"gone"; }, 1500));
+    EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"OTHER", u"gone"), u"gone");
+    // Emptied for good: taken once it has stayed so for a second.
+    ASSERT_TRUE(putBytes(path, QByteArray()));
+    EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
+    EXPECT_TRUE(waitUntil([&] { return tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0") == u"0"; }, 1500));
 }

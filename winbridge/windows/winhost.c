@@ -49,7 +49,7 @@ static void show(const char *line)
 /* One line of what happened, seen at once by whoever reads the pipe, and in the window. */
 #define SAY(...)                                                                                                       \
     do {                                                                                                               \
-        char said_[256];                                                                                               \
+        char said_[1024];                                                                                              \
         snprintf(said_, sizeof said_, __VA_ARGS__);                                                                    \
         fputs(said_, stdout);                                                                                          \
         fflush(stdout);                                                                                                \
