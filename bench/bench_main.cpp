@@ -119,6 +119,12 @@ public:
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",
                               counter("cpu_percent"), counter("spots_per_s"), counter("seconds"), counter("rss_growth_kb"));
                 goal = note;
+            } else if (name.rfind("ClusterFeedFloor", 0) == 0) {
+                std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f lines/s, %s",
+                              counter("cpu_percent"), counter("spots_per_s"),
+                              name.find("/1") != std::string::npos ? "a bare socket and 56 file replaces a second"
+                                                                    : "a bare socket in a Qt event loop");
+                goal = note;
             } else if (name.rfind("RadioAnswerOnPty", 0) == 0) {
                 // 3 characters out, 38 back, 10 bits each.
                 std::snprintf(note, sizeof note, "the radio's answer; a real line at 9600 baud adds %.1f ms",

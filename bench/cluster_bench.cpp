@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -214,9 +215,74 @@ void ClusterFeedCpu(benchmark::State &state)
     }
 }
 
+// What the same feed costs before any work of ours: a bare socket reading
+// clustersim's 200 lines a second, one a packet, in a Qt event loop (row 0),
+// and the same with the file replaces a flush every 250 ms needs when every
+// band has spots (the 12 band files, the multiplier list and TEVLOG.INI,
+// row 1). The floor under ClusterFeedCpu on this machine.
+void ClusterFeedFloor(benchmark::State &state)
+{
+    static auto &b = *new ClusterBench;
+    const int seconds = qEnvironmentVariableIsSet("TEVLOG_FEED_SECONDS") ? qEnvironmentVariableIntValue("TEVLOG_FEED_SECONDS") : 60;
+    for (auto _ : state) {
+        QProcess node;
+        if (!startNode(node, b, 200)) {
+            state.SkipWithError("clustersim did not start");
+            return;
+        }
+        const quint16 port = quint16(b.profile.read(u"PR-TNC", u"LAST-TELNET-CLUSTER", u"").section(u':', -1).toUInt());
+        QTcpSocket socket;
+        qint64 lines = 0;
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
+            while (socket.canReadLine()) {
+                socket.readLine();
+                ++lines;
+            }
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.write("N0CALL\r\n");
+        for (int f = 0; f < 14; ++f) {   // files of a busy contest's size: 100 spots each
+            QFile file(b.dir.path() + QStringLiteral("/Temp/floor%1.ini").arg(f));
+            file.open(QIODevice::WriteOnly);
+            file.write("[SPOT]\r\n");
+            for (int k = 0; k < 100; ++k)
+                file.write(QByteArray::number(k) + "=DX de DL1ABC:    14025.0  W1AW         CW 599                       1200Z\r\n");
+        }
+        QTimer flush;
+        int round = 0;
+        QObject::connect(&flush, &QTimer::timeout, [&] {
+            ++round;
+            for (int f = 0; f < 14; ++f)
+                tev::Profile::writePath(b.dir.path() + QStringLiteral("/Temp/floor%1.ini").arg(f), u"SPOT",
+                                        QStringLiteral("%1").arg(round % 100), QStringLiteral("DX de %1").arg(round));
+        });
+        if (state.range(0) == 1)
+            flush.start(250);
+        auto run = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        run(2000);
+        const ProcessUse before = processUse();
+        const qint64 linesBefore = lines;
+        QElapsedTimer clock;
+        clock.start();
+        run(seconds * 1000);
+        const double elapsed = clock.elapsed() / 1000.0;
+        const ProcessUse after = processUse();
+        state.counters["cpu_percent"] = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
+        state.counters["spots_per_s"] = double(lines - linesBefore) / elapsed;
+        state.counters["seconds"] = elapsed;
+        node.kill();
+        node.waitForFinished();
+    }
+}
+
 } // namespace
 
 BENCHMARK(ClusterLineProcess);
 BENCHMARK(ClusterLineProcessBurst);
 BENCHMARK(ClusterWindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClusterFeedCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClusterFeedFloor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -241,6 +241,7 @@ private:
     std::uint64_t m_checkedPass = 0;
     IniDocument m_document;
     std::size_t m_diskKeys = 0;   // keys of the file as we last read or wrote it
+    bool m_heldBack = false;      // the last load kept our copy: another writer is in the middle
     bool m_batched = false;
     std::uint64_t m_revision = 0;
     qint64 m_dueMs = 0;
@@ -292,6 +293,7 @@ void ProfileFile::load()
             if (fd >= 0)
                 ::close(fd);
             m_exists = false;
+            m_heldBack = false;
             m_document = IniDocument();
             m_revision = ++g_revision;
             return;
@@ -323,7 +325,8 @@ void ProfileFile::load()
             break;
         ::usleep(kTornRetryMs * 1000);
     }
-    if (torn && m_exists)
+    m_heldBack = torn && m_exists;
+    if (m_heldBack)
         return;   // our whole copy stays, and its identity: the next pass reads again
     m_document = parsed ? std::move(*parsed) : IniDocument(bytes);
     m_diskKeys = m_document.keyCount();
@@ -452,6 +455,13 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool o
     if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity)) {
         load();
         changed = true;
+    }
+    // Another writer is in the middle of rewriting the file in place (the
+    // host's profile functions under Wine): a replace now would send the rest
+    // of its write into the file we replaced. Wait until it is done.
+    for (const qint64 until = steadyMs() + kSettleMs; m_heldBack && steadyMs() < until;) {
+        ::usleep(kTornRetryMs * 1000);
+        load();
     }
     std::vector<Edit> cleared;
     if (onlyUnchanged) {

@@ -129,8 +129,8 @@ TEST(ProfileProcesses, AnInPlaceWriterIsNeverReadHalfWritten)
 
 // A writer that stalls between truncating the file and writing it (Wine's
 // server truncates, the program writes later; a busy machine can hold that
-// for a long time): the empty file is never acted on. A file that really
-// lost keys is taken.
+// for a long time): the empty file is never acted on, and a write of ours
+// waits for it. A file that really lost keys is taken.
 TEST(ProfileProcesses, AStalledInPlaceWriterIsNotTakenForAnEmptyFile)
 {
     QTemporaryDir dir;
@@ -139,26 +139,37 @@ TEST(ProfileProcesses, AStalledInPlaceWriterIsNotTakenForAnEmptyFile)
     ASSERT_TRUE(putBytes(path, full));
     EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
     const QByteArray native = QFile::encodeName(path);
-    std::atomic<bool> done{false};
+    const QByteArray next = "[SETUP]\r\nMAIN-HWND=5151\r\nOTHER=1\r\n";
+    std::atomic<bool> truncated{false}, done{false};
     std::thread writer([&] {
         const int fd = ::open(native.constData(), O_WRONLY);
         (void)!::ftruncate(fd, 0);
+        truncated = true;
         ::usleep(400 * 1000);
-        (void)!::write(fd, full.constData(), size_t(full.size()));
+        (void)!::write(fd, next.constData(), size_t(next.size()));
         ::close(fd);
         done = true;
     });
     int empty = 0, reads = 0;
+    bool wrote = false;
     while (!done) {
-        empty += tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0") != u"4242";
+        const QString handle = tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0");
+        empty += handle != u"4242" && handle != u"5151";
         ++reads;
+        // A key of ours written meanwhile waits for the writer: its text is not lost, nor ours.
+        if (truncated && !wrote && reads >= 100) {
+            tev::Profile::writePath(path, u"OURS", u"K", u"v");
+            wrote = true;
+        }
         ::usleep(1000);
     }
     writer.join();
     EXPECT_EQ(empty, 0) << "of " << reads;
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(fileBytes(path), next + "[OURS]\r\nK=v\r\n");
 
     // One key fewer, written in place: the host deleted it; taken at once.
-    ASSERT_TRUE(putBytes(path, "[SETUP]\r\nMAIN-HWND=4242\r\n"));
+    ASSERT_TRUE(putBytes(path, "[SETUP]\r\nMAIN-HWND=4242\r\n[OURS]\r\nK=v\r\n"));
     EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"OTHER", u"gone"), u"gone");
     // Emptied for good: taken once it has stayed so for a second.
     ASSERT_TRUE(putBytes(path, QByteArray()));

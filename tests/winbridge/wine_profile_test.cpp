@@ -96,8 +96,9 @@ TEST(WineProfile, ReadsGiveWhatTheWindowsFunctionsGive)
     std::vector<QString> paths;
     for (const ReadCase &c : kReads) {
         const QString path = dir.path() + QStringLiteral("/read%1.ini").arg(paths.size());
-        if (c.file)
+        if (c.file) {
             ASSERT_TRUE(putBytes(path, *c.file));
+        }
         paths.push_back(path);
         commands += "read " + QFile::encodeName(path) + ' ' + c.section + ' ' + c.key + '\n';
     }
