@@ -122,8 +122,8 @@ public:
             } else if (name.rfind("ClusterFeedFloor", 0) == 0) {
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f lines/s, %s",
                               counter("cpu_percent"), counter("spots_per_s"),
-                              name.find("/1") != std::string::npos ? "a bare socket and 56 file replaces a second"
-                                                                    : "a bare socket in a Qt event loop");
+                              counter("replaces_per_s") > 0 ? "a bare socket and 56 file replaces a second"
+                                                            : "a bare socket in a Qt event loop");
                 goal = note;
             } else if (name.rfind("RadioAnswerOnPty", 0) == 0) {
                 // 3 characters out, 38 back, 10 bits each.

@@ -274,6 +274,7 @@ void ClusterFeedFloor(benchmark::State &state)
         state.counters["cpu_percent"] = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
         state.counters["spots_per_s"] = double(lines - linesBefore) / elapsed;
         state.counters["seconds"] = elapsed;
+        state.counters["replaces_per_s"] = state.range(0) == 1 ? 14 * 4 : 0;
         node.kill();
         node.waitForFinished();
     }
