@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -182,10 +184,34 @@ ProcessUse processUse()
     return use;
 }
 
+// Runs the event loop for 2 s (connected, logged in, the lists filling),
+// then measures this process over the feed's seconds: CPU, lines a second
+// (lines() counts them so far), memory growth.
+void measureFeed(benchmark::State &state, const std::function<qint64()> &lines)
+{
+    const int seconds = qEnvironmentVariableIsSet("TEVLOG_FEED_SECONDS") ? qEnvironmentVariableIntValue("TEVLOG_FEED_SECONDS") : 60;
+    auto run = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    run(2000);
+    const ProcessUse before = processUse();
+    const qint64 linesBefore = lines();
+    QElapsedTimer clock;
+    clock.start();
+    run(seconds * 1000);
+    const double elapsed = clock.elapsed() / 1000.0;
+    const ProcessUse after = processUse();
+    state.counters["cpu_percent"] = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
+    state.counters["spots_per_s"] = double(lines() - linesBefore) / elapsed;
+    state.counters["rss_growth_kb"] = double(after.rssKb - before.rssKb);
+    state.counters["seconds"] = elapsed;
+}
+
 void ClusterFeedCpu(benchmark::State &state)
 {
     static auto &b = *new ClusterBench;
-    const int seconds = qEnvironmentVariableIsSet("TEVLOG_FEED_SECONDS") ? qEnvironmentVariableIntValue("TEVLOG_FEED_SECONDS") : 60;
     for (auto _ : state) {
         QProcess node;
         if (!startNode(node, b, 200)) {
@@ -193,23 +219,7 @@ void ClusterFeedCpu(benchmark::State &state)
             return;
         }
         tev::ClusterWindow window(b.ui);
-        auto run = [](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
-        run(2000);   // connected, logged in, the lists filling
-        const ProcessUse before = processUse();
-        const qsizetype linesBefore = window.list(2)->lines().size();
-        QElapsedTimer clock;
-        clock.start();
-        run(seconds * 1000);
-        const double elapsed = clock.elapsed() / 1000.0;
-        const ProcessUse after = processUse();
-        state.counters["cpu_percent"] = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
-        state.counters["spots_per_s"] = double(window.list(2)->lines().size() - linesBefore) / elapsed;
-        state.counters["rss_growth_kb"] = double(after.rssKb - before.rssKb);
-        state.counters["seconds"] = elapsed;
+        measureFeed(state, [&] { return qint64(window.list(2)->lines().size()); });
         node.kill();
         node.waitForFinished();
     }
@@ -223,7 +233,6 @@ void ClusterFeedCpu(benchmark::State &state)
 void ClusterFeedFloor(benchmark::State &state)
 {
     static auto &b = *new ClusterBench;
-    const int seconds = qEnvironmentVariableIsSet("TEVLOG_FEED_SECONDS") ? qEnvironmentVariableIntValue("TEVLOG_FEED_SECONDS") : 60;
     for (auto _ : state) {
         QProcess node;
         if (!startNode(node, b, 200)) {
@@ -258,22 +267,7 @@ void ClusterFeedFloor(benchmark::State &state)
         });
         if (state.range(0) == 1)
             flush.start(250);
-        auto run = [](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
-        run(2000);
-        const ProcessUse before = processUse();
-        const qint64 linesBefore = lines;
-        QElapsedTimer clock;
-        clock.start();
-        run(seconds * 1000);
-        const double elapsed = clock.elapsed() / 1000.0;
-        const ProcessUse after = processUse();
-        state.counters["cpu_percent"] = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
-        state.counters["spots_per_s"] = double(lines - linesBefore) / elapsed;
-        state.counters["seconds"] = elapsed;
+        measureFeed(state, [&] { return lines; });
         state.counters["replaces_per_s"] = state.range(0) == 1 ? 14 * 4 : 0;
         node.kill();
         node.waitForFinished();

@@ -83,14 +83,24 @@ QStringList answers(ProgramRun &host, const QByteArray &commands, const QString 
     return found;
 }
 
-TEST(WineProfile, ReadsGiveWhatTheWindowsFunctionsGive)
-{
-    WineWorld &w = WineWorld::get();
-    if (!w.why.isEmpty())
-        GTEST_FAIL() << w.why.toStdString();
+// winhost.exe under Wine, its own MAIN-HWND in a file of its own.
+class WineProfile : public ::testing::Test {
+protected:
     QTemporaryDir dir;
-    auto host = w.run(QStringLiteral("winhost.exe"), {dir.path() + QStringLiteral("/TEVLOG.INI")});
-    ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
+    std::unique_ptr<ProgramRun> host;
+
+    void SetUp() override
+    {
+        WineWorld &w = WineWorld::get();
+        if (!w.why.isEmpty())
+            GTEST_FAIL() << w.why.toStdString();
+        host = w.run(QStringLiteral("winhost.exe"), {dir.path() + QStringLiteral("/host.ini")});
+        ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
+    }
+};
+
+TEST_F(WineProfile, ReadsGiveWhatTheWindowsFunctionsGive)
+{
 
     QByteArray commands;
     std::vector<QString> paths;
@@ -151,14 +161,8 @@ const WriteCase kWrites[] = {
     {"Windows-1252", QByteArray("[S]\r\nA=1\r\n"), "S", "K", "Gr\xfc\xdf" "e"},
 };
 
-TEST(WineProfile, WritesLeaveTheFileTheWindowsFunctionsLeave)
+TEST_F(WineProfile, WritesLeaveTheFileTheWindowsFunctionsLeave)
 {
-    WineWorld &w = WineWorld::get();
-    if (!w.why.isEmpty())
-        GTEST_FAIL() << w.why.toStdString();
-    QTemporaryDir dir;
-    auto host = w.run(QStringLiteral("winhost.exe"), {dir.path() + QStringLiteral("/TEVLOG.INI")});
-    ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
     QByteArray commands;
     for (std::size_t i = 0; i < std::size(kWrites); ++i) {
         const WriteCase &c = kWrites[i];
@@ -187,19 +191,13 @@ TEST(WineProfile, WritesLeaveTheFileTheWindowsFunctionsLeave)
 // profile functions take no lock: a key we replace in the few milliseconds
 // between the host's read and its write of the same file can be lost; a
 // host writes a few keys a second, not a thousand in a row.)
-TEST(WineProfile, AHostRewritingTheFileAThousandTimes)
+TEST_F(WineProfile, AHostRewritingTheFileAThousandTimes)
 {
-    WineWorld &w = WineWorld::get();
-    if (!w.why.isEmpty())
-        GTEST_FAIL() << w.why.toStdString();
-    QTemporaryDir dir;
     const QString ini = dir.path() + QStringLiteral("/TEVLOG.INI");
     QByteArray start = "[SETUP]\r\nMAIN-HWND=4242\r\n[TRX]\r\n";
     for (int k = 0; k < 40; ++k)
         start += "KEY" + QByteArray::number(k) + "=x\r\n";
     ASSERT_TRUE(putBytes(ini, start));
-    auto host = w.run(QStringLiteral("winhost.exe"), {dir.path() + QStringLiteral("/other.ini")});
-    ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
 
     tev::Profile::followEventLoop(false);
     int reads = 0, torn = 0;
