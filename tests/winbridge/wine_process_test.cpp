@@ -7,10 +7,16 @@
 #include "common/profile.h"
 #include "tests/harness/harness.h"
 #include "tests/winbridge/wineworld.h"
+#include "winbridge/frames.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace testing_support;
 
@@ -102,6 +108,88 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
     EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);
     EXPECT_TRUE(sidecar.waitForExit(3 * kTick + 2000));
     EXPECT_EQ(sidecar.exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// tevbridge.exe against a Linux half the test plays: it shows the token
+// first, mirrors what it is told, answers for the host's window, and drops
+// a connection that sends garbage or a frame out of bounds, or dies, taking
+// its mirrors with it, then connects again.
+TEST(WineBridge, TheWindowsHalfDropsABadPeerAndComesBack)
+{
+    using tev::bridge::FrameBuffer;
+    using tev::bridge::FrameReader;
+    using tev::bridge::FrameWriter;
+    WineWorld &w = WineWorld::get();
+    if (!w.why.isEmpty())
+        GTEST_FAIL() << w.why.toStdString();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const QString session = w.dir.path() + QStringLiteral("/fake.session");
+    const QByteArray token = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(putBytes(session, QByteArray::number(server.serverPort()) + ' ' + token + '\n'));
+    auto host = w.run(QStringLiteral("winhost.exe"), {w.dir.path() + QStringLiteral("/fakehost.ini")});
+    ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
+    const quint64 hwnd = host->output().section(QStringLiteral("hwnd "), 1).section(u'\n', 0, 0).trimmed().toULongLong();
+    auto bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
+
+    // The next connection, its token checked.
+    auto connection = [&]() -> QTcpSocket * {
+        if (!waitUntil([&] { return server.hasPendingConnections(); }, 30000))
+            return nullptr;
+        QTcpSocket *s = server.nextPendingConnection();
+        FrameBuffer frames;
+        std::optional<QByteArray> first;
+        waitUntil([&] {
+            frames.append(s->readAll());
+            return (first = frames.next()).has_value();
+        }, 5000);
+        if (!first)
+            return nullptr;
+        FrameReader r(*first);
+        return r.u8() == 'T' && r.text().toLatin1() == token ? s : nullptr;
+    };
+    auto finds = [&](const char *title, int found) { return findsWithin(*host, title, found, 3000) >= 0; };
+
+    for (const QByteArray &bad : {QByteArray("\x00\x00\x10\x00", 4) + QByteArray(64, 'x'), QByteArray("garbage!"),
+                                  QByteArray()}) {
+        QTcpSocket *peer = connection();
+        ASSERT_NE(peer, nullptr);
+        peer->write(FrameWriter('O').text(QStringLiteral("DummyFake")).finish());
+        EXPECT_TRUE(finds("DummyFake", 1));
+
+        // Is the host's window there (it has a child), and a handle that is no window?
+        peer->write(FrameWriter('Q').u32(7).u64(hwnd).finish() + FrameWriter('Q').u32(8).u64(0x7ffffff0).finish());
+        FrameBuffer answers;
+        std::vector<std::pair<quint32, int>> seen;
+        waitUntil([&] {
+            answers.append(peer->readAll());
+            while (auto f = answers.next()) {
+                FrameReader r(*f);
+                if (r.u8() == 'H') {
+                    const quint32 id = r.u32();
+                    seen.emplace_back(id, r.u8());
+                }
+            }
+            return seen.size() >= 2;
+        }, 5000);
+        EXPECT_EQ(seen, (std::vector<std::pair<quint32, int>>{{7, 1}, {8, 0}}));
+
+        // Garbage, a frame out of bounds, or a peer that dies (empty): the
+        // connection ends, the mirror goes, and the bridge connects again.
+        if (bad.isEmpty())
+            peer->abort();
+        else
+            peer->write(bad);
+        EXPECT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
+        EXPECT_TRUE(finds("DummyFake", 0));
+        peer->deleteLater();
+    }
+    EXPECT_NE(connection(), nullptr);   // and again
+    EXPECT_TRUE(bridge->running());
 }
 
 } // namespace

@@ -34,6 +34,8 @@ static struct {
     char title[TITLE_MAX];
 } g_windows[MAX_WINDOWS];
 
+static void disconnect(const char *why);
+
 static void say(const char *text)
 {
     fprintf(stderr, "tevbridge: %s\n", text);
@@ -49,10 +51,21 @@ static void send_frame(frame_out *f)
     int left = (int)f->size;
     while (left > 0) {
         const int n = send(g_socket, p, left, 0);
-        if (n <= 0)
-            return;   /* the close that follows ends the connection */
-        p += n;
-        left -= n;
+        if (n > 0) {
+            p += n;
+            left -= n;
+            continue;
+        }
+        /* The socket does not block: a full buffer waits a moment, never
+         * half a frame on the line. */
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(g_socket, &writable);
+        struct timeval wait = {1, 0};
+        if (WSAGetLastError() != WSAEWOULDBLOCK || select(0, NULL, &writable, NULL, &wait) != 1) {
+            disconnect("the Linux side does not take what we send");
+            return;
+        }
     }
 }
 
