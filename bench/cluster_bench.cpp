@@ -111,13 +111,16 @@ void ClusterLineProcessBurst(benchmark::State &state)
 }
 
 // A node streaming rate spots a second on loopback, as the station's last
-// telnet cluster, connected to when the window opens.
-bool startNode(QProcess &node, const ClusterBench &b, int rate)
+// telnet cluster, connected to when the window opens; the benchmark is
+// skipped when it does not start.
+bool startNode(QProcess &node, const ClusterBench &b, int rate, benchmark::State &state)
 {
     node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),
                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QString::number(rate)});
-    if (!node.waitForReadyRead(5000))
+    if (!node.waitForReadyRead(5000)) {
+        state.SkipWithError("clustersim did not start");
         return false;
+    }
     const QString port = QString::fromLatin1(node.readLine()).section(u' ', 1).trimmed();
     b.profile.write(u"PR-TNC", u"LAST-TELNET-CLUSTER", QStringLiteral("B;b;127.0.0.1:%1").arg(port));
     b.profile.write(u"PR-TNC", u"TELNET-AUTOCONNECT", u"1");
@@ -131,10 +134,8 @@ void ClusterWindowLatency(benchmark::State &state)
     static auto &b = *new ClusterBench;
     for (auto _ : state) {
         QProcess node;
-        if (!startNode(node, b, 100)) {
-            state.SkipWithError("clustersim did not start");
+        if (!startNode(node, b, 100, state))
             return;
-        }
         tev::ClusterWindow window(b.ui);
         QElapsedTimer clock;
         qint64 worst = 0, last = 0;
@@ -214,10 +215,8 @@ void ClusterFeedCpu(benchmark::State &state)
     static auto &b = *new ClusterBench;
     for (auto _ : state) {
         QProcess node;
-        if (!startNode(node, b, 200)) {
-            state.SkipWithError("clustersim did not start");
+        if (!startNode(node, b, 200, state))
             return;
-        }
         tev::ClusterWindow window(b.ui);
         measureFeed(state, [&] { return qint64(window.list(2)->lines().size()); });
         node.kill();
@@ -235,10 +234,8 @@ void ClusterFeedFloor(benchmark::State &state)
     static auto &b = *new ClusterBench;
     for (auto _ : state) {
         QProcess node;
-        if (!startNode(node, b, 200)) {
-            state.SkipWithError("clustersim did not start");
+        if (!startNode(node, b, 200, state))
             return;
-        }
         const quint16 port = quint16(b.profile.read(u"PR-TNC", u"LAST-TELNET-CLUSTER", u"").section(u':', -1).toUInt());
         QTcpSocket socket;
         qint64 lines = 0;

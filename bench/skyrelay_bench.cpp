@@ -3,6 +3,7 @@
 // messages a second and more). A 30,000-QSO log brought to a new slave
 // (goal: 30 s). One QSO from a slave's host to the QSOIN keys of every
 // other station (goal: 50 ms).
+#include "bench/spin.h"
 #include "common/folders.h"
 #include "common/profile.h"
 #include "skyrelay/relay.h"
@@ -66,20 +67,6 @@ struct BenchStation {
     }
     bool online() const { return relay->stationOnline(relay->settings().station); }
 };
-
-bool spin(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        tev::Profile::endPass();
-        tev::Profile::newPass();
-    }
-    return true;
-}
 
 // A slave with an empty log joins a master whose log holds 30,000 QSOs;
 // the row is the time until the slave's host has them all.

@@ -3,6 +3,7 @@
 // posts to a mirrored window), up to the companion's handler on the bus
 // (goal: 2 ms). The Wine half before it is one PostMessage and a window
 // procedure in the same process.
+#include "bench/spin.h"
 #include "common/platform/windowbus.h"
 #include "winbridge/frames.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -21,18 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 void BridgeRoundTrip(benchmark::State &state)
 {
@@ -51,9 +41,17 @@ void BridgeRoundTrip(benchmark::State &state)
     const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
     tev::platform::MessageWindow companion(QStringLiteral("DummyBench"));
     companion.open();
+    // Each message is waited for in the event loop (not spinning, which
+    // would take the cores winbridge and the bus daemon need).
+    QEventLoop arrived;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &arrived, &QEventLoop::quit);
     quint64 received = 0;
-    QObject::connect(&companion, &tev::platform::MessageWindow::messageReceived,
-                     [&](quint32, quint64 wParam, qint64) { received = wParam; });
+    QObject::connect(&companion, &tev::platform::MessageWindow::messageReceived, [&](quint32, quint64 wParam, qint64) {
+        received = wParam;
+        arrived.quit();
+    });
     QTcpSocket wine;
     wine.connectToHost(QHostAddress::LocalHost, quint16(fields.value(0).toUInt()));
     if (fields.size() != 2 || !wine.waitForConnected(3000)) {
@@ -63,7 +61,7 @@ void BridgeRoundTrip(benchmark::State &state)
     wine.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     wine.write(FrameWriter('T').text(QString::fromLatin1(fields[1])).finish());
     QByteArray seen;
-    if (!spinUntil([&] { return (seen += wine.readAll()).contains("DummyBench"); }, 5000)) {
+    if (!spin([&] { return (seen += wine.readAll()).contains("DummyBench"); }, 5000)) {
         state.SkipWithError("the companion's window was not mirrored");
         return;
     }
@@ -75,7 +73,10 @@ void BridgeRoundTrip(benchmark::State &state)
         clock.start();
         wine.write(FrameWriter('M').text(QStringLiteral("DummyBench")).u32(2053).u64(n).u64(0).text({}).finish());
         wine.flush();
-        if (!spinUntil([&] { return received == n; }, 2000)) {
+        deadline.start(2000);
+        while (received != n && deadline.isActive())
+            arrived.exec();
+        if (received != n) {
             state.SkipWithError("a message did not arrive");
             break;
         }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -35,6 +36,18 @@ int Folder_Exists(const QString &path)
 }
 
 int Windows_Version_Code() { return 0; }
+
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &bytes, QString *why)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (why)
+            *why = QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
 
 QByteArray xmlText(const QString &text)
 {

@@ -33,6 +33,10 @@ void File_Delete(const QString &path);
 // 1 when the folder exists, else 0.
 int Folder_Exists(const QString &path);
 
+// Writes a file that only its owner may read and write (a key, a session's
+// token), replaced whole; false with the reason when it could not be.
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &bytes, QString *why);
+
 // Text as XML character data (UTF-8): markup escaped, and the control
 // characters XML cannot carry dropped (a cluster node's text may have them).
 QByteArray xmlText(const QString &text);

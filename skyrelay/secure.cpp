@@ -1,8 +1,9 @@
 #include "skyrelay/secure.h"
 
+#include "common/utilities.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <sodium.h>
@@ -117,14 +118,7 @@ std::optional<QByteArray> readNetworkKey(const QString &path, QString *why)
 
 bool writeNetworkKey(const QString &path, const QByteArray &key, QString *why)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || f.write(key.toHex() + '\n') <= 0 || !f.commit()) {
-        if (why)
-            *why = QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    return writeOwnerOnlyFile(path, key.toHex() + '\n', why);
 }
 
 QByteArray proof(Session::Role prover, const QByteArray &networkKey, int port, int station, const QByteArray &masterNonce,

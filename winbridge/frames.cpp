@@ -15,16 +15,9 @@ FrameWriter &FrameWriter::u8(std::uint8_t v)
     return *this;
 }
 
-FrameWriter &FrameWriter::u32(std::uint32_t v)
+FrameWriter &FrameWriter::number(std::uint64_t v, int bytes)
 {
-    for (int i = 0; i < 4; ++i)
-        m_bytes.append(char(v >> (8 * i)));
-    return *this;
-}
-
-FrameWriter &FrameWriter::u64(std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < bytes; ++i)
         m_bytes.append(char(v >> (8 * i)));
     return *this;
 }
@@ -54,25 +47,14 @@ bool FrameReader::take(qsizetype n)
 
 std::uint8_t FrameReader::u8() { return take(1) ? std::uint8_t(m_frame[m_at++]) : 0; }
 
-std::uint32_t FrameReader::u32()
+std::uint64_t FrameReader::number(int bytes)
 {
-    if (!take(4))
-        return 0;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= std::uint32_t(std::uint8_t(m_frame[m_at + i])) << (8 * i);
-    m_at += 4;
-    return v;
-}
-
-std::uint64_t FrameReader::u64()
-{
-    if (!take(8))
+    if (!take(bytes))
         return 0;
     std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < bytes; ++i)
         v |= std::uint64_t(std::uint8_t(m_frame[m_at + i])) << (8 * i);
-    m_at += 8;
+    m_at += bytes;
     return v;
 }
 

@@ -27,13 +27,14 @@ class FrameWriter {
 public:
     explicit FrameWriter(char type);
     FrameWriter &u8(std::uint8_t v);
-    FrameWriter &u32(std::uint32_t v);
-    FrameWriter &u64(std::uint64_t v);
+    FrameWriter &u32(std::uint32_t v) { return number(v, 4); }
+    FrameWriter &u64(std::uint64_t v) { return number(v, 8); }
     FrameWriter &text(const QString &s);   // cut to kTextMax bytes
     // The frame with its length in front.
     QByteArray finish() const;
 
 private:
+    FrameWriter &number(std::uint64_t v, int bytes);   // little-endian
     QByteArray m_bytes;
 };
 
@@ -42,14 +43,15 @@ class FrameReader {
 public:
     explicit FrameReader(const QByteArray &frame) : m_frame(frame) {}
     std::uint8_t u8();
-    std::uint32_t u32();
-    std::uint64_t u64();
+    std::uint32_t u32() { return std::uint32_t(number(4)); }
+    std::uint64_t u64() { return number(8); }
     QString text();
     bool bad() const { return m_bad; }
     bool atEnd() const { return m_at == m_frame.size(); }
 
 private:
     bool take(qsizetype n);
+    std::uint64_t number(int bytes);   // little-endian
     const QByteArray &m_frame;
     qsizetype m_at = 0;
     bool m_bad = false;

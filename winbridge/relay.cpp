@@ -5,12 +5,12 @@
 #include "common/platform/host.h"
 #include "common/platform/windowbus.h"
 #include "common/profile.h"
+#include "common/utilities.h"
 #include "winbridge/frames.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -19,16 +19,10 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tev::bridge {
 
 namespace {
-
-const QString kWindowPrefix = QStringLiteral("org.tevlog.w.");
 
 QByteArray newToken()
 {
@@ -46,24 +40,6 @@ bool sameToken(const QByteArray &a, const QByteArray &b)
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
-}
-
-// The file is made new, readable by the user alone, and renamed into place.
-bool writeSecret(const QString &path, const QByteArray &text, QString *why)
-{
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + ".new";
-    ::unlink(temp.constData());
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.constData(), target.constData()) == 0)
-        return true;
-    if (why)
-        *why = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    ::unlink(temp.constData());
-    return false;
 }
 
 } // namespace
@@ -107,7 +83,7 @@ bool BridgeRelay::listen(quint16 port, QString *why)
         return false;
     }
     connect(m_server, &QTcpServer::newConnection, this, &BridgeRelay::accept);
-    return writeSecret(m_sessionFile, QByteArray::number(m_server->serverPort()) + ' ' + m_token + '\n', why);
+    return writeOwnerOnlyFile(m_sessionFile, QByteArray::number(m_server->serverPort()) + ' ' + m_token + '\n', why);
 }
 
 quint16 BridgeRelay::port() const { return m_server ? m_server->serverPort() : 0; }
@@ -185,19 +161,13 @@ void BridgeRelay::attach(QTcpSocket *socket)
 
     static std::atomic<int> counter{0};
     m_serviceConnection = QStringLiteral("tevlog-bridge-%1").arg(counter++);
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_serviceConnection);
-    bus.registerObject(QStringLiteral("/"), &m_service, QDBusConnection::ExportAllSlots);
-    const auto reply = bus.interface()->registerService(QString::fromLatin1(platform::kBridgeService),
-                                                        QDBusConnectionInterface::DontQueueService,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
+    if (!platform::ownBusName(m_serviceConnection, QString::fromLatin1(platform::kBridgeService), &m_service))
         qCWarning(lcPlatform, "bridge: another bridge is running on this bus");
 
     if (auto *iface = QDBusConnection::sessionBus().interface()) {
         const QStringList names = iface->registeredServiceNames().value();
         for (const QString &name : names)
-            if (name.startsWith(kWindowPrefix))
-                mirror(name.mid(kWindowPrefix.size()), true);
+            mirror(platform::titleForBusName(name), true);
     }
     qCInfo(lcPlatform, "bridge: up");
     Q_EMIT bridgeChanged(true);
@@ -215,14 +185,11 @@ void BridgeRelay::detach()
     m_peerFrames.reset();
     m_mirrored.clear();
     m_hostWindow.reset();
-    QDBusConnection bus(m_serviceConnection);
     // Nobody can answer now: the companions look again at their next tick.
     for (auto &[id, call] : m_questions)
-        bus.send(call.createErrorReply(QStringLiteral("org.tevlog.Bridge.Down"), QStringLiteral("the bridge went down")));
+        noVerdict(call, QStringLiteral("the bridge went down"));
     m_questions.clear();
-    bus.interface()->unregisterService(QString::fromLatin1(platform::kBridgeService));
-    bus.unregisterObject(QStringLiteral("/"));
-    QDBusConnection::disconnectFromBus(m_serviceConnection);
+    platform::releaseBusName(m_serviceConnection, QString::fromLatin1(platform::kBridgeService));
     qCInfo(lcPlatform, "bridge: down");
     Q_EMIT bridgeChanged(false);
 }
@@ -297,17 +264,18 @@ void BridgeRelay::mirror(const QString &title, bool exists)
 void BridgeRelay::nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
 {
     Q_UNUSED(oldOwner);
-    if (m_peer && name.startsWith(kWindowPrefix))
-        mirror(name.mid(kWindowPrefix.size()), !newOwner.isEmpty());
+    if (m_peer)
+        mirror(platform::titleForBusName(name), !newOwner.isEmpty());
+}
+
+void BridgeRelay::noVerdict(const QDBusMessage &call, const QString &why)
+{
+    QDBusConnection(m_serviceConnection).send(call.createErrorReply(QStringLiteral("org.tevlog.Bridge.NoVerdict"), why));
 }
 
 void BridgeRelay::askHost(quint64 handle, const QDBusMessage &call)
 {
-    if (!m_peer) {
-        QDBusConnection(m_serviceConnection)
-            .send(call.createErrorReply(QStringLiteral("org.tevlog.Bridge.Down"), QStringLiteral("the bridge is down")));
-        return;
-    }
+    // The service is on the bus only while the bridge is up: m_peer is set.
     const quint32 id = m_nextQuestion++;
     m_questions.emplace(id, call);
     send(FrameWriter('Q').u32(id).u64(handle).finish());
@@ -315,9 +283,7 @@ void BridgeRelay::askHost(quint64 handle, const QDBusMessage &call)
         const auto it = m_questions.find(id);
         if (it == m_questions.end())
             return;
-        QDBusConnection(m_serviceConnection)
-            .send(it->second.createErrorReply(QStringLiteral("org.tevlog.Bridge.NoAnswer"),
-                                              QStringLiteral("the Wine side did not answer")));
+        noVerdict(it->second, QStringLiteral("the Wine side did not answer"));
         m_questions.erase(it);
     });
 }

@@ -75,7 +75,6 @@ private Q_SLOTS:
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
-    struct Waiting;
     void accept();
     void readWaiting(QTcpSocket *socket);
     void attach(QTcpSocket *socket);
@@ -86,6 +85,8 @@ private:
     void mirror(const QString &title, bool exists);
     void answer(quint32 id, bool alive);
     void askHost(quint64 handle, const QDBusMessage &call);
+    // An error answer to a companion's question: no verdict, it asks again.
+    void noVerdict(const QDBusMessage &call, const QString &why);
 
     const Profile &m_profile;
     QString m_sessionFile;

@@ -8,9 +8,42 @@
 
 namespace tev::platform {
 
+namespace {
+constexpr QStringView kWindowBusPrefix = u"org.tevlog.w.";
+}
+
+QString titleForBusName(QStringView busName)
+{
+    return busName.startsWith(kWindowBusPrefix) ? busName.mid(kWindowBusPrefix.size()).toString() : QString();
+}
+
+bool ownBusName(const QString &connectionName, const QString &busName, QObject *object)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    if (!bus.isConnected())
+        return false;
+    bus.registerObject(QStringLiteral("/"), object, QDBusConnection::ExportAllSlots);
+    const auto reply = bus.interface()->registerService(busName, QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+        return true;
+    bus.unregisterObject(QStringLiteral("/"));
+    QDBusConnection::disconnectFromBus(connectionName);
+    return false;
+}
+
+void releaseBusName(const QString &connectionName, const QString &busName)
+{
+    QDBusConnection bus(connectionName);
+    if (auto *iface = bus.interface())
+        iface->unregisterService(busName);
+    bus.unregisterObject(QStringLiteral("/"));
+    QDBusConnection::disconnectFromBus(connectionName);
+}
+
 QString busNameForTitle(QStringView title)
 {
-    QString name = QStringLiteral("org.tevlog.w.");
+    QString name = kWindowBusPrefix.toString();
     for (QChar c : title) {
         const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
             || c == u'_';
@@ -67,22 +100,14 @@ bool MessageWindow::open()
 {
     if (m_open)
         return true;
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
-    if (!bus.isConnected())
+    if (!ownBusName(m_connectionName, busNameForTitle(m_title), this))
         return false;
-    bus.registerObject(QStringLiteral("/"), this, QDBusConnection::ExportAllSlots);
-    const auto reply = bus.interface()->registerService(busNameForTitle(m_title),
-                                                        QDBusConnectionInterface::DontQueueService,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
-        bus.unregisterObject(QStringLiteral("/"));
-        QDBusConnection::disconnectFromBus(m_connectionName);
-        return false;
-    }
     // The handle's name is a second address of the same window; a clash
     // (two titles with one handle) leaves the handle to the first.
-    bus.interface()->registerService(busNameForHandle(handle()), QDBusConnectionInterface::DontQueueService,
-                                     QDBusConnectionInterface::DontAllowReplacement);
+    QDBusConnection(m_connectionName)
+        .interface()
+        ->registerService(busNameForHandle(handle()), QDBusConnectionInterface::DontQueueService,
+                          QDBusConnectionInterface::DontAllowReplacement);
     m_open = true;
     return true;
 }
@@ -102,11 +127,8 @@ void MessageWindow::close()
     if (!m_open)
         return;
     m_open = false;
-    QDBusConnection bus(m_connectionName);
-    bus.interface()->unregisterService(busNameForTitle(m_title));
-    bus.interface()->unregisterService(busNameForHandle(handle()));
-    bus.unregisterObject(QStringLiteral("/"));
-    QDBusConnection::disconnectFromBus(m_connectionName);
+    QDBusConnection(m_connectionName).interface()->unregisterService(busNameForHandle(handle()));
+    releaseBusName(m_connectionName, busNameForTitle(m_title));
 }
 
 void MessageWindow::Post(uint msg, qulonglong wParam, qlonglong lParam)

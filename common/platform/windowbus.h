@@ -27,6 +27,15 @@ inline constexpr quint32 WM_ACTIVATE = 0x0006;
 inline constexpr quint32 WM_KEYDOWN = 0x0100;
 
 QString busNameForTitle(QStringView title);
+// The title of a window's bus name (as busNameForTitle made it); empty for
+// a name that is no window's.
+QString titleForBusName(QStringView busName);
+
+// A bus connection of its own (named connectionName) that serves object on
+// "/" and owns busName. False, with nothing held, when there is no bus or
+// another process owns the name. releaseBusName gives both back.
+bool ownBusName(const QString &connectionName, const QString &busName, QObject *object);
+void releaseBusName(const QString &connectionName, const QString &busName);
 
 class MessageWindow final : public QObject, protected QDBusContext {
     Q_OBJECT

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kTick = 535;
 
+// The window handle winhost.exe printed when it started.
+QString handleOf(ProgramRun &host) { return host.output().section(QStringLiteral("hwnd "), 1).section(u'\n', 0, 0).trimmed(); }
+
 // Asks winhost.exe and waits for the line that answers.
 bool ask(ProgramRun &host, const QByteArray &command, const QString &answer, int ms = 5000)
 {
@@ -68,7 +71,7 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
 
     auto host = w.run(QStringLiteral("winhost.exe"), {ini});
     ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
-    const QString hwnd = host->output().section(QStringLiteral("hwnd "), 1).section(u'\n', 0, 0).trimmed();
+    const QString hwnd = handleOf(*host);
     EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);   // written by Wine's profile functions
     EXPECT_TRUE(tev::platform::hostAlive(hwnd.toLongLong()));
 
@@ -133,7 +136,7 @@ TEST(WineBridge, TheWindowsHalfDropsABadPeerAndComesBack)
     ASSERT_TRUE(putBytes(session, QByteArray::number(server.serverPort()) + ' ' + token + '\n'));
     auto host = w.run(QStringLiteral("winhost.exe"), {w.dir.path() + QStringLiteral("/fakehost.ini")});
     ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
-    const quint64 hwnd = host->output().section(QStringLiteral("hwnd "), 1).section(u'\n', 0, 0).trimmed().toULongLong();
+    const quint64 hwnd = handleOf(*host).toULongLong();
     auto bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
 
     // The next connection, its token checked.

@@ -26,20 +26,15 @@ static void put_bytes(frame_out *f, const void *p, size_t n)
     f->size += n;
 }
 static void put_u8(frame_out *f, unsigned v) { unsigned char b = (unsigned char)v; put_bytes(f, &b, 1); }
-static void put_u32(frame_out *f, uint32_t v)
-{
-    unsigned char b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = (unsigned char)(v >> (8 * i));
-    put_bytes(f, b, 4);
-}
-static void put_u64(frame_out *f, uint64_t v)
+static void put_number(frame_out *f, uint64_t v, int bytes) /* little-endian */
 {
     unsigned char b[8];
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < bytes; ++i)
         b[i] = (unsigned char)(v >> (8 * i));
-    put_bytes(f, b, 8);
+    put_bytes(f, b, (size_t)bytes);
 }
+static void put_u32(frame_out *f, uint32_t v) { put_number(f, v, 4); }
+static void put_u64(frame_out *f, uint64_t v) { put_number(f, v, 8); }
 static void put_text(frame_out *f, const char *s)
 {
     size_t n = strlen(s);
@@ -75,26 +70,18 @@ static unsigned get_u8(frame_in *f)
         return 0;
     return *f->at++;
 }
-static uint32_t get_u32(frame_in *f)
-{
-    uint32_t v = 0;
-    if (!take(f, 4))
-        return 0;
-    for (int i = 0; i < 4; ++i)
-        v |= (uint32_t)f->at[i] << (8 * i);
-    f->at += 4;
-    return v;
-}
-static uint64_t get_u64(frame_in *f)
+static uint64_t get_number(frame_in *f, int bytes) /* little-endian */
 {
     uint64_t v = 0;
-    if (!take(f, 8))
+    if (!take(f, (size_t)bytes))
         return 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < bytes; ++i)
         v |= (uint64_t)f->at[i] << (8 * i);
-    f->at += 8;
+    f->at += bytes;
     return v;
 }
+static uint32_t get_u32(frame_in *f) { return (uint32_t)get_number(f, 4); }
+static uint64_t get_u64(frame_in *f) { return get_number(f, 8); }
 /* Copies a text into out (cut to size - 1, always ended). */
 static void get_text(frame_in *f, char *out, size_t size)
 {

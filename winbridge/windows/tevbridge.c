@@ -17,6 +17,7 @@
 #include <stdlib.h>
 
 #include "frames.h"
+#include "winepath.h"
 
 enum { WM_SOCKET = WM_APP + 1, RETRY_TIMER = 1, MAX_WINDOWS = 64, TITLE_MAX = 256 };
 
@@ -116,29 +117,6 @@ static void disconnect(const char *why)
     close_all_mirrors();   /* the companions are out of reach: FindWindow must say so */
     say(why);
     SetTimer(g_control, RETRY_TIMER, 500, NULL);
-}
-
-/* The session file's Unix path as a Windows path (Wine's own conversion when
- * there is one, else through drive Z:). */
-static void session_path(const char *unixPath)
-{
-    typedef WCHAR *(CDECL * ToDos)(const char *);
-    ToDos toDos = (ToDos)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name");
-    WCHAR *dos = toDos ? toDos(unixPath) : NULL;
-    if (dos) {
-        lstrcpynW(g_session, dos, MAX_PATH * 2);
-        HeapFree(GetProcessHeap(), 0, dos);
-        return;
-    }
-    wchar_t wide[MAX_PATH * 2];
-    MultiByteToWideChar(CP_UTF8, 0, unixPath, -1, wide, MAX_PATH * 2 - 3);
-    g_session[0] = L'Z';
-    g_session[1] = L':';
-    g_session[2] = 0;
-    for (wchar_t *c = wide; *c; ++c)
-        if (*c == L'/')
-            *c = L'\\';
-    lstrcatW(g_session, wide);
 }
 
 static int read_session(unsigned *port, char *token, size_t size)
@@ -319,7 +297,8 @@ static void on_readable(void)
         g_inSize += (size_t)n;
         size_t at = 0;
         while (g_inSize - at >= 4) {
-            const uint32_t len = g_in[at] | (g_in[at + 1] << 8) | (g_in[at + 2] << 16) | ((uint32_t)g_in[at + 3] << 24);
+            frame_in head = {g_in + at, g_in + at + 4, 0};
+            const uint32_t len = get_u32(&head);
             if (len == 0 || len > FRAME_MAX) {
                 disconnect("a frame out of bounds");
                 return;
@@ -398,7 +377,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    session_path(unixPath);
+    dos_path(unixPath, g_session, MAX_PATH * 2);
 
     WSADATA wsa;
     if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {

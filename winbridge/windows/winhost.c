@@ -25,6 +25,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "winepath.h"
+
 enum { WM_COMMAND_LINE = WM_APP + 1 };
 
 static HWND g_main, g_panel;
@@ -60,15 +62,13 @@ static void show(const char *line)
 /* A Unix path as Wine's Windows path; other paths as they are. */
 static void windows_path(const char *given, char *path, size_t size)
 {
-    typedef WCHAR *(CDECL * ToDos)(const char *);
-    ToDos toDos = (ToDos)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name");
-    WCHAR *dos = given[0] == '/' && toDos ? toDos(given) : NULL;
-    if (dos) {
-        WideCharToMultiByte(CP_ACP, 0, dos, -1, path, (int)size, NULL, NULL);
-        HeapFree(GetProcessHeap(), 0, dos);
-    } else {
+    if (given[0] != '/') {
         lstrcpynA(path, given, (int)size);
+        return;
     }
+    wchar_t wide[MAX_PATH * 2];
+    dos_path(given, wide, MAX_PATH * 2);
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, path, (int)size, NULL, NULL);
 }
 
 static int modifier_state(void)
