@@ -491,7 +491,9 @@ TEST(KeyerProcess, ASilentKeyerIsNotReadyAndSigtermTakesTheClosePath)
     KeyerProcess p(true);
     ASSERT_TRUE(waitUntil([&] { return !p.cwpilot->boxes().isEmpty(); }, 8000)) << p.cwpilot->output().toStdString() << p.keyer->output().toStdString();
     EXPECT_TRUE(p.cwpilot->boxes().join(u'\n').contains(u"does not answer"));
-    EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
+    // The box is recorded a moment before READY is written (at the end of that pass).
+    EXPECT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("0"), 2000))
+        << p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")).toStdString();
     // It talks again: READY follows.
     p.keyer->send("talk\n");
     EXPECT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 6000));
