@@ -58,6 +58,8 @@ public:
     // The bytes of a write whose values this document already holds.
     void replaceBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
     std::size_t keyCount() const { return m_values.size(); }
+    // Every key with the value a read returns.
+    const std::unordered_map<IniName, QString, IniNameHash, IniNameEqual> &values() const { return m_values; }
 
     // The file's bytes after writing key=value into section (CR LF lines).
     static QByteArray withValue(const QByteArray &bytes, QStringView section, QStringView key,

@@ -79,6 +79,34 @@ QByteArray readAll(int fd, const struct stat &st)
     return bytes;
 }
 
+// How long ago (wall clock, as file times are kept) a file time was.
+std::int64_t ageMs(const timespec &t)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (std::int64_t(now.tv_sec) - t.tv_sec) * 1000 + (std::int64_t(now.tv_nsec) - t.tv_nsec) / 1'000'000;
+}
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
 // An exclusive advisory lock on the folder that holds a file, held while one
 // process reads, edits and replaces the file.
 class FolderLock {
@@ -200,8 +228,10 @@ public:
     // Empties the keys that still hold the values seen: our own later writes
     // reach the file first, and the file is compared as it is under the lock.
     void clearUnchanged(QStringView section, const std::vector<std::pair<QString, QString>> &seen);
-    // Writes what was deferred.
-    void flush();
+    // Writes what was deferred. retry: a write that cannot be made now (the
+    // file held open by a writer in the middle, a full disk) waits for a
+    // later pass instead (never at quit).
+    void flush(bool retry = false);
     // When the deferred writes are due: at the end of their pass, or, for a
     // batched file, kBatchDelayMs after the first of them.
     qint64 dueMs() const { return m_dueMs; }
@@ -209,6 +239,8 @@ public:
     // writer's file read again); never the same for two files.
     std::uint64_t revision() const { return m_revision; }
     void setBatched(bool on) { m_batched = on; }
+    // A file the host rewrites in place (TEVLOG.INI).
+    void expectInPlaceWriter() { m_inPlaceWriter = true; }
 
 private:
     struct Edit {
@@ -217,18 +249,54 @@ private:
     };
     // inMemory: the edits are already in our parsed copy (deferred writes).
     // onlyUnchanged: the edits hold the values seen; keys that still hold them are emptied.
-    void writeNow(const std::vector<Edit> &edits, bool inMemory = false, bool onlyUnchanged = false);
+    // retry: see flush(). Returns 0, or after how many milliseconds to try again.
+    int writeNow(const std::vector<Edit> &edits, bool inMemory = false, bool onlyUnchanged = false,
+                 bool retry = false);
+    // The document's bytes after the edits.
+    QByteArray edited(const std::vector<Edit> &edits, bool onlyUnchanged) const;
+    // After a write of ours left bytes with identity st.
+    void wrote(const QByteArray &bytes, const struct stat &st, bool changed);
+    // Edits that could not be written now wait for a pass retryMs from now.
+    void requeue(std::vector<Edit> edits, int retryMs);
     void applyPending();
     void refresh();
     void resolve();
     void load();
-    // How long ago the file was rewritten in place (the same file, not a new
-    // one renamed over it); -1 when it was not.
-    std::int64_t rewrittenInPlaceMs(const struct stat &st) const;
+    // Whether our copy is the file as it is on disk now (its bytes, not only
+    // its identity: the file clock moves in ticks).
+    bool copyIsCurrent();
     // How long a read that looks torn is taken again, and how often; how long
-    // a rewrite in place that left the file empty counts as unfinished (its
-    // writer may be stalled between truncating the file and writing it).
+    // a version with fewer keys counts as unfinished (its writer may be
+    // stalled between truncating the file and writing it).
     static constexpr int kTornWaitMs = 100, kTornRetryMs = 2, kSettleMs = 1000;
+    // How long a deferred write waits for a writer in the middle before it
+    // tries again at a later pass, and how soon; a full disk, how soon.
+    static constexpr int kWriteWaitMs = 20, kBusyRetryMs = 10, kNoSpaceRetryMs = 1000;
+
+public:
+    // A file we replaced, kept open for a while: a writer that opened it
+    // before our rename (the host's profile functions truncate and write in
+    // place) writes into it, not into the file that has the name now. What
+    // it wrote there is taken over into the file (see adoptLateWrites).
+    struct Replaced {
+        int fd;
+        QByteArray base;        // its text when we read it for our write
+        Identity identity;      // as we last looked
+        qint64 untilMs;         // looked at until then, longer when it changes
+    };
+    // Takes over what writers wrote into files we replaced: each key whose
+    // value there differs from the text we replaced is written into the
+    // file. True while some replaced file is still looked at.
+    bool adoptLateWrites();
+    // How long a replaced file is looked at after our rename or its last
+    // change, and how often while nothing else wakes the event loop.
+    static constexpr int kAdoptMs = 3000, kAdoptCheckMs = 100;
+
+private:
+    // File times come from a clock that moves in ticks: two versions of the
+    // same size written in one tick look alike. A version seen at least this
+    // long after its time cannot be mistaken for a later one.
+    static constexpr int kTimeGrainMs = 20;
 
     QString m_given;
     QByteArray m_resolved;       // native path of the file
@@ -242,6 +310,9 @@ private:
     IniDocument m_document;
     std::size_t m_diskKeys = 0;   // keys of the file as we last read or wrote it
     bool m_heldBack = false;      // the last load kept our copy: another writer is in the middle
+    bool m_settled = true;        // a later version cannot share m_identity (see kTimeGrainMs)
+    qint64 m_busySinceMs = 0;     // writes waiting for a writer that keeps the file open, since
+    bool m_noSpaceSaid = false;   // a full disk was reported (once)
     bool m_batched = false;
     std::uint64_t m_revision = 0;
     qint64 m_dueMs = 0;
@@ -249,10 +320,22 @@ private:
     // Where a key of m_pending stands, so a key written again in the same
     // pass is written once (the link publishes a frequency on every poll).
     std::unordered_map<IniName, std::pair<std::size_t, std::size_t>, IniNameHash, IniNameEqual> m_pendingIndex;
+    std::vector<Replaced> m_replaced;
+    bool m_adopting = false;
+    // Someone rewrites this file in place (seen so, or TEVLOG.INI, which the
+    // host writes): only then are the files we replace looked at afterwards.
+    bool m_inPlaceWriter = false;
+    qint64 m_adoptCheckedMs = 0;
 };
 
 namespace {
 std::vector<ProfileFile *> &dirtyFiles()
+{
+    static std::vector<ProfileFile *> files;
+    return files;
+}
+// The files with replaced versions still looked at (adoptLateWrites).
+std::vector<ProfileFile *> &filesWithReplaced()
 {
     static std::vector<ProfileFile *> files;
     return files;
@@ -278,11 +361,15 @@ void ProfileFile::load()
 {
     // A writer that rewrites the file in place (the Windows profile functions,
     // a host under Wine) leaves it empty or half written for a moment; a
-    // replace by rename (ours) never does. A read of a file just rewritten in
-    // place is taken only once the file holds still; after kTornWaitMs of
-    // waiting we keep what we had and look again at the next pass. A rewrite
-    // that left the file empty counts as unfinished for kSettleMs: its writer
-    // may be stalled between truncating the file and writing it.
+    // replace by rename (ours) never does, but a file renamed into place may
+    // be rewritten in place at once, so a new file is judged the same way.
+    // A version just written is taken only once it holds still, ends a line
+    // and has no fewer keys than the file had; after kTornWaitMs of waiting
+    // it is taken (a host may delete keys). A version left empty counts as
+    // unfinished for kSettleMs: its writer may be stalled between truncating
+    // the file and writing it. Whatever such a writer still writes after a
+    // replace of ours goes into the file we replaced and is taken over from
+    // there (adoptLateWrites).
     QByteArray bytes;
     std::optional<IniDocument> parsed;   // when the check already parsed them
     struct stat st;
@@ -303,7 +390,9 @@ void ProfileFile::load()
         struct stat after;
         torn = ::fstat(fd, &after) != 0 || !(identityOf(after) == identityOf(st)) || bytes.size() != after.st_size;
         ::close(fd);
-        const std::int64_t age = torn ? -1 : rewrittenInPlaceMs(after);
+        if (!torn && m_exists && bytes == m_document.bytes())
+            break;   // what we have: nothing to judge
+        const std::int64_t age = torn ? -1 : std::max<std::int64_t>(ageMs(after.st_mtim), 0);
         if (age >= 0 && age <= kSettleMs) {
             // Fewer keys than the file had (empty, or cut at a line end): not done yet.
             const bool shorter = m_exists && parsed.emplace(bytes).keyCount() < m_diskKeys;
@@ -313,10 +402,10 @@ void ProfileFile::load()
                 struct stat later;
                 torn = shorter || (!bytes.isEmpty() && !bytes.endsWith('\n')) || !statPath(m_resolved, later)
                     || !(identityOf(later) == identityOf(after));
-            } else if (bytes.isEmpty() && shorter) {
-                // Truncated a while ago and not written yet: its writer stalled
-                // (Wine's server truncates, the program writes later). No
-                // waiting; our copy stays until it is done.
+            } else if (shorter && bytes.isEmpty()) {
+                // Truncated a while ago and not written yet: its writer
+                // stalled (Wine's server truncates, the program writes later).
+                // No waiting; our copy stays until it is done.
                 torn = true;
                 break;
             }
@@ -328,23 +417,17 @@ void ProfileFile::load()
     m_heldBack = torn && m_exists;
     if (m_heldBack)
         return;   // our whole copy stays, and its identity: the next pass reads again
+    m_settled = ageMs(st.st_mtim) >= kTimeGrainMs;
+    const bool sameFile = m_exists && st.st_ino == m_identity.ino && st.st_dev == m_identity.dev;
+    m_identity = identityOf(st);
+    m_mode = st.st_mode & 07777;
+    if (m_exists && bytes == m_document.bytes())
+        return;   // looked at again, unchanged: what was built over it holds
+    m_inPlaceWriter = m_inPlaceWriter || sameFile;
     m_document = parsed ? std::move(*parsed) : IniDocument(bytes);
     m_diskKeys = m_document.keyCount();
     m_revision = ++g_revision;
-    m_identity = identityOf(st);
-    m_mode = st.st_mode & 07777;
     m_exists = true;
-}
-
-std::int64_t ProfileFile::rewrittenInPlaceMs(const struct stat &st) const
-{
-    if (m_exists && (st.st_ino != m_identity.ino || st.st_dev != m_identity.dev))
-        return -1;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t ageMs = (std::int64_t(now.tv_sec) - st.st_mtim.tv_sec) * 1000
-        + (std::int64_t(now.tv_nsec) - st.st_mtim.tv_nsec) / 1'000'000;
-    return std::max<std::int64_t>(ageMs, 0);
 }
 
 void ProfileFile::refresh()
@@ -358,10 +441,13 @@ void ProfileFile::refresh()
     }
     struct stat st;
     if (statPath(m_resolved, st)) {
-        if (!m_exists || !(identityOf(st) == m_identity)) {
+        // A version seen within a tick of its time is read again once: a
+        // later one of the same size may carry the same times.
+        if (!m_exists || !(identityOf(st) == m_identity) || !m_settled) {
             load();
             applyPending();   // another process wrote: our deferred keys still stand
         }
+        adoptLateWrites();
         return;
     }
     // Missing, and it was there or its folder changed: look again (another
@@ -424,14 +510,26 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
     writeNow({{section.toString(), keys}});
 }
 
-void ProfileFile::flush()
+void ProfileFile::flush(bool retry)
 {
     if (m_pending.empty())
         return;
-    const std::vector<Edit> edits = std::move(m_pending);
+    std::vector<Edit> edits = std::move(m_pending);
     m_pending.clear();
     m_pendingIndex.clear();
-    writeNow(edits, true);
+    if (const int again = writeNow(edits, true, false, retry))
+        requeue(std::move(edits), again);
+}
+
+void ProfileFile::requeue(std::vector<Edit> edits, int retryMs)
+{
+    m_pending = std::move(edits);
+    for (std::size_t i = 0; i < m_pending.size(); ++i)
+        for (std::size_t k = 0; k < m_pending[i].keys.size(); ++k)
+            m_pendingIndex.try_emplace(IniName{m_pending[i].section, m_pending[i].keys[k].first}, std::pair{i, k});
+    applyPending();   // the file as read meanwhile does not hold them yet
+    dirtyFiles().push_back(this);
+    m_dueMs = steadyMs() + retryMs;
 }
 
 void ProfileFile::clearUnchanged(QStringView section, const std::vector<std::pair<QString, QString>> &seen)
@@ -440,29 +538,8 @@ void ProfileFile::clearUnchanged(QStringView section, const std::vector<std::pai
     writeNow({{section.toString(), seen}}, false, true);
 }
 
-void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool onlyUnchanged)
+QByteArray ProfileFile::edited(const std::vector<Edit> &edits, bool onlyUnchanged) const
 {
-    if (!m_resolvedOnce || !m_exists)
-        resolve();
-    FolderLock lock(m_folder);
-    // The folder's state before our replace (and before our temporary file):
-    // one we did not make starts a new epoch.
-    FolderState &folder = folderState(m_folder);
-    takeFolderLook(folder, m_folder);
-    // The file as it is now, under the lock; our parsed copy when it is current.
-    struct stat st;
-    bool changed = !inMemory;   // what our reads give changes with this write
-    if (!statPath(m_resolved, st) || !m_exists || !(identityOf(st) == m_identity)) {
-        load();
-        changed = true;
-    }
-    // Another writer is in the middle of rewriting the file in place (the
-    // host's profile functions under Wine): a replace now would send the rest
-    // of its write into the file we replaced. Wait until it is done.
-    for (const qint64 until = steadyMs() + kSettleMs; m_heldBack && steadyMs() < until;) {
-        ::usleep(kTornRetryMs * 1000);
-        load();
-    }
     std::vector<Edit> cleared;
     if (onlyUnchanged) {
         for (const Edit &e : edits) {
@@ -475,50 +552,184 @@ void ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool o
     QByteArray bytes = m_document.bytes();
     for (const Edit &e : onlyUnchanged ? cleared : edits)
         bytes = IniDocument::withValues(bytes, e.section, e.keys);
-    if (m_exists && bytes == m_document.bytes())
-        return;
+    return bytes;
+}
 
-    const QByteArray temp = m_folder + "/.~" + QFile::encodeName(QFileInfo(QFile::decodeName(m_resolved)).fileName())
-        + '.' + QByteArray::number(::getpid()) + ".tmp";
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
-        return;
-    }
-    if (m_exists)
-        ::fchmod(fd, m_mode);   // the replacement keeps the file's access rights
-    bool ok = writeFully(fd, bytes);
-    if (::close(fd) != 0)   // a full disk may show only here
-        ok = false;
-    if (!ok || ::rename(temp.constData(), m_resolved.constData()) != 0) {
-        qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
-        ::unlink(temp.constData());
-        return;
-    }
-    // Our own write is visible at once, through every name of this file.
-    ++g_pass;
-    // The state our replace left the folder in is ours: the same epoch.
-    struct stat after;
-    if (statPath(m_folder, after)) {
-        folder.identity = identityOf(after);
-        folder.there = true;
-    }
-    folder.lookedPass = g_pass;
-    if (statPath(m_resolved, st)) {
-        if (changed)
-            m_document = IniDocument(bytes);
-        else
-            m_document.replaceBytes(bytes);   // our deferred writes are in it already
-        if (changed)
-            m_revision = ++g_revision;
-        m_diskKeys = m_document.keyCount();
-        m_identity = identityOf(st);
-        m_mode = st.st_mode & 07777;
-        m_exists = true;
+void ProfileFile::wrote(const QByteArray &bytes, const struct stat &st, bool changed)
+{
+    ++g_pass;   // our own write is visible at once, through every name of this file
+    if (changed) {
+        m_document = IniDocument(bytes);
+        m_revision = ++g_revision;
     } else {
-        load();
+        m_document.replaceBytes(bytes);   // our deferred writes are in it already
     }
+    m_diskKeys = m_document.keyCount();
+    m_identity = identityOf(st);
+    m_mode = st.st_mode & 07777;
+    m_exists = true;
+    m_heldBack = false;
     m_checkedPass = g_pass;
+    m_busySinceMs = 0;
+    m_noSpaceSaid = false;
+}
+
+bool ProfileFile::copyIsCurrent()
+{
+    struct stat st;
+    if (!m_exists || !statPath(m_resolved, st) || !(identityOf(st) == m_identity))
+        return false;
+    const int fd = ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool same = readAll(fd, st) == m_document.bytes();
+    ::close(fd);
+    return same;
+}
+
+int ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool onlyUnchanged, bool retry)
+{
+    if (!m_resolvedOnce || !m_exists)
+        resolve();
+    FolderLock lock(m_folder);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // The folder's state before our replace (and before our temporary
+        // file): one we did not make starts a new epoch.
+        FolderState &folder = folderState(m_folder);
+        takeFolderLook(folder, m_folder);
+        // The file as it is now, under the lock, never only as we last saw it.
+        bool changed = !inMemory;   // what our reads give changes with this write
+        if (!copyIsCurrent()) {
+            load();
+            changed = true;
+        }
+        // Another writer is in the middle of rewriting the file in place (the
+        // host's profile functions under Wine): our keys would go into half
+        // its text. Wait until it is done; a deferred write waits for a later
+        // pass instead, the event loop runs meanwhile.
+        for (const qint64 until = steadyMs() + (retry ? kWriteWaitMs : kSettleMs); m_heldBack && steadyMs() < until;) {
+            ::usleep(kTornRetryMs * 1000);
+            load();
+        }
+        if (m_heldBack && retry) {
+            if (!m_busySinceMs)
+                m_busySinceMs = steadyMs();
+            if (steadyMs() - m_busySinceMs < kSettleMs)
+                return kBusyRetryMs;
+        }
+        const QByteArray bytes = edited(edits, onlyUnchanged);
+        if (m_exists && bytes == m_document.bytes()) {
+            m_busySinceMs = 0;
+            return 0;
+        }
+
+        const QByteArray temp = m_folder + "/.~" + QFile::encodeName(QFileInfo(QFile::decodeName(m_resolved)).fileName())
+            + '.' + QByteArray::number(::getpid()) + ".tmp";
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        bool ok = fd >= 0;
+        if (ok) {
+            if (m_exists)
+                ::fchmod(fd, m_mode);   // the replacement keeps the file's access rights
+            ok = writeFully(fd, bytes);
+            if (::close(fd) != 0)   // a full disk may show only here
+                ok = false;
+        }
+        // The file we replace stays open for a while: a writer that opened
+        // it before our rename writes into it.
+        Descriptor replaced(ok && m_exists && m_inPlaceWriter
+                                ? ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                                : -1);
+        // A new file never takes the place of one made meanwhile (the host's
+        // first write): a link fails when the name is taken.
+        bool taken = false;
+        if (ok && !m_exists) {
+            ok = ::link(temp.constData(), m_resolved.constData()) == 0;
+            taken = !ok && errno == EEXIST;
+            if (!ok && !taken)   // no links on this file system: as any replace
+                ok = ::rename(temp.constData(), m_resolved.constData()) == 0;
+            ::unlink(temp.constData());
+        } else if (ok) {
+            ok = ::rename(temp.constData(), m_resolved.constData()) == 0;
+        }
+        if (taken)
+            continue;   // there now: read and written into like any file that is there
+        if (!ok) {
+            if (!m_noSpaceSaid)
+                qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
+            m_noSpaceSaid = true;
+            ::unlink(temp.constData());
+            return retry ? kNoSpaceRetryMs : 0;
+        }
+        if (replaced.get() >= 0) {
+            if (m_replaced.empty())
+                filesWithReplaced().push_back(this);
+            m_replaced.push_back({replaced.get(), m_document.bytes(), m_identity, steadyMs() + kAdoptMs});
+            (void)replaced.release();
+        }
+        // The state our replace left the folder in is ours: the same epoch.
+        struct stat after;
+        if (statPath(m_folder, after)) {
+            folder.identity = identityOf(after);
+            folder.there = true;
+        }
+        struct stat st;
+        if (statPath(m_resolved, st)) {
+            wrote(bytes, st, changed);
+            m_settled = ageMs(st.st_mtim) >= kTimeGrainMs;
+        } else {
+            load();
+        }
+        folder.lookedPass = g_pass;
+        return 0;
+    }
+    return 0;
+}
+
+bool ProfileFile::adoptLateWrites()
+{
+    const qint64 now = steadyMs();
+    if (m_adopting || m_replaced.empty() || now - m_adoptCheckedMs < kAdoptCheckMs / 4)
+        return !m_replaced.empty();
+    m_adopting = true;
+    m_adoptCheckedMs = now;
+    std::vector<Edit> late;
+    for (auto it = m_replaced.begin(); it != m_replaced.end();) {
+        struct stat st;
+        const bool readable = ::fstat(it->fd, &st) == 0;
+        if (readable && !(identityOf(st) == it->identity)) {
+            it->untilMs = now + kAdoptMs;
+            // Still being written: looked at again at a later pass.
+            if (ageMs(st.st_mtim) >= kTornWaitMs) {
+                it->identity = identityOf(st);
+                QByteArray text(qsizetype(st.st_size), Qt::Uninitialized);
+                const ssize_t n = ::pread(it->fd, text.data(), size_t(text.size()), 0);
+                text.truncate(n > 0 ? text.lastIndexOf('\n') + 1 : 0);   // whole lines only
+                const IniDocument theirs(text), base(it->base);
+                for (const auto &[name, value] : theirs.values()) {
+                    const QString *before = base.find(name.section, name.key);
+                    if (before && *before == value)
+                        continue;
+                    if (late.empty() || late.back().section.compare(name.section, Qt::CaseInsensitive) != 0)
+                        late.push_back({name.section, {}});
+                    late.back().keys.emplace_back(name.key, value);
+                }
+                it->base = text;   // what is taken over once is not taken again
+            }
+        }
+        if (!readable || now > it->untilMs) {
+            ::close(it->fd);
+            it = m_replaced.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Edit &e : late) {
+        qCInfo(lcProfile, "%s: %d keys written into the file we had replaced are taken over", m_resolved.constData(),
+               int(e.keys.size()));
+        write(e.section, e.keys);
+    }
+    m_adopting = false;
+    return !m_replaced.empty();
 }
 
 namespace {
@@ -588,6 +799,7 @@ int profileInt(QStringView value)
 Profile::Profile(const ProgramFolders &folders) : m_folders(folders)
 {
     m_main = &fileAtPath(folders.ProgramPath + QStringLiteral("TEVLOG.INI"));
+    m_main->expectInPlaceWriter();
 }
 
 Profile::~Profile() = default;
@@ -714,24 +926,28 @@ QTimer &batchWake()
 
 void Profile::endPass()
 {
+    std::vector<ProfileFile *> &watched = filesWithReplaced();
+    watched.erase(std::remove_if(watched.begin(), watched.end(), [](ProfileFile *f) { return !f->adoptLateWrites(); }),
+                  watched.end());
     std::vector<ProfileFile *> files;
     files.swap(dirtyFiles());
     const qint64 now = steadyMs();
     std::vector<ProfileFile *> waiting;
-    qint64 next = 0;
     for (ProfileFile *f : files) {
-        if (f->dueMs() <= now) {
-            f->flush();
-        } else {
+        if (f->dueMs() <= now)
+            f->flush(true);   // what cannot be written now comes back to the list, due later
+        else
             waiting.push_back(f);
-            next = next ? std::min(next, f->dueMs()) : f->dueMs();
-        }
     }
     std::vector<ProfileFile *> &dirty = dirtyFiles();
     dirty.insert(dirty.end(), waiting.begin(), waiting.end());
+    // Replaced files are looked at again while writers may still write into them.
+    qint64 next = watched.empty() ? 0 : now + ProfileFile::kAdoptCheckMs;
+    for (const ProfileFile *f : dirty)
+        next = next ? std::min(next, f->dueMs()) : f->dueMs();
     if (next && QCoreApplication::instance()) {
         QTimer &wake = batchWake();
-        const int in = int(next - now);
+        const int in = int(std::max<qint64>(next - now, 0));
         if (!wake.isActive() || wake.remainingTime() > in)
             wake.start(in);
     }

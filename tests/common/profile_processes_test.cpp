@@ -157,7 +157,7 @@ TEST(ProfileProcesses, AStalledInPlaceWriterIsNotTakenForAnEmptyFile)
         empty += handle != u"4242" && handle != u"5151";
         ++reads;
         // A key of ours written meanwhile waits for the writer: its text is not lost, nor ours.
-        if (truncated && !wrote && reads >= 100) {
+        if (truncated && !wrote && reads >= 10) {
             tev::Profile::writePath(path, u"OURS", u"K", u"v");
             wrote = true;
         }
@@ -171,8 +171,109 @@ TEST(ProfileProcesses, AStalledInPlaceWriterIsNotTakenForAnEmptyFile)
     // One key fewer, written in place: the host deleted it; taken at once.
     ASSERT_TRUE(putBytes(path, "[SETUP]\r\nMAIN-HWND=4242\r\n[OURS]\r\nK=v\r\n"));
     EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"OTHER", u"gone"), u"gone");
-    // Emptied for good: taken once it has stayed so for a second.
+    // Emptied for good, and closed: taken (at once when a file lease shows
+    // that no writer has it open; without leases once it has stayed so for a second).
     ASSERT_TRUE(putBytes(path, QByteArray()));
-    EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
     EXPECT_TRUE(waitUntil([&] { return tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0") == u"0"; }, 1500));
+}
+
+namespace {
+
+// Rewrites the file in place as the Windows profile functions do: truncate,
+// then the text, through one descriptor.
+void rewriteInPlace(const QString &path, const QByteArray &text)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+    ::close(fd);
+}
+
+} // namespace
+
+// What wiped a station's TEVLOG.INI: a full copy renamed into place (a new
+// file, which we have not read yet), then truncated in place and written
+// again 300 ms later through the same descriptor. Our reads meanwhile keep
+// the file as it was, and a key of ours written meanwhile waits for the host
+// and joins its text: no key is lost, and the host's write does not go into
+// a file that we replaced.
+TEST(ProfileProcesses, ACopyRenamedInAndRewrittenInPlaceKeepsBothWrites)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TEVLOG.INI"));
+    QByteArray full = "[SETUP]\r\nMAIN-HWND=4242\r\n[TRX]\r\n";
+    for (int k = 0; k < 30; ++k)
+        full += "KEY" + QByteArray::number(k) + "=" + QByteArray::number(k) + "\r\n";
+    ASSERT_TRUE(putBytes(path, full));
+    EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
+
+    const QByteArray host = full + "[HOST]\r\nNEW=1\r\n";
+    ASSERT_TRUE(putBytes(path + QStringLiteral(".new"), full));
+    ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()), 0);
+    std::atomic<bool> truncated{false};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        (void)!::ftruncate(fd, 0);
+        truncated = true;
+        ::usleep(300 * 1000);
+        (void)!::write(fd, host.constData(), size_t(host.size()));
+        ::close(fd);
+    });
+    while (!truncated)
+        ::usleep(100);
+    EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
+    EXPECT_EQ(tev::Profile::readPath(path, u"TRX", u"KEY29", u""), u"29");
+    tev::Profile::writePath(path, u"OURS", u"K", u"v");
+    writer.join();
+    EXPECT_EQ(fileBytes(path), host + "[OURS]\r\nK=v\r\n");
+}
+
+// The file clock moves in ticks: two versions of the same size written in
+// one tick carry the same times. A version read within a tick of its time is
+// read again; a write of ours always starts from the file as it is, so the
+// host's second value is neither missed nor written back over.
+TEST(ProfileProcesses, TwoVersionsWithinOneTickOfTheFileClock)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TEVLOG.INI"));
+    ASSERT_TRUE(putBytes(path, "[HOST]\r\nK=0000\r\n[OURS]\r\nN=0\r\n"));
+    int missed = 0, undone = 0;
+    for (int i = 1; i <= 200; ++i) {
+        const QByteArray first = QByteArray::number(1000 + 2 * i), second = QByteArray::number(1001 + 2 * i);
+        const QByteArray ours = "[OURS]\r\nN=" + QByteArray::number(i - 1) + "\r\n";
+        rewriteInPlace(path, "[HOST]\r\nK=" + first + "\r\n" + ours);
+        ASSERT_EQ(tev::Profile::readPath(path, u"HOST", u"K", u""), QString::fromLatin1(first));
+        rewriteInPlace(path, "[HOST]\r\nK=" + second + "\r\n" + ours);
+        tev::Profile::newPass();
+        missed += tev::Profile::readPath(path, u"HOST", u"K", u"") != QString::fromLatin1(second);
+        tev::Profile::writePath(path, u"OURS", u"N", QString::number(i));
+        undone += !fileBytes(path).contains("K=" + second + "\r\n");
+    }
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(undone, 0);
+}
+
+// The host opened the file to rewrite it in place just before a replace of
+// ours: its text goes into the file we replaced, not into the one that has
+// the name now. What it wrote there is taken over; nothing of ours is lost.
+TEST(ProfileProcesses, AWriteIntoTheReplacedFileIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TEVLOG.INI"));
+    // The host writes its file in place, as it always does.
+    ASSERT_TRUE(putBytes(path, "[SETUP]\r\nMAIN-HWND=4242\r\n[HOST]\r\nA=0\r\nB=1\r\n"));
+    EXPECT_EQ(tev::Profile::readPath(path, u"HOST", u"A", u""), u"0");
+    rewriteInPlace(path, "[SETUP]\r\nMAIN-HWND=4242\r\n[HOST]\r\nA=1\r\nB=1\r\n");
+    EXPECT_EQ(tev::Profile::readPath(path, u"HOST", u"A", u""), u"1");
+    const int host = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    ASSERT_GE(host, 0);
+    tev::Profile::writePath(path, u"OURS", u"K", u"v");   // the file the host has open is replaced
+    ASSERT_EQ(::ftruncate(host, 0), 0);
+    const QByteArray theirs = "[SETUP]\r\nMAIN-HWND=4242\r\n[HOST]\r\nA=2\r\nB=1\r\nNEW=x\r\n";
+    ASSERT_EQ(::write(host, theirs.constData(), size_t(theirs.size())), theirs.size());
+    ::close(host);
+    EXPECT_TRUE(waitUntil([&] { return tev::Profile::readPath(path, u"HOST", u"NEW", u"") == u"x"; }, 2000));
+    EXPECT_EQ(tev::Profile::readPath(path, u"HOST", u"A", u""), u"2");
+    EXPECT_EQ(fileBytes(path), "[SETUP]\r\nMAIN-HWND=4242\r\n[HOST]\r\nA=2\r\nB=1\r\nNEW=x\r\n[OURS]\r\nK=v\r\n");
 }

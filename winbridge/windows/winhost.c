@@ -12,7 +12,16 @@
  *   write FILE SECTION KEY [VALUE]     WritePrivateProfileString (no VALUE: delete the key):
  *                                      "written 1"
  *   writes FILE SECTION KEY COUNT      COUNT writes of KEY=1, KEY=2, ... as fast as they go:
- *                                      "written COUNT" 
+ *                                      "written COUNT"
+ *   pace FILE SECTION PREFIX KEYS PERSECOND COUNT
+ *                                      PREFIX<(i-1) % KEYS>=i for i = 1..COUNT, PERSECOND
+ *                                      writes a second, on a thread of its own: "paced COUNT"
+ *   handle TITLE                       "handle TITLE N" (N: FindWindow's answer, 0: none)
+ *   stream TITLE MSG COUNT INTERVALMS  on a thread of its own, PostMessage MSG with wParam
+ *                                      1..COUNT, one every INTERVALMS, to the window found
+ *                                      first, again found when a post fails:
+ *                                      "streamed COUNT posted P handles H" (H: how many
+ *                                      different windows it posted to)
  *   start PROGRAM [ARGUMENT]           CreateProcess, as the host starts a companion: "started 1"
  *   quit
  *
@@ -121,11 +130,75 @@ static LRESULT CALLBACK host_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(h, msg, wParam, lParam);
 }
 
+/* Paced writes, as a host writes its settings while the operator works. */
+struct pace {
+    char path[MAX_PATH], section[64], prefix[64];
+    int keys, perSecond, count;
+};
+
+static DWORD WINAPI run_pace(void *given)
+{
+    struct pace *p = given;
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    int ok = 0;
+    for (int i = 1; i <= p->count; ++i) {
+        /* The i-th write is due i-1 periods after the first. */
+        const LONGLONG due = start.QuadPart + (LONGLONG)(i - 1) * frequency.QuadPart / p->perSecond;
+        for (QueryPerformanceCounter(&now); now.QuadPart < due; QueryPerformanceCounter(&now))
+            Sleep((DWORD)((due - now.QuadPart) * 1000 / frequency.QuadPart) + 1);
+        char key[96], value[16];
+        snprintf(key, sizeof key, "%s%d", p->prefix, (i - 1) % p->keys);
+        snprintf(value, sizeof value, "%d", i);
+        if (WritePrivateProfileStringA(p->section, key, value, p->path))
+            ++ok;
+        else
+            SAY("pace: write %d failed, error %lu\n", i, (unsigned long)GetLastError());
+    }
+    SAY("paced %d\n", ok);
+    free(p);
+    return 0;
+}
+
+/* A stream of posts, as a host sends commands and characters while the
+ * operator works; it keeps the window handle it found, as a host does. */
+struct stream {
+    char title[128];
+    UINT msg;
+    int count, intervalMs;
+};
+
+static DWORD WINAPI run_stream(void *given)
+{
+    struct stream *p = given;
+    HWND to = FindWindowA(NULL, p->title), last = to;
+    int posted = 0, handles = to ? 1 : 0;
+    for (int i = 1; i <= p->count; ++i) {
+        if (!to || !PostMessageA(to, p->msg, (WPARAM)i, 0)) {
+            to = FindWindowA(NULL, p->title);
+            if (to && to != last) {
+                ++handles;
+                last = to;
+            }
+            if (!to || !PostMessageA(to, p->msg, (WPARAM)i, 0)) {
+                Sleep((DWORD)p->intervalMs);
+                continue;
+            }
+        }
+        ++posted;
+        Sleep((DWORD)p->intervalMs);
+    }
+    SAY("streamed %d posted %d handles %d\n", p->count, posted, handles);
+    free(p);
+    return 0;
+}
+
 static void run_command(char *line)
 {
-    char *words[6] = {0};
+    char *words[8] = {0};
     int n = 0;
-    for (char *w = strtok(line, " \t\r\n"); w && n < 6; w = strtok(NULL, " \t\r\n"))
+    for (char *w = strtok(line, " \t\r\n"); w && n < 8; w = strtok(NULL, " \t\r\n"))
         words[n++] = w;
     if (n == 0)
         return;
@@ -179,6 +252,24 @@ static void run_command(char *line)
             ok += WritePrivateProfileStringA(words[2], words[3], value, path) != 0;
         }
         SAY("written %d\n", ok);
+    } else if (strcmp(words[0], "handle") == 0 && n == 2) {
+        SAY("handle %s %llu\n", words[1], (unsigned long long)(uintptr_t)FindWindowA(NULL, words[1]));
+    } else if (strcmp(words[0], "stream") == 0 && n == 5) {
+        struct stream *p = calloc(1, sizeof *p);
+        lstrcpynA(p->title, words[1], sizeof p->title);
+        p->msg = (UINT)strtoul(words[2], NULL, 0);
+        p->count = atoi(words[3]);
+        p->intervalMs = atoi(words[4]);
+        CloseHandle(CreateThread(NULL, 0, run_stream, p, 0, NULL));
+    } else if (strcmp(words[0], "pace") == 0 && n == 7) {
+        struct pace *p = calloc(1, sizeof *p);
+        windows_path(words[1], p->path, sizeof p->path);
+        lstrcpynA(p->section, words[2], sizeof p->section);
+        lstrcpynA(p->prefix, words[3], sizeof p->prefix);
+        p->keys = atoi(words[4]) > 0 ? atoi(words[4]) : 1;
+        p->perSecond = atoi(words[5]) > 0 ? atoi(words[5]) : 1;
+        p->count = atoi(words[6]);
+        CloseHandle(CreateThread(NULL, 0, run_pace, p, 0, NULL));
     } else {
         SAY("unknown %s\n", words[0]);
     }
