@@ -566,7 +566,7 @@ void Skyrelay::Abbruch()
     }
     Stationszaehler_auswerten();
     storeWaiting();
-    if (!platform::hostAlive(m_profile.read(keys::setup::MAIN_HWND)))
+    if (!platform::hostAlive(m_profile))
         Q_EMIT hostGone();
 }
 

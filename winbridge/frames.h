@@ -9,6 +9,11 @@
 //                                           (name: a registered message's name, or empty)
 //                      'H' id alive         the answer to 'Q'
 // To tevbridge.exe:    'O' title / 'C' title    a companion window appeared / went
+//                      'L'                  after the 'O's of a new connection: the
+//                                           companion windows not named are gone
+//                      'A' count            this many of the connection's 'M's were
+//                                           handed on (tevbridge.exe keeps the rest
+//                                           and sends them again on a new connection)
 //                      'P' handle msg w l   a message for the host's window (handle 0:
 //                                           the window titled "TevLog")
 //                      'Q' id handle        is the host's window still there?

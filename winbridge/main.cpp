@@ -5,6 +5,7 @@
 //
 //   winbridge [--folder DIR] [--session FILE] [--port N]
 #include "common/folders.h"
+#include "common/platform/host.h"
 #include "common/platform/signals.h"
 #include "common/profile.h"
 #include "winbridge/relay.h"
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
     parser.addOptions({
         {QStringLiteral("folder"), QStringLiteral("The station's program folder."), QStringLiteral("dir")},
         {QStringLiteral("session"), QStringLiteral("Where the port and token for tevbridge.exe are kept."),
-         QStringLiteral("file"), tev::bridge::defaultSessionFile()},
+         QStringLiteral("file"), tev::platform::bridgeSessionFile()},
         {QStringLiteral("port"), QStringLiteral("The loopback port (0: any free one)."), QStringLiteral("n"),
          QStringLiteral("0")},
     });

@@ -1,5 +1,6 @@
 #include "winbridge/relay.h"
 
+#include "common/folders.h"
 #include "common/keys/setup.h"
 #include "common/logging.h"
 #include "common/platform/host.h"
@@ -44,11 +45,6 @@ bool sameToken(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-QString defaultSessionFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tevlog-bridge.session");
-}
-
 bool BridgeService::HostAlive(qulonglong handle)
 {
     setDelayedReply(true);
@@ -83,7 +79,12 @@ bool BridgeRelay::listen(quint16 port, QString *why)
         return false;
     }
     connect(m_server, &QTcpServer::newConnection, this, &BridgeRelay::accept);
-    return writeOwnerOnlyFile(m_sessionFile, QByteArray::number(m_server->serverPort()) + ' ' + m_token + '\n', why);
+    // The station's folder tells the companions there that MAIN-HWND is a
+    // Wine window handle, also while the bridge is down.
+    return writeOwnerOnlyFile(m_sessionFile,
+                              QByteArray::number(m_server->serverPort()) + ' ' + m_token + "\nstation "
+                                  + QFile::encodeName(m_profile.folders().ProgramPath) + '\n',
+                              why);
 }
 
 quint16 BridgeRelay::port() const { return m_server ? m_server->serverPort() : 0; }
@@ -169,6 +170,8 @@ void BridgeRelay::attach(QTcpSocket *socket)
         for (const QString &name : names)
             mirror(platform::titleForBusName(name), true);
     }
+    send(FrameWriter('L').finish());   // mirrors kept from before that were not named are gone
+    m_messagesHandled = 0;
     qCInfo(lcPlatform, "bridge: up");
     Q_EMIT bridgeChanged(true);
 }
@@ -199,6 +202,7 @@ void BridgeRelay::readPeer()
     if (!m_peer || !m_peerFrames)
         return;
     m_peerFrames->append(m_peer->readAll());
+    const quint32 handledBefore = m_messagesHandled;
     while (m_peer) {
         const std::optional<QByteArray> frame = m_peerFrames->next();
         if (!frame)
@@ -208,6 +212,12 @@ void BridgeRelay::readPeer()
             detach();
             return;
         }
+    }
+    if (m_peer && m_messagesHandled != handledBefore) {
+        // Acknowledged once they have left for the bus: a message is never
+        // lost when this half dies; one in the instant between could come twice.
+        platform::flushPosted();
+        send(FrameWriter('A').u32(m_messagesHandled).finish());
     }
     if (m_peer && m_peerFrames->broken()) {
         qCWarning(lcPlatform, "bridge: a frame out of bounds; the connection ends");
@@ -231,6 +241,7 @@ bool BridgeRelay::handleFrame(const QByteArray &frame)
             msg = platform::registeredMessage(name);   // the same name's number on this side
         if (m_mirrored.count(title))
             platform::postMessageUnchecked(title, msg, wParam, lParam);
+        ++m_messagesHandled;
         return true;
     }
     case 'H': {

@@ -100,10 +100,10 @@ private:
     QString m_serviceConnection;
     std::set<QString> m_mirrored;
     std::map<quint32, QDBusMessage> m_questions;
+    quint32 m_messagesHandled = 0;   // the connection's 'M' frames, for 'A'
+
     quint32 m_nextQuestion = 1;
 };
 
-// The session file's default place: in the user's runtime folder.
-QString defaultSessionFile();
 
 } // namespace tev::bridge

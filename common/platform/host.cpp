@@ -1,5 +1,6 @@
 #include "common/platform/host.h"
 
+#include "common/folders.h"
 #include "common/keys/setup.h"
 #include "common/platform/windowbus.h"
 #include "common/profile.h"
@@ -7,7 +8,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <array>
 #include <cerrno>
@@ -43,22 +47,52 @@ bool hostProcessAlive(qint64 handle)
     return fields.isEmpty() || fields[0].isEmpty() || (fields[0][0] != 'Z' && fields[0][0] != 'X');
 }
 
-bool hostAlive(qint64 handle)
+QString bridgeSessionFile()
+{
+    const QString given = qEnvironmentVariable("TEVLOG_BRIDGE_SESSION");
+    if (!given.isEmpty())
+        return given;
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tevlog-bridge.session");
+}
+
+bool bridgeServes(const QString &programPath)
+{
+    QFile session(bridgeSessionFile());
+    if (!session.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : session.read(64 * 1024).split('\n'))
+        if (line.startsWith("station "))
+            return QDir::cleanPath(QFile::decodeName(line.mid(8).trimmed())) == QDir::cleanPath(programPath);
+    return false;
+}
+
+bool hostAlive(const Profile &profile)
+{
+    return hostAlive(profile.read(keys::setup::MAIN_HWND), profile.folders().ProgramPath);
+}
+
+bool hostAlive(qint64 handle, const QString &programPath, int graceMs)
 {
     if (handle == 0)
         return false;
+    if (!bridgeServes(programPath))
+        return hostProcessAlive(handle);
+    // Since when the bridge has given no answer (invalid: it answered last time).
+    static QElapsedTimer silent;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBridgeService), QStringLiteral("/"),
                                                        QString::fromLatin1(kBridgeInterface), QStringLiteral("HostAlive"));
     call.setAutoStartService(false);
     call << qulonglong(handle);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 1000);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        silent.invalidate();
         return reply.arguments().constFirst().toBool();
-    const QString error = reply.errorName();
-    if (error == u"org.freedesktop.DBus.Error.ServiceUnknown" || error == u"org.freedesktop.DBus.Error.NameHasNoOwner"
-        || !QDBusConnection::sessionBus().isConnected())
-        return hostProcessAlive(handle);   // no bridge: the handle is a process id
-    return true;
+    }
+    // The bridge is down (its halves are started again) or the Wine side is
+    // slow: a window handle cannot be looked up here, so no verdict for a while.
+    if (!silent.isValid())
+        silent.start();
+    return silent.elapsed() < graceMs;
 }
 
 quint32 parentProcess(quint32 pid)

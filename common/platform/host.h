@@ -1,9 +1,13 @@
 #pragma once
 // The host's window, as the companions see it on Linux: the bus window
-// "TevLog". SETUP/MAIN-HWND holds the host's process id, or, with the bridge
-// to a host under Wine up (bus name org.tevlog.bridge), the host's Wine
-// window handle. The host counts as gone when the value is 0, or no such
-// process lives, or the bridge finds no such window (or one without a child).
+// "TevLog". SETUP/MAIN-HWND holds the host's process id, or, when a bridge
+// session serves the station (the host runs under Wine; the session file
+// names the station's folder), the host's Wine window handle, which only the
+// bridge (bus name org.tevlog.bridge) can look up. Which of the two it is is
+// never guessed from the number. The host counts as gone when the value is
+// 0, or no such process lives, or the bridge finds no such window (or one
+// without a child).
+#include <QString>
 #include <QtGlobal>
 
 #include <qnamespace.h>
@@ -19,9 +23,20 @@ inline constexpr const char *kBridgeService = "org.tevlog.bridge";
 inline constexpr const char *kBridgeInterface = "org.tevlog.Bridge";
 
 // The host watch of every program: is the host of MAIN-HWND still there?
-// Asked of the bridge when it is up; a bridge that does not answer in time
-// gives no verdict (true: look again at the next tick).
-bool hostAlive(qint64 handle);
+// With a bridge session for the station, asked of the bridge. A bridge that
+// is down (being started again) or does not answer in time gives no verdict
+// (true: look again at the next tick) until it has been silent for graceMs;
+// then the host counts as gone.
+inline constexpr int kBridgeGraceMs = 60000;
+bool hostAlive(const Profile &profile);
+bool hostAlive(qint64 handle, const QString &programPath, int graceMs = kBridgeGraceMs);
+
+// Where a bridge session is kept: TEVLOG_BRIDGE_SESSION, else
+// tevlog-bridge.session in the user's runtime folder. It holds "PORT TOKEN"
+// and a line "station FOLDER".
+QString bridgeSessionFile();
+// Whether a bridge session serves the station in programPath.
+bool bridgeServes(const QString &programPath);
 
 // A process with this id lives (zombies count as ended).
 bool hostProcessAlive(qint64 handle);

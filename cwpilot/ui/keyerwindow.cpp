@@ -332,9 +332,13 @@ void KeyerWindow::Timer1_Timer()
 {
     if (!m_keyerStarted) {
         m_keyerStarted = true;
+        // From now on the host is looked for five times as often: READY
+        // must be "0" within 2.5 s of the host's end, and a look a period
+        // apart would take up to the whole 2.5 s before it even starts.
+        m_timer1.setInterval(kHostWatchMs);
         return;
     }
-    if (!platform::hostAlive(m_profile.read(keys::setup::MAIN_HWND)))
+    if (!platform::hostAlive(m_profile))
         unload();   // the host is gone
 }
 

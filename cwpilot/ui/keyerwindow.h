@@ -111,6 +111,7 @@ private:
     bool m_lptOk = false, m_keyerStarted = false, m_lastWasDash = false, m_footswitchDown = false;
     bool m_unloaded = false;
     QTimer m_timer1, m_timer2, m_timer3, m_winKeyTimer;
+    static constexpr int kHostWatchMs = 500;   // Timer1 after its first tick
     QTimer m_idle;   // no character for a moment: normal priority again
     int m_pollCounter = 100, m_startCounter = 0, m_potBase = 5;
     QElapsedTimer m_unanswered;   // running while a request to the WinKeyer waits for its answer

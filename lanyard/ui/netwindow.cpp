@@ -214,7 +214,7 @@ bool NetWindow::eventFilter(QObject *watched, QEvent *event)
 
 void NetWindow::hostWatch()
 {
-    if (platform::hostAlive(m_profile.read(keys::setup::MAIN_HWND)))
+    if (platform::hostAlive(m_profile))
         return;
     close();
 }

@@ -166,7 +166,7 @@ void CommandWindow::Timer1_Timer()
             FensterMinimierenMaximieren();
     });
 
-    const bool hostGone = ui.Host_Watch && !platform::hostAlive(p.read(keys::setup::MAIN_HWND));
+    const bool hostGone = ui.Host_Watch && !platform::hostAlive(p);
     if (ui.Program_Ending || hostGone)
         shutDown();
 }

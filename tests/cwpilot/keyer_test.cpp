@@ -461,10 +461,17 @@ TEST(KeyerProcess, OnASimulatedWinKeyer)
     ASSERT_TRUE(cq.waitForExit(5000));
     EXPECT_EQ(cq.exitCode(), 0);
     EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("keyed V"), 15000));
-    // The host leaves: the keyer is told host mode is over, READY "0", the program ends.
+    // The host leaves: the keyer is told host mode is over, READY "0" within
+    // 2.5 s of the host's end, and the program ends.
     p.host.kill();
     p.host.waitForFinished();
+    QElapsedTimer since;
+    since.start();
+    EXPECT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("0"), 2500));
+    const qint64 ready = since.elapsed();
     ASSERT_TRUE(p.cwpilot->waitForExit(6000));
+    std::printf("[ figures  ] host gone: READY 0 after %lld ms, the keyer ended after %lld ms\n", (long long)ready,
+                (long long)since.elapsed());
     EXPECT_TRUE(p.keyer->output().contains(u"cmd 00 03 host close"));
     EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
     EXPECT_TRUE(p.cwpilot->boxes().isEmpty()) << p.cwpilot->boxes().join(u'\n').toStdString();

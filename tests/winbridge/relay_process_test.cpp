@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+
+#include <csignal>
 #include <optional>
 
 using namespace testing_support;
@@ -35,7 +37,7 @@ struct Relay {
                                              QStringList{QStringLiteral("--folder"), station.path(),
                                                          QStringLiteral("--session"), session});
         EXPECT_TRUE(relay->waitForOutput(QStringLiteral("listening"), 5000));
-        const QList<QByteArray> fields = fileBytes(session).trimmed().split(' ');
+        const QList<QByteArray> fields = fileBytes(session).split('\n').value(0).split(' ');
         if (fields.size() == 2) {
             port = quint16(fields[0].toUInt());
             token = fields[1];
@@ -183,9 +185,19 @@ TEST(BridgeRelay, MirrorsTheCompanionWindowsAndCarriesTheirMessages)
 TEST(BridgeRelay, TheHostWatchAsksTheWineSide)
 {
     Relay r;
-    // Without the bridge, MAIN-HWND is a process id.
-    EXPECT_TRUE(tev::platform::hostAlive(r.relay->pid()));
-    EXPECT_FALSE(tev::platform::hostAlive(0));
+    qputenv("TEVLOG_BRIDGE_SESSION", QFile::encodeName(r.session));
+    const QString station = r.station.path();
+    // The session names the station it serves: there MAIN-HWND is a window
+    // handle. Elsewhere it is a process id: the relay's lives, a number that
+    // is no process (as a window handle may be) is gone.
+    EXPECT_TRUE(fileBytes(r.session).contains("\nstation " + QFile::encodeName(station) + '\n'));
+    EXPECT_TRUE(tev::platform::bridgeServes(station));
+    TempStation elsewhere;
+    EXPECT_TRUE(tev::platform::hostAlive(r.relay->pid(), elsewhere.path()));
+    EXPECT_FALSE(tev::platform::hostAlive(0x7ffffff0, elsewhere.path()));
+    EXPECT_FALSE(tev::platform::hostAlive(0, station));
+    // Here, with the bridge not up yet: no verdict, for a while.
+    EXPECT_TRUE(tev::platform::hostAlive(0x7ffffff0, station, 500));
 
     auto peer = std::make_unique<Peer>();
     ASSERT_TRUE(peer->connectTo(r.port));
@@ -197,10 +209,10 @@ TEST(BridgeRelay, TheHostWatchAsksTheWineSide)
         std::optional<quint8> answer;   // none: the Wine side stays silent
         bool expected;
     };
-    for (const Case &c : {Case{"a window with children", 1, true}, Case{"no such window", 0, false},
-                          Case{"no answer: no verdict", std::nullopt, true}}) {
+    for (const Case &c : {Case{"no answer: no verdict", std::nullopt, true}, Case{"a window with children", 1, true},
+                          Case{"no such window", 0, false}}) {
         SCOPED_TRACE(c.name);
-        auto alive = std::async(std::launch::async, [] { return tev::platform::hostAlive(0x20066); });
+        auto alive = std::async(std::launch::async, [&] { return tev::platform::hostAlive(0x20066, station); });
         const auto q = peer->nextOf('Q');
         ASSERT_TRUE(q);
         FrameReader fr(*q);
@@ -214,20 +226,29 @@ TEST(BridgeRelay, TheHostWatchAsksTheWineSide)
         EXPECT_EQ(alive.get(), c.expected);
     }
 
-    // A frame that makes no sense ends the connection; the bridge goes down
-    // and the handle is a process id again; a new peer is served.
+    // A frame that makes no sense ends the connection; the bridge goes down:
+    // no verdict on the window handle until the bridge has been silent for
+    // the grace time, then the host counts as gone; a new peer is served.
     peer->send(FrameWriter('Z').u32(1).finish());
     EXPECT_TRUE(peer->closed(3000));
     EXPECT_TRUE(waitUntil([] { return !bridgeUp(); }, 3000));
-    EXPECT_TRUE(tev::platform::hostAlive(r.relay->pid()));
+    EXPECT_TRUE(tev::platform::hostAlive(0x20066, station, 500));
+    waitUntil([] { return false; }, 600);
+    EXPECT_FALSE(tev::platform::hostAlive(0x20066, station, 500));
     Peer again;
     ASSERT_TRUE(again.connectTo(r.port));
     again.hello(r.token);
     EXPECT_TRUE(waitUntil(bridgeUp, 3000));
 
-    // A dead peer: the bridge goes down at once.
+    // A dead peer: the bridge goes down at once. The relay ends: its session
+    // goes with it, and the number is a process id again.
     again.socket.abort();
     EXPECT_TRUE(waitUntil([] { return !bridgeUp(); }, 3000));
+    ::kill(pid_t(r.relay->pid()), SIGTERM);
+    EXPECT_TRUE(r.relay->waitForExit(3000));
+    EXPECT_FALSE(tev::platform::bridgeServes(station));
+    EXPECT_FALSE(tev::platform::hostAlive(0x20066, station));
+    qunsetenv("TEVLOG_BRIDGE_SESSION");
 }
 
 } // namespace

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <numeric>
 #include <optional>
+#include <set>
 #include <vector>
 
 using namespace testing_support;
@@ -64,6 +68,8 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
     ASSERT_TRUE(relay.waitForOutput(QStringLiteral("listening"), 5000));
     auto bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
     ASSERT_TRUE(relay.waitForOutput(QStringLiteral("tevbridge.exe connected"), 30000)) << relay.output().toStdString();
+    // The companions find the session (it names their station) as the launchers' programs do.
+    qputenv("TEVLOG_BRIDGE_SESSION", QFile::encodeName(session));
 
     auto radio = startSimulatedRadio(station, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
     ProgramRun sidecar(QStringLiteral("sidecar"), {QStringLiteral("--folder"), station.path()});
@@ -73,7 +79,7 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
     ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
     const QString hwnd = handleOf(*host);
     EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);   // written by Wine's profile functions
-    EXPECT_TRUE(tev::platform::hostAlive(hwnd.toLongLong()));
+    EXPECT_TRUE(tev::platform::hostAlive(hwnd.toLongLong(), station.path()));
 
     // The host finds sidecar's window and its commands arrive: the link
     // starts, band map 1 opens.
@@ -111,6 +117,105 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
     EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);
     EXPECT_TRUE(sidecar.waitForExit(3 * kTick + 2000));
     EXPECT_EQ(sidecar.exitCode(), 0);
+    qunsetenv("TEVLOG_BRIDGE_SESSION");
+}
+
+// Each half of the bridge killed while the host posts a stream of messages
+// to a companion, and started again as scripts/wine-station does. The Linux
+// half: tevbridge.exe keeps the mirror (the host's cached handle still
+// works), holds what the host posts meanwhile and what was not acknowledged,
+// and everything posted arrives once, in order. The Windows half: its own
+// queue dies with it; the host finds the new mirror and the stream goes on.
+// Either way sidecar, watching the host, stays up: while the bridge is down
+// there is no verdict on the host's window.
+TEST(WineBridge, EitherHalfKilledDuringAStreamOfPosts)
+{
+    WineWorld &w = WineWorld::get();
+    if (!w.why.isEmpty())
+        GTEST_FAIL() << w.why.toStdString();
+    TempStation station;
+    writeSmallCountryFiles(station.folders().TempPath);
+    const QString ini = station.file(QStringLiteral("TEVLOG.INI"));
+    const QString session = w.dir.path() + QStringLiteral("/stream.session");
+    const QStringList relayArgs{QStringLiteral("--folder"), station.path(), QStringLiteral("--session"), session};
+    auto relay = std::make_unique<ProgramRun>(QStringLiteral("winbridge"), relayArgs);
+    ASSERT_TRUE(relay->waitForOutput(QStringLiteral("listening"), 5000));
+    auto bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
+    ASSERT_TRUE(relay->waitForOutput(QStringLiteral("tevbridge.exe connected"), 30000));
+    qputenv("TEVLOG_BRIDGE_SESSION", QFile::encodeName(session));
+
+    std::vector<quint64> received;
+    tev::platform::MessageWindow companion(QStringLiteral("DummyStream"));
+    ASSERT_TRUE(companion.open());
+    QObject::connect(&companion, &tev::platform::MessageWindow::messageReceived,
+                     [&](quint32 msg, quint64 wParam, qint64) {
+                         if (msg == 0x7F0)
+                             received.push_back(wParam);
+                     });
+    auto host = w.run(QStringLiteral("winhost.exe"), {ini});
+    ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
+    ProgramRun sidecar(QStringLiteral("sidecar"), {QStringLiteral("--folder"), station.path()});
+    ASSERT_TRUE(sidecar.waitForKey(ini, QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("1"), 8000));
+    ASSERT_GE(findsWithin(*host, "DummyStream", 1, 2000), 0);
+    ASSERT_TRUE(ask(*host, "post DummyForm1 2053 3", QStringLiteral("posted DummyForm1")));   // the host watch on
+    auto handle = [&] {
+        const qsizetype before = host->output().size();
+        host->send("handle DummyStream\n");
+        waitUntil([&] { return host->output().mid(before).contains(u"handle DummyStream"); }, 5000);
+        return host->output().mid(before).section(QStringLiteral("handle DummyStream "), 1).section(u'\n', 0, 0).toULongLong();
+    };
+    auto streamed = [&](qsizetype from) {
+        return host->output().mid(from).section(QStringLiteral("streamed "), 1).section(u'\n', 0, 0);
+    };
+
+    // The Linux half, killed and started again, twice in one stream.
+    const quint64 before = handle();
+    ASSERT_NE(before, 0u);
+    qsizetype out = host->output().size();
+    host->send("stream DummyStream 0x7F0 600 5\n");
+    for (int round = 0; round < 2; ++round) {
+        waitUntil([] { return false; }, 700);
+        relay.reset();   // killed
+        waitUntil([] { return false; }, 400);
+        relay = std::make_unique<ProgramRun>(QStringLiteral("winbridge"), relayArgs);
+        ASSERT_TRUE(relay->waitForOutput(QStringLiteral("tevbridge.exe connected"), 10000));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !streamed(out).isEmpty(); }, 20000));
+    EXPECT_EQ(streamed(out).trimmed(), u"600 posted 600 handles 1");
+    EXPECT_EQ(handle(), before);
+    waitUntil([&] { return received.size() >= 600; }, 5000);
+    const auto tally = [&] {   // lost, doubled, out of order
+        std::set<quint64> seen;
+        int doubled = 0, disorder = 0;
+        for (std::size_t i = 0; i < received.size(); ++i) {
+            doubled += !seen.insert(received[i]).second;
+            disorder += i > 0 && received[i] < received[i - 1];
+        }
+        int lost = 0;
+        for (quint64 k = 1; k <= 600; ++k)
+            lost += !seen.count(k);
+        return std::array<int, 3>{lost, doubled, disorder};
+    };
+    EXPECT_EQ(tally(), (std::array<int, 3>{0, 0, 0})) << "lost, doubled, out of order";
+
+    // The Windows half, killed and started again during a stream.
+    received.clear();
+    out = host->output().size();
+    host->send("stream DummyStream 0x7F0 600 5\n");
+    waitUntil([] { return false; }, 1000);
+    bridge.reset();   // killed
+    waitUntil([] { return false; }, 400);
+    bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
+    ASSERT_TRUE(waitUntil([&] { return !streamed(out).isEmpty(); }, 30000));
+    const std::array<int, 3> after = tally();
+    EXPECT_EQ(after[1], 0) << "a message came twice";
+    EXPECT_EQ(after[2], 0) << "out of order";
+    EXPECT_TRUE(std::count(received.begin(), received.end(), 600u)) << "the stream did not go on after the restart";
+    std::printf("[ figures  ] Windows half killed: %s; %d of 600 lost with it\n", qPrintable(streamed(out).trimmed()),
+                after[0]);
+
+    EXPECT_TRUE(sidecar.running());
+    qunsetenv("TEVLOG_BRIDGE_SESSION");
 }
 
 } // namespace
@@ -182,16 +287,21 @@ TEST(WineBridge, TheWindowsHalfDropsABadPeerAndComesBack)
         EXPECT_EQ(seen, (std::vector<std::pair<quint32, int>>{{7, 1}, {8, 0}}));
 
         // Garbage, a frame out of bounds, or a peer that dies (empty): the
-        // connection ends, the mirror goes, and the bridge connects again.
+        // connection ends and the bridge connects again; the mirror stays
+        // meanwhile, for a host that keeps its handle.
         if (bad.isEmpty())
             peer->abort();
         else
             peer->write(bad);
         EXPECT_TRUE(waitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
-        EXPECT_TRUE(finds("DummyFake", 0));
+        EXPECT_TRUE(finds("DummyFake", 1));
         peer->deleteLater();
     }
-    EXPECT_NE(connection(), nullptr);   // and again
+    // A Linux half whose list of windows does not name it: the mirror goes.
+    QTcpSocket *again = connection();
+    ASSERT_NE(again, nullptr);
+    again->write(FrameWriter('L').finish());
+    EXPECT_TRUE(finds("DummyFake", 0));
     EXPECT_TRUE(bridge->running());
 }
 

@@ -8,7 +8,17 @@
  * host's window is still there.
  *
  * The connection is refused without the session's token, which the Linux
- * half keeps in a file only the user can read: "PORT TOKEN". */
+ * half keeps in a file only the user can read: "PORT TOKEN".
+ *
+ * What the host posts to a mirror is kept until the Linux half acknowledges
+ * it ('A': how many of this connection's messages it has handed on). When
+ * the Linux half goes away (it is started again), the mirrors stay, with
+ * their handles, so a host that keeps FindWindow's answer still reaches them;
+ * what was not acknowledged and what the host posts meanwhile is held (up to
+ * HELD_MAX bytes; beyond that it is counted and dropped) and goes on, in
+ * order, once the connection is back. The Linux half then names the
+ * companion windows that exist and ends the list with 'L': mirrors it did
+ * not name close. */
 #define WIN32_LEAN_AND_MEAN
 #include <winsock2.h>
 #include <windows.h>
@@ -19,7 +29,7 @@
 #include "frames.h"
 #include "winepath.h"
 
-enum { WM_SOCKET = WM_APP + 1, RETRY_TIMER = 1, MAX_WINDOWS = 64, TITLE_MAX = 256 };
+enum { WM_SOCKET = WM_APP + 1, RETRY_TIMER = 1, MAX_WINDOWS = 64, TITLE_MAX = 256, HELD_MAX = 1 << 20 };
 
 static const char kMirrorClass[] = "TevBridgeMirror";
 static const char kControlClass[] = "TevBridgeControl";
@@ -33,7 +43,17 @@ static size_t g_inSize;
 static struct {
     HWND hwnd;
     char title[TITLE_MAX];
+    int named;   /* named by the Linux half since the connection was made */
 } g_windows[MAX_WINDOWS];
+
+/* The host's messages to the mirrors that the Linux half has not
+ * acknowledged, whole frames in order; the first g_heldSent bytes of them
+ * are on the line of this connection, g_heldAcked of its messages were
+ * acknowledged on it so far. */
+static unsigned char g_held[HELD_MAX];
+static size_t g_heldSize, g_heldSent;
+static uint32_t g_heldAcked;
+static unsigned long g_heldDropped;
 
 static void disconnect(const char *why);
 
@@ -43,14 +63,12 @@ static void say(const char *text)
     fflush(stderr);
 }
 
-static void send_frame(frame_out *f)
+/* Bytes on the line, whole: a full buffer waits a moment. */
+static void send_bytes(const unsigned char *data, size_t size)
 {
-    if (g_socket == INVALID_SOCKET)
-        return;
-    frame_finish(f);
-    const char *p = (const char *)f->data;
-    int left = (int)f->size;
-    while (left > 0) {
+    const char *p = (const char *)data;
+    int left = (int)size;
+    while (left > 0 && g_socket != INVALID_SOCKET) {
         const int n = send(g_socket, p, left, 0);
         if (n > 0) {
             p += n;
@@ -70,6 +88,58 @@ static void send_frame(frame_out *f)
     }
 }
 
+static void send_frame(frame_out *f)
+{
+    if (g_socket == INVALID_SOCKET)
+        return;
+    frame_finish(f);
+    send_bytes(f->data, f->size);
+}
+
+static size_t held_frame_size(size_t at)
+{
+    frame_in head = {g_held + at, g_held + at + 4, 0};
+    return 4 + get_u32(&head);
+}
+
+/* What is held and not on the line yet goes on it, frame by frame. */
+static void send_held(void)
+{
+    while (g_socket != INVALID_SOCKET && g_heldSent < g_heldSize) {
+        const size_t n = held_frame_size(g_heldSent);
+        send_bytes(g_held + g_heldSent, n);
+        if (g_socket != INVALID_SOCKET)
+            g_heldSent += n;
+    }
+}
+
+/* The Linux half has handed on this many of this connection's messages. */
+static void acknowledged(uint32_t count)
+{
+    size_t done = 0;
+    while (g_heldAcked < count && done < g_heldSent) {
+        done += held_frame_size(done);
+        ++g_heldAcked;
+    }
+    memmove(g_held, g_held + done, g_heldSize - done);
+    g_heldSize -= done;
+    g_heldSent -= done;
+}
+
+/* A message for a companion: kept until acknowledged, on the line at once
+ * when there is one. */
+static void send_or_hold(frame_out *f)
+{
+    frame_finish(f);
+    if (g_heldSize + f->size > HELD_MAX) {
+        ++g_heldDropped;
+        return;
+    }
+    memcpy(g_held + g_heldSize, f->data, f->size);
+    g_heldSize += f->size;
+    send_held();
+}
+
 static int find_mirror(const char *title)
 {
     for (int i = 0; i < MAX_WINDOWS; ++i)
@@ -80,12 +150,16 @@ static int find_mirror(const char *title)
 
 static void open_mirror(const char *title)
 {
-    if (!title[0] || find_mirror(title) >= 0)
+    const int there = title[0] ? find_mirror(title) : -1;
+    if (there >= 0)
+        g_windows[there].named = 1;
+    if (!title[0] || there >= 0)
         return;
     for (int i = 0; i < MAX_WINDOWS; ++i) {
         if (g_windows[i].hwnd)
             continue;
         strcpy(g_windows[i].title, title);
+        g_windows[i].named = 1;
         /* Top-level and never shown: FindWindow finds it, nobody sees it. */
         g_windows[i].hwnd = CreateWindowExA(0, kMirrorClass, title, WS_OVERLAPPED, 0, 0, 0, 0, NULL, NULL,
                                             GetModuleHandleA(NULL), NULL);
@@ -101,10 +175,12 @@ static void close_mirror(int i)
         DestroyWindow(h);
 }
 
-static void close_all_mirrors(void)
+/* The Linux half's list is complete: companions it did not name are gone. */
+static void close_unnamed_mirrors(void)
 {
     for (int i = 0; i < MAX_WINDOWS; ++i)
-        close_mirror(i);
+        if (g_windows[i].hwnd && !g_windows[i].named)
+            close_mirror(i);
 }
 
 static void disconnect(const char *why)
@@ -114,7 +190,10 @@ static void disconnect(const char *why)
     closesocket(g_socket);
     g_socket = INVALID_SOCKET;
     g_inSize = 0;
-    close_all_mirrors();   /* the companions are out of reach: FindWindow must say so */
+    /* The mirrors stay: the Linux half is started again, and the host's
+     * messages wait for it, those on the line but not acknowledged too. */
+    g_heldSent = 0;
+    g_heldAcked = 0;
     say(why);
     SetTimer(g_control, RETRY_TIMER, 500, NULL);
 }
@@ -165,6 +244,18 @@ static void try_connect(void)
     frame_start(&f, 'T');
     put_text(&f, token);
     send_frame(&f);
+    for (int i = 0; i < MAX_WINDOWS; ++i)
+        g_windows[i].named = 0;
+    /* What the host posted while the Linux half was away, in order. */
+    send_held();
+    if (g_heldDropped) {
+        char line[96];
+        snprintf(line, sizeof line, "%lu messages did not fit while the Linux side was away", g_heldDropped);
+        say(line);
+        g_heldDropped = 0;
+    }
+    if (g_socket == INVALID_SOCKET)
+        return;
     WSAAsyncSelect(s, g_control, WM_SOCKET, FD_READ | FD_CLOSE);
     say("connected");
 }
@@ -253,6 +344,15 @@ static int handle_frame(const unsigned char *p, size_t n)
         const int i = f.bad ? -1 : find_mirror(title);
         if (i >= 0)
             close_mirror(i);
+        break;
+    }
+    case 'L':
+        close_unnamed_mirrors();
+        break;
+    case 'A': {
+        const uint32_t count = get_u32(&f);
+        if (!f.bad)
+            acknowledged(count);
         break;
     }
     case 'P': {
@@ -351,7 +451,7 @@ static LRESULT CALLBACK mirror_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lPar
         put_u64(&f, (uint64_t)wParam);
         put_u64(&f, (uint64_t)lParam);
         put_text(&f, name);
-        send_frame(&f);
+        send_or_hold(&f);
         return 0;
     }
     if (msg == WM_CLOSE)
