@@ -49,7 +49,7 @@ public:
                 : name == "BandMapRedraw350"             ? "< 5 ms"
                 : name == "BandMapIdleTick"              ? "< 20 us"
                                                          : "";
-            char note[128];
+            char note[256];
             auto counter = [&](const char *key) {
                 const auto it = row.counters.find(key);
                 return it == row.counters.end() ? 0.0 : it->second;
@@ -97,8 +97,13 @@ public:
                 std::snprintf(note, sizeof note, "slave's log to every other QSOIN, worst %.1f ms; goal <= 50 ms", counter("worst_ms"));
                 goal = note;
             } else if (name == "BridgeRoundTrip") {
-                std::snprintf(note, sizeof note, "host message, Wine side to the companion's handler: p99 %.2f ms (worst %.2f); goal <= 2 ms",
-                              counter("p99_ms"), counter("worst_ms"));
+                std::snprintf(note, sizeof note,
+                              "PostMessage under Wine to the companion's handler: median %.2f, p99 %.2f ms (worst %.2f); "
+                              "Wine's own PostMessage between two threads: median %.2f, p99 %.2f ms (ours %.1fx); "
+                              "goal p99 <= 2 ms",
+                              counter("median_ms"), counter("p99_ms"), counter("worst_ms"), counter("wine_median_ms"),
+                              counter("wine_p99_ms"),
+                              counter("wine_p99_ms") > 0 ? counter("p99_ms") / counter("wine_p99_ms") : 0.0);
                 goal = note;
             } else if (name == "LanyardDelivery") {
                 std::snprintf(note, sizeof note, "12 stations, 100 files waiting: %.0f periods of %.1f ms work; goal <= 2 periods",

@@ -5,8 +5,11 @@
 // UTF-8 bytes. Pure: no sockets.
 //
 // From tevbridge.exe:  'T' token            the first frame, else the connection ends
-//                      'M' title msg w l name   a message posted to a mirrored window
-//                                           (name: a registered message's name, or empty)
+//                      'M' title msg w l name stream number
+//                                           a message posted to a mirrored window
+//                                           (name: a registered message's name, or empty;
+//                                           number: 1, 2, ... in this run of tevbridge.exe,
+//                                           whose stream is a random number)
 //                      'H' id alive         the answer to 'Q'
 // To tevbridge.exe:    'O' title / 'C' title    a companion window appeared / went
 //                      'L'                  after the 'O's of a new connection: the

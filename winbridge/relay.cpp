@@ -215,9 +215,10 @@ void BridgeRelay::readPeer()
     }
     if (m_peer && m_messagesHandled != handledBefore) {
         // Acknowledged once they have left for the bus: a message is never
-        // lost when this half dies; one in the instant between could come twice.
+        // lost when this half dies (and never handled twice: it is numbered).
         platform::flushPosted();
         send(FrameWriter('A').u32(m_messagesHandled).finish());
+        m_peer->flush();   // on the line now, not at the next pass of the event loop
     }
     if (m_peer && m_peerFrames->broken()) {
         qCWarning(lcPlatform, "bridge: a frame out of bounds; the connection ends");
@@ -235,12 +236,15 @@ bool BridgeRelay::handleFrame(const QByteArray &frame)
         const quint64 wParam = r.u64();
         const auto lParam = qint64(r.u64());
         const QString name = r.text();
+        const quint64 stream = r.u64(), number = r.u64();
         if (r.bad() || !r.atEnd())
             return false;
         if (!name.isEmpty())
             msg = platform::registeredMessage(name);   // the same name's number on this side
+        // Numbered: tevbridge.exe sends what we had not acknowledged when we
+        // died once more, and the window drops what it has handled already.
         if (m_mirrored.count(title))
-            platform::postMessageUnchecked(title, msg, wParam, lParam);
+            platform::postMessageOnce(title, msg, wParam, lParam, stream, number);
         ++m_messagesHandled;
         return true;
     }

@@ -138,6 +138,15 @@ void MessageWindow::Post(uint msg, qulonglong wParam, qlonglong lParam)
     m_sender.clear();
 }
 
+void MessageWindow::PostOnce(uint msg, qulonglong wParam, qlonglong lParam, qulonglong stream, qulonglong number)
+{
+    quint64 &last = m_lastOfStream[stream];
+    if (number <= last)
+        return;   // handled already: sent again by a bridge that was not sure
+    last = number;
+    Post(msg, wParam, lParam);
+}
+
 void MessageWindow::Send(uint msg, qulonglong wParam, qlonglong lParam)
 {
     Q_EMIT messageReceived(msg, wParam, lParam);   // handled before the reply leaves
@@ -157,6 +166,15 @@ bool windowExists(QStringView title) { return registered(busNameForTitle(title))
 void postMessageUnchecked(QStringView title, quint32 msg, quint64 wParam, qint64 lParam)
 {
     post(busNameForTitle(title), msg, wParam, lParam);
+}
+
+void postMessageOnce(QStringView title, quint32 msg, quint64 wParam, qint64 lParam, quint64 stream, quint64 number)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(busNameForTitle(title), QStringLiteral("/"),
+                                                       QString::fromLatin1(kWindowInterface), QStringLiteral("PostOnce"));
+    call.setAutoStartService(false);
+    call << uint(msg) << qulonglong(wParam) << qlonglong(lParam) << qulonglong(stream) << qulonglong(number);
+    QDBusConnection::sessionBus().send(call);
 }
 
 quint32 windowHandle(QStringView title)

@@ -16,6 +16,7 @@
 #include <QtDBus/QDBusContext>
 #include <QtDBus/qtdbusglobal.h>
 
+#include <map>
 #include <optional>
 
 class QDBusConnection;
@@ -59,6 +60,10 @@ public:
 
 public Q_SLOTS:
     Q_NOREPLY void Post(uint msg, qulonglong wParam, qlonglong lParam);
+    // A post that may come again (the bridge sends what it is not sure was
+    // handed on once more): numbered per stream, one at a number or below the
+    // last one handled is dropped.
+    Q_NOREPLY void PostOnce(uint msg, qulonglong wParam, qlonglong lParam, qulonglong stream, qulonglong number);
     void Send(uint msg, qulonglong wParam, qlonglong lParam);
 
 Q_SIGNALS:
@@ -69,12 +74,16 @@ private:
     QString m_connectionName;
     QString m_sender;   // unique bus name of the message being handled
     bool m_open = false;
+    std::map<quint64, quint64> m_lastOfStream;   // PostOnce: the last number handled of each stream
 };
 
 // PostMessage: false when no window of that title exists.
 bool postMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0);
 // The same without asking the bus first (a sender in a hurry; order is kept).
 void postMessageUnchecked(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0);
+// A post numbered in a stream, handled once however often it is sent (see
+// MessageWindow::PostOnce).
+void postMessageOnce(QStringView title, quint32 msg, quint64 wParam, qint64 lParam, quint64 stream, quint64 number);
 // SendMessage: returns once the window has handled the message; false when
 // no window of that title answered within timeoutMs.
 bool sendMessage(QStringView title, quint32 msg, quint64 wParam, qint64 lParam = 0, int timeoutMs = 10000);

@@ -106,7 +106,7 @@ TEST(BridgeRelay, RefusesPeersWithoutTheTokenAndKeepsServing)
     wrong[10] = wrong[10] == 'a' ? 'b' : 'a';
     const Case cases[] = {
         {"a wrong token", FrameWriter('T').text(QString::fromLatin1(wrong)).finish()},
-        {"no token first", FrameWriter('M').text(QStringLiteral("DummyForm1")).u32(2053).u64(255).u64(0).text({}).finish()},
+        {"no token first", FrameWriter('M').text(QStringLiteral("DummyForm1")).u32(2053).u64(255).u64(0).text({}).u64(1).u64(1).finish()},
         {"garbage", QByteArray("GET / HTTP/1.0\r\n\r\n")},
         {"a megabyte frame", QByteArray("\x00\x00\x10\x00", 4) + QByteArray(1 << 20, 'T')},
         {"silence", QByteArray()},
@@ -154,14 +154,24 @@ TEST(BridgeRelay, MirrorsTheCompanionWindowsAndCarriesTheirMessages)
     EXPECT_EQ(titleOf(*gone), u"DummyForm");
 
     // What the host posts to a mirror reaches the companion; a registered
-    // message by its name; a title that was never mirrored goes nowhere.
+    // message by its name; one sent again (its number handled already) is
+    // dropped; a title that was never mirrored goes nowhere. All four are
+    // acknowledged.
     const quint32 mmtty = tev::platform::registeredMessage(u"MMTTY");
-    p.send(FrameWriter('M').text(QStringLiteral("DummyForm1")).u32(2053).u64(14).u64(0).text({}).finish()
-           + FrameWriter('M').text(QStringLiteral("DummyForm1")).u32(0xC1AB).u64(3).u64(quint64(-1)).text(QStringLiteral("MMTTY")).finish()
-           + FrameWriter('M').text(QStringLiteral("Elsewhere")).u32(2053).u64(255).u64(0).text({}).finish());
+    p.send(FrameWriter('M').text(QStringLiteral("DummyForm1")).u32(2053).u64(14).u64(0).text({}).u64(7).u64(1).finish()
+           + FrameWriter('M').text(QStringLiteral("DummyForm1")).u32(0xC1AB).u64(3).u64(quint64(-1)).text(QStringLiteral("MMTTY")).u64(7).u64(2).finish()
+           + FrameWriter('M').text(QStringLiteral("DummyForm1")).u32(2053).u64(14).u64(0).text({}).u64(7).u64(2).finish()
+           + FrameWriter('M').text(QStringLiteral("Elsewhere")).u32(2053).u64(255).u64(0).text({}).u64(7).u64(3).finish());
     ASSERT_TRUE(waitUntil([&] { return received.size() >= 2; }, 3000));
     EXPECT_EQ(received[0], (std::array<qint64, 3>{2053, 14, 0}));
     EXPECT_EQ(received[1], (std::array<qint64, 3>{qint64(mmtty), 3, -1}));
+    const auto ack = p.nextOf('A');
+    ASSERT_TRUE(ack);
+    FrameReader ar(*ack);
+    ar.u8();
+    EXPECT_EQ(ar.u32(), 4u);
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(received.size(), 2u);
 
     // A key for the host: in front first, then the key with its modifier, to the window of MAIN-HWND.
     r.station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QStringLiteral("131174"));

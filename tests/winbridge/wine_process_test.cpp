@@ -53,23 +53,44 @@ qint64 findsWithin(ProgramRun &host, const char *title, int found, int ms)
     return -1;
 }
 
+// A station with both halves of the bridge up; the companions started here
+// find the session (it names their station) as the launchers' programs do.
+struct BridgedStation {
+    WineWorld &w = WineWorld::get();
+    TempStation station;
+    QString ini = station.file(QStringLiteral("TEVLOG.INI"));
+    QString session = station.file(QStringLiteral("bridge.session"));
+    std::unique_ptr<ProgramRun> relay, bridge;
+
+    // False when Wine is missing (why says so) or a half did not start.
+    bool start()
+    {
+        if (!w.why.isEmpty())
+            return false;
+        writeSmallCountryFiles(station.folders().TempPath);
+        qputenv("TEVLOG_BRIDGE_SESSION", QFile::encodeName(session));
+        startRelay();
+        bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
+        return relay->waitForOutput(QStringLiteral("tevbridge.exe connected"), 30000);
+    }
+    // winbridge (again, as scripts/wine-station starts it when it ended).
+    void startRelay()
+    {
+        relay = std::make_unique<ProgramRun>(QStringLiteral("winbridge"),
+                                             QStringList{QStringLiteral("--folder"), station.path(),
+                                                         QStringLiteral("--session"), session});
+        EXPECT_TRUE(relay->waitForOutput(QStringLiteral("listening"), 5000));
+    }
+    ~BridgedStation() { qunsetenv("TEVLOG_BRIDGE_SESSION"); }
+};
+
 TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
 {
-    WineWorld &w = WineWorld::get();
-    if (!w.why.isEmpty())
-        GTEST_FAIL() << w.why.toStdString();
-
-    TempStation station;
-    writeSmallCountryFiles(station.folders().TempPath);
-    const QString ini = station.file(QStringLiteral("TEVLOG.INI"));
-    const QString session = w.dir.path() + QStringLiteral("/bridge.session");
-    ProgramRun relay(QStringLiteral("winbridge"),
-                     {QStringLiteral("--folder"), station.path(), QStringLiteral("--session"), session});
-    ASSERT_TRUE(relay.waitForOutput(QStringLiteral("listening"), 5000));
-    auto bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
-    ASSERT_TRUE(relay.waitForOutput(QStringLiteral("tevbridge.exe connected"), 30000)) << relay.output().toStdString();
-    // The companions find the session (it names their station) as the launchers' programs do.
-    qputenv("TEVLOG_BRIDGE_SESSION", QFile::encodeName(session));
+    BridgedStation b;
+    ASSERT_TRUE(b.start()) << b.w.why.toStdString();
+    WineWorld &w = b.w;
+    TempStation &station = b.station;
+    const QString &ini = b.ini;
 
     auto radio = startSimulatedRadio(station, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
     ProgramRun sidecar(QStringLiteral("sidecar"), {QStringLiteral("--folder"), station.path()});
@@ -117,7 +138,6 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
     EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);
     EXPECT_TRUE(sidecar.waitForExit(3 * kTick + 2000));
     EXPECT_EQ(sidecar.exitCode(), 0);
-    qunsetenv("TEVLOG_BRIDGE_SESSION");
 }
 
 // Each half of the bridge killed while the host posts a stream of messages
@@ -130,19 +150,10 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
 // there is no verdict on the host's window.
 TEST(WineBridge, EitherHalfKilledDuringAStreamOfPosts)
 {
-    WineWorld &w = WineWorld::get();
-    if (!w.why.isEmpty())
-        GTEST_FAIL() << w.why.toStdString();
-    TempStation station;
-    writeSmallCountryFiles(station.folders().TempPath);
-    const QString ini = station.file(QStringLiteral("TEVLOG.INI"));
-    const QString session = w.dir.path() + QStringLiteral("/stream.session");
-    const QStringList relayArgs{QStringLiteral("--folder"), station.path(), QStringLiteral("--session"), session};
-    auto relay = std::make_unique<ProgramRun>(QStringLiteral("winbridge"), relayArgs);
-    ASSERT_TRUE(relay->waitForOutput(QStringLiteral("listening"), 5000));
-    auto bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
-    ASSERT_TRUE(relay->waitForOutput(QStringLiteral("tevbridge.exe connected"), 30000));
-    qputenv("TEVLOG_BRIDGE_SESSION", QFile::encodeName(session));
+    BridgedStation b;
+    ASSERT_TRUE(b.start()) << b.w.why.toStdString();
+    WineWorld &w = b.w;
+    const QString &ini = b.ini;
 
     std::vector<quint64> received;
     tev::platform::MessageWindow companion(QStringLiteral("DummyStream"));
@@ -154,7 +165,7 @@ TEST(WineBridge, EitherHalfKilledDuringAStreamOfPosts)
                      });
     auto host = w.run(QStringLiteral("winhost.exe"), {ini});
     ASSERT_TRUE(host->waitForOutput(QStringLiteral("hwnd "), 30000));
-    ProgramRun sidecar(QStringLiteral("sidecar"), {QStringLiteral("--folder"), station.path()});
+    ProgramRun sidecar(QStringLiteral("sidecar"), {QStringLiteral("--folder"), b.station.path()});
     ASSERT_TRUE(sidecar.waitForKey(ini, QStringLiteral("TEMP"), QStringLiteral("SIDECARRUN"), QStringLiteral("1"), 8000));
     ASSERT_GE(findsWithin(*host, "DummyStream", 1, 2000), 0);
     ASSERT_TRUE(ask(*host, "post DummyForm1 2053 3", QStringLiteral("posted DummyForm1")));   // the host watch on
@@ -175,10 +186,10 @@ TEST(WineBridge, EitherHalfKilledDuringAStreamOfPosts)
     host->send("stream DummyStream 0x7F0 600 5\n");
     for (int round = 0; round < 2; ++round) {
         waitUntil([] { return false; }, 700);
-        relay.reset();   // killed
+        b.relay.reset();   // killed
         waitUntil([] { return false; }, 400);
-        relay = std::make_unique<ProgramRun>(QStringLiteral("winbridge"), relayArgs);
-        ASSERT_TRUE(relay->waitForOutput(QStringLiteral("tevbridge.exe connected"), 10000));
+        b.startRelay();
+        ASSERT_TRUE(b.relay->waitForOutput(QStringLiteral("tevbridge.exe connected"), 10000));
     }
     ASSERT_TRUE(waitUntil([&] { return !streamed(out).isEmpty(); }, 20000));
     EXPECT_EQ(streamed(out).trimmed(), u"600 posted 600 handles 1");
@@ -203,9 +214,9 @@ TEST(WineBridge, EitherHalfKilledDuringAStreamOfPosts)
     out = host->output().size();
     host->send("stream DummyStream 0x7F0 600 5\n");
     waitUntil([] { return false; }, 1000);
-    bridge.reset();   // killed
+    b.bridge.reset();   // killed
     waitUntil([] { return false; }, 400);
-    bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), session});
+    b.bridge = w.run(QStringLiteral("tevbridge.exe"), {QStringLiteral("--session"), b.session});
     ASSERT_TRUE(waitUntil([&] { return !streamed(out).isEmpty(); }, 30000));
     const std::array<int, 3> after = tally();
     EXPECT_EQ(after[1], 0) << "a message came twice";
@@ -215,7 +226,6 @@ TEST(WineBridge, EitherHalfKilledDuringAStreamOfPosts)
                 after[0]);
 
     EXPECT_TRUE(sidecar.running());
-    qunsetenv("TEVLOG_BRIDGE_SESSION");
 }
 
 } // namespace

@@ -16,9 +16,9 @@
  * their handles, so a host that keeps FindWindow's answer still reaches them;
  * what was not acknowledged and what the host posts meanwhile is held (up to
  * HELD_MAX bytes; beyond that it is counted and dropped) and goes on, in
- * order, once the connection is back. The Linux half then names the
- * companion windows that exist and ends the list with 'L': mirrors it did
- * not name close. */
+ * order, once the connection is back (numbered, so a companion handles
+ * none twice). The Linux half then names the companion windows that exist
+ * and ends the list with 'L': mirrors it did not name close. */
 #define WIN32_LEAN_AND_MEAN
 #include <winsock2.h>
 #include <windows.h>
@@ -54,6 +54,9 @@ static unsigned char g_held[HELD_MAX];
 static size_t g_heldSize, g_heldSent;
 static uint32_t g_heldAcked;
 static unsigned long g_heldDropped;
+/* Each message is numbered in this run's stream: the companion's window
+ * drops one it has handled already (sent again after a reconnect). */
+static uint64_t g_stream, g_number;
 
 static void disconnect(const char *why);
 
@@ -451,6 +454,8 @@ static LRESULT CALLBACK mirror_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lPar
         put_u64(&f, (uint64_t)wParam);
         put_u64(&f, (uint64_t)lParam);
         put_text(&f, name);
+        put_u64(&f, g_stream);
+        put_u64(&f, ++g_number);
         send_or_hold(&f);
         return 0;
     }
@@ -478,6 +483,9 @@ int main(int argc, char **argv)
         }
     }
     dos_path(unixPath, g_session, MAX_PATH * 2);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    g_stream = ((uint64_t)GetCurrentProcessId() << 40) ^ (uint64_t)now.QuadPart ^ ((uint64_t)GetTickCount() << 20);
 
     WSADATA wsa;
     if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {

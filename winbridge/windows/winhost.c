@@ -22,6 +22,12 @@
  *                                      first, again found when a post fails:
  *                                      "streamed COUNT posted P handles H" (H: how many
  *                                      different windows it posted to)
+ *   timed TITLE MSG COUNT INTERVALMS   "clock QPC FREQUENCY", then like stream, but each
+ *                                      post carries QueryPerformanceCounter in wParam, read
+ *                                      just before PostMessage: "timed COUNT"
+ *   selftimed COUNT INTERVALMS         Wine's own floor for timed: a thread posts COUNT timed
+ *                                      messages to this program's window; when all arrived:
+ *                                      "self median M p99 P" (microseconds)
  *   start PROGRAM [ARGUMENT]           CreateProcess, as the host starts a companion: "started 1"
  *   quit
  *
@@ -36,7 +42,18 @@
 
 #include "winepath.h"
 
-enum { WM_COMMAND_LINE = WM_APP + 1 };
+enum { WM_COMMAND_LINE = WM_APP + 1, WM_SELF_TIMED = WM_APP + 2 };
+
+/* selftimed: latencies of posts to our own window, in counter steps. */
+enum { SELF_MAX = 10000 };
+static LONGLONG g_self[SELF_MAX];
+static int g_selfCount, g_selfWanted;
+
+static int compare_ll(const void *a, const void *b)
+{
+    const LONGLONG x = *(const LONGLONG *)a, y = *(const LONGLONG *)b;
+    return x < y ? -1 : x > y;
+}
 
 static HWND g_main, g_panel;
 static DWORD g_mainThread;
@@ -122,6 +139,19 @@ static LRESULT CALLBACK host_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam
             return 0;
         }
         break;
+    case WM_SELF_TIMED: {
+        LARGE_INTEGER now, frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        if (g_selfCount < SELF_MAX)
+            g_self[g_selfCount++] = (now.QuadPart - (LONGLONG)wParam) * 1000000 / frequency.QuadPart;
+        if (g_selfCount == g_selfWanted) {
+            qsort(g_self, (size_t)g_selfCount, sizeof g_self[0], compare_ll);
+            SAY("self median %lld p99 %lld\n", (long long)g_self[g_selfCount / 2],
+                (long long)g_self[g_selfCount * 99 / 100]);
+        }
+        return 0;
+    }
     case WM_DESTROY:
         if (h == g_main)
             PostQuitMessage(0);
@@ -166,8 +196,28 @@ static DWORD WINAPI run_pace(void *given)
 struct stream {
     char title[128];
     UINT msg;
-    int count, intervalMs;
+    int count, intervalMs, timed;
 };
+
+static WPARAM stream_word(const struct stream *p, int i)
+{
+    if (!p->timed)
+        return (WPARAM)i;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (WPARAM)now.QuadPart;
+}
+
+static DWORD WINAPI run_self_timed(void *given)
+{
+    struct stream *p = given;
+    for (int i = 0; i < p->count; ++i) {
+        PostMessageA(g_main, WM_SELF_TIMED, stream_word(p, i), 0);
+        Sleep((DWORD)p->intervalMs);
+    }
+    free(p);
+    return 0;
+}
 
 static DWORD WINAPI run_stream(void *given)
 {
@@ -175,13 +225,13 @@ static DWORD WINAPI run_stream(void *given)
     HWND to = FindWindowA(NULL, p->title), last = to;
     int posted = 0, handles = to ? 1 : 0;
     for (int i = 1; i <= p->count; ++i) {
-        if (!to || !PostMessageA(to, p->msg, (WPARAM)i, 0)) {
+        if (!to || !PostMessageA(to, p->msg, stream_word(p, i), 0)) {
             to = FindWindowA(NULL, p->title);
             if (to && to != last) {
                 ++handles;
                 last = to;
             }
-            if (!to || !PostMessageA(to, p->msg, (WPARAM)i, 0)) {
+            if (!to || !PostMessageA(to, p->msg, stream_word(p, i), 0)) {
                 Sleep((DWORD)p->intervalMs);
                 continue;
             }
@@ -189,7 +239,10 @@ static DWORD WINAPI run_stream(void *given)
         ++posted;
         Sleep((DWORD)p->intervalMs);
     }
-    SAY("streamed %d posted %d handles %d\n", p->count, posted, handles);
+    if (p->timed)
+        SAY("timed %d\n", posted);
+    else
+        SAY("streamed %d posted %d handles %d\n", p->count, posted, handles);
     free(p);
     return 0;
 }
@@ -254,13 +307,28 @@ static void run_command(char *line)
         SAY("written %d\n", ok);
     } else if (strcmp(words[0], "handle") == 0 && n == 2) {
         SAY("handle %s %llu\n", words[1], (unsigned long long)(uintptr_t)FindWindowA(NULL, words[1]));
-    } else if (strcmp(words[0], "stream") == 0 && n == 5) {
+    } else if ((strcmp(words[0], "stream") == 0 || strcmp(words[0], "timed") == 0) && n == 5) {
         struct stream *p = calloc(1, sizeof *p);
+        p->timed = words[0][0] == 't';
+        if (p->timed) {
+            LARGE_INTEGER now, frequency;
+            QueryPerformanceCounter(&now);
+            QueryPerformanceFrequency(&frequency);
+            SAY("clock %lld %lld\n", (long long)now.QuadPart, (long long)frequency.QuadPart);
+        }
         lstrcpynA(p->title, words[1], sizeof p->title);
         p->msg = (UINT)strtoul(words[2], NULL, 0);
         p->count = atoi(words[3]);
         p->intervalMs = atoi(words[4]);
         CloseHandle(CreateThread(NULL, 0, run_stream, p, 0, NULL));
+    } else if (strcmp(words[0], "selftimed") == 0 && n == 3) {
+        struct stream *p = calloc(1, sizeof *p);
+        p->timed = 1;
+        p->count = atoi(words[1]) < SELF_MAX ? atoi(words[1]) : SELF_MAX;
+        p->intervalMs = atoi(words[2]);
+        g_selfCount = 0;
+        g_selfWanted = p->count;
+        CloseHandle(CreateThread(NULL, 0, run_self_timed, p, 0, NULL));
     } else if (strcmp(words[0], "pace") == 0 && n == 7) {
         struct pace *p = calloc(1, sizeof *p);
         windows_path(words[1], p->path, sizeof p->path);
