@@ -3,6 +3,7 @@
 #include "common/profile.h"
 #include "tests/harness/harness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
 
@@ -276,4 +280,43 @@ TEST(ProfileProcesses, AWriteIntoTheReplacedFileIsTakenOver)
     EXPECT_TRUE(waitUntil([&] { return tev::Profile::readPath(path, u"HOST", u"NEW", u"") == u"x"; }, 2000));
     EXPECT_EQ(tev::Profile::readPath(path, u"HOST", u"A", u""), u"2");
     EXPECT_EQ(fileBytes(path), "[SETUP]\r\nMAIN-HWND=4242\r\n[HOST]\r\nA=2\r\nB=1\r\nNEW=x\r\n[OURS]\r\nK=v\r\n");
+}
+
+// A full disk (a small tmpfs): a write of ours cannot be made. The file
+// stays as it was, the host's keys with it, our reads see our value, and the
+// write reaches the file once there is room again.
+TEST(ProfileProcesses, AFullDiskKeepsTheFileAndTheWriteComesLater)
+{
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("small"));
+    QDir().mkpath(mount);
+    const QByteArray where = QFile::encodeName(mount);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs of our own here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{where};
+    const QString path = mount + QStringLiteral("/TEVLOG.INI");
+    QByteArray host = "[SETUP]\r\nMAIN-HWND=4242\r\n[HOST]\r\n";
+    for (int k = 0; k < 60; ++k)
+        host += "SETTING" + QByteArray::number(k) + "=value " + QByteArray::number(k) + "\r\n";
+    ASSERT_TRUE(putBytes(path, host));
+    const QString filler = mount + QStringLiteral("/filler");
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+    }
+    tev::Profile::followEventLoop(true);
+    EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
+    tev::Profile::writePath(path, u"OURS", u"K", u"v");
+    waitUntil([] { return false; }, 300);   // passes end, the write is tried
+    EXPECT_EQ(fileBytes(path), host);
+    EXPECT_EQ(tev::Profile::readPath(path, u"OURS", u"K", u""), u"v");
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(waitUntil([&] { return fileBytes(path) == host + "[OURS]\r\nK=v\r\n"; }, 3000)) << fileBytes(path).toStdString();
+    tev::Profile::followEventLoop(false);
 }
