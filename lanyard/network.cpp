@@ -1,13 +1,18 @@
 #include "lanyard/network.h"
 
+#include "common/cp1252.h"
 #include "common/textlines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tev::lanyard {
 
@@ -37,36 +42,67 @@ QString numberText(int n) { return n < 0 ? QString::number(n) : u' ' + QString::
 
 int Online::count() const { return int(std::count(online.begin(), online.end(), true)); }
 
-bool writeWhole(const QString &path, const QByteArray &bytes)
+QString writePart(const QString &path, const QByteArray &bytes)
 {
-    // A name no reader's pattern matches, then one rename: readers see the
-    // whole file or none. No sync to the disk: these files live seconds.
+    // A name no reader's pattern matches; written whole or not at all: a
+    // full share may show only at the flush or the close.
     const QFileInfo target(path);
     const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
     QFile f(part);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        f.remove();
-        return false;
-    }
-    f.close();
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+    if (f.isOpen())
+        f.close();
+    if (!ok || f.error() != QFileDevice::NoError) {
         QFile::remove(part);
-        return false;
+        return {};
     }
-    return true;
+    return part;
+}
+
+bool putPart(const QString &part, const QString &path)
+{
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    QFile::remove(part);
+    return false;
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    // Then one rename: readers see the whole file or none. No sync to the
+    // disk: these files live seconds.
+    const QString part = writePart(path, bytes);
+    return !part.isEmpty() && putPart(part, path);
+}
+
+std::optional<QByteArray> readRegular(const QString &path)
+{
+    // Never through a link (a station could plant one to any file the master
+    // may read), nor a FIFO that would wait for a writer, nor a device.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 bool copyWhole(const QString &from, const QString &to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    return writeWhole(to, source.readAll());
+    const std::optional<QByteArray> bytes = readRegular(from);
+    return bytes && writeWhole(to, *bytes);
 }
 
 QStringList filesWith(const QString &folder, const QString &extension)
 {
-    return QDir(folder).entryList({QStringLiteral("*.") + extension}, QDir::Files, QDir::Name);
+    return QDir(folder).entryList({QStringLiteral("*.") + extension}, QDir::Files | QDir::NoSymLinks, QDir::Name);
 }
 
 QString displayLine(int station, const QStringList &status)
@@ -208,11 +244,36 @@ void Network::distribute(const Kind &k)
                 fail(QStringLiteral("%1 in box %2 names another station: dropped").arg(f).arg(n));
                 continue;
             }
+            // Delivered to every station or to none: each copy is written
+            // whole first, then all are put in place and the file goes. One
+            // that cannot be written (a full share) leaves the file for the
+            // next pass, and nothing half delivered.
             const QString delivered = baseName(f, k.out) + u'.' + QLatin1String(k.in);
-            for (int i = 1; i <= kStations; ++i)
-                if (m_online.online[std::size_t(i - 1)] && (i != n || k.toSender))
-                    if (!copyWhole(file, m_s.masterBox(i) + delivered))
-                        fail(QStringLiteral("%1 not delivered to station %2").arg(delivered).arg(i));
+            const std::optional<QByteArray> bytes = readRegular(file);
+            if (!bytes) {
+                fail(QStringLiteral("%1 in box %2 cannot be read").arg(f).arg(n));
+                continue;
+            }
+            std::vector<std::pair<QString, QString>> parts;   // part, its place
+            bool written = true;
+            for (int i = 1; i <= kStations && written; ++i) {
+                if (!m_online.online[std::size_t(i - 1)] || (i == n && !k.toSender))
+                    continue;
+                const QString to = m_s.masterBox(i) + delivered, part = writePart(to, *bytes);
+                written = !part.isEmpty();
+                if (written)
+                    parts.emplace_back(part, to);
+                else
+                    fail(QStringLiteral("%1 not delivered to station %2; tried again").arg(delivered).arg(i));
+            }
+            if (!written) {
+                for (const auto &p : parts)
+                    QFile::remove(p.first);
+                continue;
+            }
+            for (const auto &[part, to] : parts)
+                if (!putPart(part, to))
+                    fail(QStringLiteral("%1 not delivered: %2").arg(delivered, to));
             QFile::remove(file);
         }
     }
@@ -234,13 +295,14 @@ void Network::readStatusFiles()
         QStringList lines = linesOf(path).mid(0, 10);
         while (lines.size() < 10)
             lines << QString();
-        int c = lines[0].trimmed().toInt();
+        // The life counter, in a range where counting down cannot overflow.
+        int c = int(std::clamp<qlonglong>(lines[0].trimmed().toLongLong(), -1'000'000'000, 1'000'000'000));
         m_online.counters[i] = c;
         --c;
         m_online.online[i] = c > 0;
         lines[0] = numberText(c).trimmed();
         m_online.lines[i] = m_online.online[i] ? displayLine(n, lines) : QString();
-        writeWhole(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        writeWhole(path, cp1252Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     }
 }
 
@@ -257,7 +319,7 @@ void Network::writeOnlineFile() const
         lines << l;
     for (int c : m_online.counters)
         lines << numberText(c);
-    writeWhole(m_s.ownNetwork + QStringLiteral("online.net"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    writeWhole(m_s.ownNetwork + QStringLiteral("online.net"), cp1252Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 void Network::writeClock(const QDateTime &now) const

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace tev::lanyard {
 
@@ -44,6 +45,14 @@ struct Settings {
 
 // A file written whole: under a temporary name, then renamed over the target.
 bool writeWhole(const QString &path, const QByteArray &bytes);
+// The two steps of writeWhole: the bytes whole under a name no reader
+// takes (its path; empty when they could not all be written: nothing is
+// left behind), then that put in place.
+QString writePart(const QString &path, const QByteArray &bytes);
+bool putPart(const QString &part, const QString &path);
+// A regular file's bytes, opened without following a link; none for a link,
+// a FIFO, a device or a file that cannot be read.
+std::optional<QByteArray> readRegular(const QString &path);
 bool copyWhole(const QString &from, const QString &to);
 // The files "*.<extension>" of a folder, oldest name first (as the host numbers them).
 QStringList filesWith(const QString &folder, const QString &extension);

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 using namespace tev::lanyard;
 using testing_support::fileBytes;
 using testing_support::putBytes;
@@ -197,3 +202,104 @@ TEST(StationNetwork, OnlineListAndClock)
 }
 
 } // namespace
+
+namespace {
+
+// Fills the folder's file system until a write fails; the filler's path.
+QString fill(const QString &folder)
+{
+    const QString filler = folder + QStringLiteral("/filler");
+    QFile f(filler);
+    if (f.open(QIODevice::WriteOnly)) {
+        const QByteArray block(1024, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+    }
+    return filler;
+}
+
+} // namespace
+
+// The master's share full: nothing is delivered empty and nothing is lost.
+// A slave's talk line waits in its box at the master while no copy can be
+// written, and reaches every station once when there is room again.
+TEST(StationNetwork, AFullShareDeliversNothingEmptyAndLosesNothing)
+{
+    Shack s;
+    const QString share = s.dir.filePath(QStringLiteral("s1"));
+    if (::mount("tmpfs", QFile::encodeName(share).constData(), "tmpfs", 0, "size=96k") != 0)
+        GTEST_SKIP() << "no tmpfs of our own here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(share)};
+    for (int box = 1; box <= kStations; ++box)
+        QDir().mkpath(s.box(1).chopped(2) + QString::number(box));
+    for (int n : {1, 2, 3})
+        s.status(n, 50);
+    s.bookkeeping();
+    s.round();
+    const QByteArray line = "2\r\nQRV on 40?\r\n" + QByteArray(2000, 'x') + "\r\n";
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("NetTalk_2_20261213120000_1.mgi"), line));
+    QThread::msleep(40);
+    s.station(2).pass();   // the slave hands it to its box at the master
+    ASSERT_EQ(filesWith(s.station(2).settings().masterBox(2), QStringLiteral("mgi")).size(), 1);
+    const QString filler = fill(share);
+    for (int i = 0; i < 3; ++i)
+        s.round();
+    for (int n : {1, 2, 3}) {
+        EXPECT_TRUE(s.files(n, QStringLiteral("mgo")).empty()) << n;   // none, empty or not
+        EXPECT_TRUE(QDir(s.box(n)).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty()) << n;
+    }
+    ASSERT_TRUE(QFile::remove(filler));
+    s.round();
+    s.round();
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s.files(n, QStringLiteral("mgo")), (std::map<QString, int>{{QStringLiteral("NetTalk_2_20261213120000_1.mgo"), 1}}));
+        EXPECT_EQ(fileBytes(s.box(n) + QStringLiteral("NetTalk_2_20261213120000_1.mgo")), line);
+    }
+}
+
+// A station plants links in the share: one to a file only the master's user
+// may read, one to a FIFO. Neither is followed or delivered, and the network
+// goes on.
+TEST(StationNetwork, LinksAndOtherNonFilesAreNeverTaken)
+{
+    Shack s;
+    for (int n : {1, 2, 3})
+        s.status(n, 50);
+    s.bookkeeping();
+    s.round();
+    const QString secret = s.dir.filePath(QStringLiteral("network.key"));
+    ASSERT_TRUE(putBytes(secret, "the master's secret\r\n"));
+    const QString atMaster = s.station(1).settings().masterBox(3);
+    ASSERT_TRUE(QFile::link(secret, atMaster + QStringLiteral("leak.in")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(atMaster + QStringLiteral("wait.in")).constData(), 0600), 0);
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("QSO_19.in"), "a QSO line\r\n"));
+    s.round();
+    s.round();
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        for (const QString &f : QDir(s.box(n)).entryList(QDir::Files | QDir::System))
+            EXPECT_FALSE(fileBytes(s.box(n) + f).contains("secret")) << f.toStdString();
+        EXPECT_EQ(s.files(n, QStringLiteral("out")).size(), n == 2 ? 0u : 1u);
+    }
+    EXPECT_EQ(fileBytes(secret), "the master's secret\r\n");
+}
+
+// A status file's counter at the edge of an int, and a status line in
+// Windows-1252 (the euro sign is byte 0x80): counted down without overflow,
+// and written back byte for byte.
+TEST(StationNetwork, StatusCountersAndTextsKeepTheirRange)
+{
+    Shack s;
+    s.status(1, 5);
+    putBytes(s.master().settings().ownNetwork + QStringLiteral("status2.net"),
+             "-2147483648\r\n20\r\n14025.0\r\nCW\r\n\r\nRUN\r\n\x80 5 \x96 \x91QRV\x92\r\n");
+    s.master().readStatusFiles();
+    EXPECT_FALSE(s.master().online().online[1]);
+    EXPECT_EQ(s.master().online().counters[1], -1'000'000'000);
+    EXPECT_TRUE(fileBytes(s.master().settings().ownNetwork + QStringLiteral("status2.net"))
+                    .contains("\x80 5 \x96 \x91QRV\x92\r\n"));
+}
