@@ -8,6 +8,7 @@
 
 #include "common/folders.h"
 #include "common/messagebox.h"
+#include "common/platform/signals.h"
 
 #include <QApplication>
 
@@ -25,5 +26,8 @@ int main(int argc, char **argv)
     }
     tev::lanyard::NetWindow window(files.folders, files.profile);
     window.show();
+    // SIGTERM and SIGINT take the close path: the pass in progress ends, the
+    // status and outgoing files go to the master, the window's place is kept.
+    tev::platform::onTerminationSignals([&window] { window.close(); });
     return app.exec();
 }

@@ -8,6 +8,7 @@
 //   skyrelay --new-key FILE      writes a new network key (copy it to every station)
 #include "common/keys/network.h"
 #include "common/messagebox.h"
+#include "common/platform/signals.h"
 #include "common/stationfiles.h"
 #include "common/ui/gui.h"
 #include "skyrelay/relay.h"
@@ -83,6 +84,8 @@ int main(int argc, char **argv)
     tev::skyrelay::NetWindow window(relay, files.profile);
     QObject::connect(&window, &tev::skyrelay::NetWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
+    // SIGTERM and SIGINT take the close path: a master tells its slaves it shut down.
+    tev::platform::onTerminationSignals([&window] { window.close(); });
     relay.start();
     if (!key)
         relay.statusChanged(QStringLiteral("No link: %1").arg(why));

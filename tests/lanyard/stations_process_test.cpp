@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace tev;
 using namespace testing_support;
 
@@ -117,3 +119,16 @@ TEST(StationNetworkProcesses, TalkSpotsAndQsosGoRound)
 }
 
 } // namespace
+
+// SIGTERM takes lanyard's close path: it ends at once, with its window's
+// place kept and its status handed on, as when the host ends.
+TEST(StationNetworkProcesses, SigtermTakesTheClosePath)
+{
+    NetworkStation s1(1, {});
+    s1.start();
+    ASSERT_TRUE(waitUntil([&] { return fileBytes(s1.station.folders.NetworkPath + QStringLiteral("online.net")).startsWith("1"); }, 20000));
+    ::kill(pid_t(s1.lanyard->pid()), SIGTERM);
+    ASSERT_TRUE(s1.lanyard->waitForExit(5000));
+    EXPECT_EQ(s1.lanyard->exitCode(), 0);
+    EXPECT_FALSE(Profile::readPath(s1.folder.file(QStringLiteral("TEVLOG.INI")), u"LASTSETUP", u"NETWORK.TOP", u"").isEmpty());
+}

@@ -178,6 +178,13 @@ TEST_F(SkyProcesses, AKilledSlaveAKilledMasterAFrozenAndALossyLinkLoseNothingAnd
     s(3).host->send("quit\n");
     EXPECT_TRUE(s(3).relay->waitForExit(6000));
     EXPECT_EQ(s(3).relay->exitCode(), 0);
+
+    // A master stopped by SIGTERM ends through its close path (which tells
+    // the slaves it shut down, and keeps its window's place).
+    ::kill(pid_t(s(1).relay->pid()), SIGTERM);
+    EXPECT_TRUE(s(1).relay->waitForExit(6000));
+    EXPECT_EQ(s(1).relay->exitCode(), 0);
+    EXPECT_FALSE(s(1).folder.read(QStringLiteral("LASTSETUP"), QStringLiteral("NETWORK.TOP")).isEmpty());
 }
 
 } // namespace
