@@ -114,6 +114,21 @@ QString displayLine(int station, const QStringList &status)
 
 Network::Network(Settings settings) : m_s(std::move(settings)) {}
 
+bool Network::refused(const QString &path, const Kind &k)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (S_ISREG(st.st_mode) && st.st_size <= k.largest)
+        return false;
+    const QString aside = path + QStringLiteral(".refused");
+    const bool moved = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
+    fail(QStringLiteral("%1: %2 bytes, too large for a .%3 file; %4").arg(QFileInfo(path).fileName()).arg(st.st_size)
+             .arg(QLatin1String(k.out), moved ? QStringLiteral("set aside") : QStringLiteral("left where it is")));
+    std::fprintf(stderr, "lanyard: %s\n", qPrintable(m_error));
+    return true;
+}
+
 void Network::pass()
 {
     if (!m_s.valid())
@@ -157,7 +172,7 @@ void Network::sendOutgoing(const Kind &k)
         if (n++ >= kFilesPerPass)
             break;
         const QFileInfo info(own + f);
-        if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < kSettleMs)
+        if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < kSettleMs || refused(own + f, k))
             continue;
         // Sent once, never again: the own copy is kept as ".sent" until the master took it.
         if (QFile::exists(own + f + QStringLiteral(".sent")))
@@ -180,6 +195,8 @@ void Network::fetchIncoming(const Kind &k)
         if (n++ >= kFilesPerPass)
             break;
         const QString name = QLatin1String(k.in) + f;
+        if (refused(atMaster + f, k))
+            continue;
         const bool repeat = k.checked && name == m_lastFetched[slot];
         if (!repeat && !QFile::exists(own + f)) {
             if (!copyWhole(atMaster + f, own + f)) {
@@ -236,6 +253,8 @@ void Network::distribute(const Kind &k)
             const QString file = box + f;
             // The slaves' files arrive whole (renamed); only this station's host writes here as it likes.
             if (n == m_s.station && QFileInfo(file).lastModified().msecsTo(QDateTime::currentDateTime()) < kSettleMs)
+                continue;
+            if (refused(file, k))
                 continue;
             // A station speaks only for itself: its number where the file names its sender.
             const int senderLine = QLatin1String(k.out) == u"mgi" ? 1 : QLatin1String(k.out) == u"pra" ? 2 : 0;

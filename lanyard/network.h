@@ -22,15 +22,19 @@ inline constexpr int kStations = 12;
 // The kinds that travel: outgoing extension, incoming extension, whether the
 // sender gets its own copy, whether a slave fetches it checked (a second
 // delivery of the same name dropped).
+// largest: far above any real file of the kind (a QSO file holds a few
+// lines of 250 characters, a spot or a talk line one); a larger one is not
+// passed on but set aside as NAME.refused, with one line in the window.
 struct Kind {
     const char *out, *in;
     bool toSender, checked;
+    qint64 largest;
 };
 inline constexpr std::array<Kind, 4> kKinds{{
-    {"in", "out", false, false},
-    {"pri", "pro", false, false},
-    {"mgi", "mgo", true, true},
-    {"pra", "prs", false, true},
+    {"in", "out", false, false, 4 << 20},
+    {"pri", "pro", false, false, 1 << 20},
+    {"mgi", "mgo", true, true, 1 << 20},
+    {"pra", "prs", false, true, 1 << 20},
 }};
 
 struct Settings {
@@ -101,6 +105,9 @@ public:
 
 private:
     void fail(const QString &what) { m_error = what; }
+    // A file larger than its kind's bound (a link or other non-file too) is
+    // set aside, once, and not passed on; true when it was.
+    bool refused(const QString &path, const Kind &k);
 
     Settings m_s;
     Online m_online;

@@ -303,3 +303,31 @@ TEST(StationNetwork, StatusCountersAndTextsKeepTheirRange)
     EXPECT_TRUE(fileBytes(s.master().settings().ownNetwork + QStringLiteral("status2.net"))
                     .contains("\x80 5 \x96 \x91QRV\x92\r\n"));
 }
+
+// A file far larger than its kind ever is (a 5 MiB QSO file at a slave, a
+// 2 MiB talk file in a box at the master) is set aside, once, and passed on
+// to no one; the others go on.
+TEST(StationNetwork, OversizedFilesAreSetAsideNotPassedOn)
+{
+    Shack s;
+    for (int n : {1, 2, 3})
+        s.status(n, 50);
+    s.bookkeeping();
+    s.round();
+    auto sparse = [](const QString &path, qint64 size) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.resize(size);
+    };
+    ASSERT_TRUE(sparse(s.box(2) + QStringLiteral("QSO_20.in"), 5 << 20));
+    ASSERT_TRUE(sparse(s.station(1).settings().masterBox(3) + QStringLiteral("NetTalk_3_1.mgi"), 2 << 20));
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("QSO_21.in"), "a QSO line\r\n"));
+    s.round();
+    s.round();
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s.files(n, QStringLiteral("out")).size(), n == 2 ? 0u : 1u);
+        EXPECT_TRUE(s.files(n, QStringLiteral("mgo")).empty());
+    }
+    EXPECT_TRUE(QFile::exists(s.box(2) + QStringLiteral("QSO_20.in.refused")));
+    EXPECT_TRUE(QFile::exists(s.station(1).settings().masterBox(3) + QStringLiteral("NetTalk_3_1.mgi.refused")));
+}
