@@ -152,6 +152,11 @@ bool HttpDownload::readHeader()
                 end(Result::Failed, QStringLiteral("a Content-Length that is no number"));
                 return false;
             }
+            // Two that differ leave the body's end unknown (RFC 7230 3.3.2): refused.
+            if (m_length >= 0 && m_length != n) {
+                end(Result::Failed, QStringLiteral("two different Content-Lengths"));
+                return false;
+            }
             m_length = n;
         } else if ((name == "content-encoding" || name == "transfer-encoding") && value.toLower() != "identity") {
             end(Result::Failed, QStringLiteral("an encoded answer (%1)").arg(QString::fromLatin1(value.left(40))));

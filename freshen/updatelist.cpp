@@ -60,4 +60,18 @@ UpdateList parseUpdateList(const QByteArray &bytes)
     return list;
 }
 
+bool olderThan(const Version &a, const Version &b)
+{
+    std::array<qlonglong, 3> x{}, y{};
+    const QString *fa[] = {&a.major, &a.minor, &a.updateNumber}, *fb[] = {&b.major, &b.minor, &b.updateNumber};
+    for (std::size_t i = 0; i < 3; ++i) {
+        bool okA = false, okB = false;
+        x[i] = fa[i]->trimmed().toLongLong(&okA);
+        y[i] = fb[i]->trimmed().toLongLong(&okB);
+        if (!okA || !okB)
+            return false;
+    }
+    return x < y;
+}
+
 } // namespace tev::freshen

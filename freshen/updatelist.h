@@ -19,6 +19,10 @@ struct Version {
     QString major, minor, updateNumber;
     bool operator==(const Version &) const = default;
 };
+// Whether a is older than b: major, minor and update number compared as
+// numbers, in that order; false when any of them is not a number (then
+// only "the same or not" is known).
+bool olderThan(const Version &a, const Version &b);
 
 // The keyword of a copy entry and its folder below the program folder ("" for the folder itself).
 struct CopyFolder {

@@ -136,6 +136,14 @@ void Freshen::cmdStart_Click()
     }
     if (list.offered == installed)
         return Finish_Run(m_product + u' ' + Language_Text(1003) + u'\r' + Language_Text(1004));
+    // A list signed for an older version (kept by a server, or sent again by
+    // someone who kept it) would take the installation back: refused.
+    if (olderThan(list.offered, installed)) {
+        setStatus(QStringLiteral("update.txt offers %1.%2 update %3, older than what is installed")
+                      .arg(list.offered.major, list.offered.minor, list.offered.updateNumber));
+        m_updateAborted = true;
+        return Finish_Run({});
+    }
     New_Version_Step(list, installed);
     if (m_ended)
         return;

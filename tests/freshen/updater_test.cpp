@@ -189,6 +189,9 @@ TEST_F(UpdateServer, HostileListsAndTransportFaultsChangeNothing)
         {"a truncated body", good, false, "tool.dat truncate", failed},
         {"oversized headers", good, false, "tool.dat bigheaders", failed},
         {"a gzip answer", good, false, "tool.dat gzip", failed},
+        {"two different Content-Lengths", good, false, "tool.dat twolengths", failed},
+        {"an older list, rightly signed", "major=2\r\nminor=5\r\nupdatenumber=2\r\ncopy=MAIN,tool.dat\r\n"
+                                               + hashLine(QStringLiteral("tool.dat")), false, "", failed},
         {"a stall", good, false, "tool.dat stall", stalled},
         {"the list itself missing", good, false, "update.txt 404", failed},
         {"the signature stalling", good, false, "update.txt.sig stall", stalled},

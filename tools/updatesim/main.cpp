@@ -3,7 +3,8 @@
 //
 //   updatesim serve --dir DIR [--port N]    HTTP/1.0 on loopback: GET /files/NAME gives DIR/NAME
 //       standard input: "fault NAME MODE" with MODE one of none, 404 (an error
-//       page with its length), nolength, truncate, stall, bigheaders, gzip.
+//       page with its length), nolength, truncate, stall, bigheaders, gzip,
+//       twolengths (a false Content-Length, one byte more, before the true one).
 //       Reports "port N", "GET /files/NAME".
 //   updatesim keygen SECRET-FILE            a new Ed25519 key pair: the secret key
 //                                           (owner only) into the file, the public key printed
@@ -116,6 +117,8 @@ private:
         }
         const QByteArray body = f.readAll();
         QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        if (fault == u"twolengths")
+            head += "Content-Length: " + QByteArray::number(body.size() + 1) + "\r\n";
         if (fault != u"nolength")
             head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         if (fault == u"gzip")
