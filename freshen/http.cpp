@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace tev::freshen {
 
 bool splitAddress(const QString &address, QString &host, quint16 &port, QString &path)
@@ -49,7 +51,11 @@ HttpDownload::HttpDownload(QObject *parent) : QObject(parent)
             Q_EMIT progress(m_bodyBytes, m_length);
         } else if (m_sinceProgress.elapsed() >= m_stallMs) {
             end(Result::Stalled, QStringLiteral("no data for %1 s").arg(m_stallMs / 1000.0));
+            return;
         }
+        const qint64 allowed = m_stallMs + std::max<qint64>(m_length, 0) * 1000 / kMinimumRate;
+        if (m_result == Result::Running && m_sinceStart.elapsed() > allowed)
+            end(Result::Stalled, QStringLiteral("%1 of %2 bytes in %3 s: too slow").arg(m_bodyBytes).arg(m_length).arg(allowed / 1000.0));
     });
 }
 
@@ -86,6 +92,7 @@ void HttpDownload::start(const QString &address, const QString &localPath)
     });
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpDownload::closed);
     m_sinceProgress.start();
+    m_sinceStart.start();
     m_watch.start(200);
     m_socket->connectToHost(host, port);
 }
@@ -158,6 +165,10 @@ bool HttpDownload::readHeader()
                 return false;
             }
             m_length = n;
+            if (m_largest >= 0 && n > m_largest) {
+                end(Result::Failed, QStringLiteral("%1 bytes announced, more than this file ever has").arg(n));
+                return false;
+            }
         } else if ((name == "content-encoding" || name == "transfer-encoding") && value.toLower() != "identity") {
             end(Result::Failed, QStringLiteral("an encoded answer (%1)").arg(QString::fromLatin1(value.left(40))));
             return false;

@@ -6,7 +6,8 @@
 // regard to case, a Content-Length that the body must match exactly, no
 // content coding. The body goes to "<path>.part" and is renamed to the path
 // only when whole; a failed transfer leaves no file. No bytes for the stall
-// limit, or a socket error, end the transfer at once.
+// limit, a transfer slower on average than kMinimumRate, or a socket error,
+// end the transfer at once.
 // Collaborations: QTcpSocket.
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -33,6 +34,13 @@ public:
     explicit HttpDownload(QObject *parent = nullptr);
     ~HttpDownload() override;
     void setStallLimit(int ms) { m_stallMs = ms; }
+    // The most bytes an answer may announce (-1: any); more is refused
+    // before the body is read.
+    void setLargest(qint64 bytes) { m_largest = bytes; }
+    // Bytes a second a transfer must average: it ends (as stalled) when it
+    // takes longer than the stall limit plus its length at this rate, so a
+    // server that sends a byte now and then cannot keep it going for ever.
+    static constexpr qint64 kMinimumRate = 1024;
     void start(const QString &address, const QString &localPath);
     // Runs the event loop until the transfer ends.
     Result run(const QString &address, const QString &localPath);
@@ -60,8 +68,9 @@ private:
     Result m_result = Result::Running;
     QString m_why;
     QTimer m_watch;
-    QElapsedTimer m_sinceProgress;
+    QElapsedTimer m_sinceProgress, m_sinceStart;
     int m_stallMs = 28000;
+    qint64 m_largest = -1;
 };
 
 } // namespace tev::freshen

@@ -83,10 +83,11 @@ QString Freshen::Language_Text(int number) const
 
 void Freshen::setStatus(const QString &text) { Q_EMIT status(text); }
 
-Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &localPath)
+Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &localPath, qint64 largest)
 {
     HttpDownload d;
     d.setStallLimit(m_stallMs);
+    d.setLargest(largest);
     connect(&d, &HttpDownload::progress, this, &Freshen::progress);
     switch (d.run(address, localPath)) {
     case HttpDownload::Result::Done:
@@ -106,9 +107,11 @@ void Freshen::cmdStart_Click()
     QDir().mkpath(m_updatePath);
     const QString listPath = m_updatePath + QStringLiteral("update.txt");
     setStatus(QStringLiteral("Load Updatelist: ") + m_baseUrl + QStringLiteral("update.txt"));
-    Transfer t = Http_Download(m_baseUrl + QStringLiteral("update.txt"), listPath);
+    // The list and its signature are small: a server that announces more
+    // is refused before it fills memory or the disk.
+    Transfer t = Http_Download(m_baseUrl + QStringLiteral("update.txt"), listPath, kLargestList);
     if (t == Transfer::Ok)
-        t = Http_Download(m_baseUrl + QStringLiteral("update.txt.sig"), listPath + QStringLiteral(".sig"));
+        t = Http_Download(m_baseUrl + QStringLiteral("update.txt.sig"), listPath + QStringLiteral(".sig"), kLargestList);
     if (t == Transfer::Stalled)
         return Finish_Run(Language_Text(1009));
     if (t == Transfer::Failed) {

@@ -44,7 +44,9 @@ Q_SIGNALS:
 
 private:
     enum class Transfer { Ok, Failed, Stalled };
-    Transfer Http_Download(const QString &address, const QString &localPath);
+    // largest: the most bytes the answer may announce (-1: any).
+    Transfer Http_Download(const QString &address, const QString &localPath, qint64 largest = -1);
+    static constexpr qint64 kLargestList = 1 << 20;
     void New_Version_Step(const UpdateList &list, const Version &installed);
     void Update_Files_Step(const UpdateList &list, const Version &installed);
     void Finish_Run(const QString &text);

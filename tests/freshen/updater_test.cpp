@@ -193,6 +193,8 @@ TEST_F(UpdateServer, HostileListsAndTransportFaultsChangeNothing)
         {"an older list, rightly signed", "major=2\r\nminor=5\r\nupdatenumber=2\r\ncopy=MAIN,tool.dat\r\n"
                                                + hashLine(QStringLiteral("tool.dat")), false, "", failed},
         {"a stall", good, false, "tool.dat stall", stalled},
+        {"a byte now and then, never silent long", good, false, "tool.dat trickle", stalled},
+        {"a list of more than a MiB, rightly signed", good + "; " + QByteArray(1100000, 'x') + "\r\n", false, "", failed},
         {"the list itself missing", good, false, "update.txt 404", failed},
         {"the signature stalling", good, false, "update.txt.sig stall", stalled},
     };

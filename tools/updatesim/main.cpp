@@ -4,7 +4,8 @@
 //   updatesim serve --dir DIR [--port N]    HTTP/1.0 on loopback: GET /files/NAME gives DIR/NAME
 //       standard input: "fault NAME MODE" with MODE one of none, 404 (an error
 //       page with its length), nolength, truncate, stall, bigheaders, gzip,
-//       twolengths (a false Content-Length, one byte more, before the true one).
+//       twolengths (a false Content-Length, one byte more, before the true one),
+//       trickle (the answer a byte every 500 ms).
 //       Reports "port N", "GET /files/NAME".
 //   updatesim keygen SECRET-FILE            a new Ed25519 key pair: the secret key
 //                                           (owner only) into the file, the public key printed
@@ -21,6 +22,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
 
 #include <sodium.h>
 
@@ -129,6 +132,20 @@ private:
         head += "\r\n";
         if (fault == u"stall") {
             s->write(head + body.left(body.size() / 2));   // and then nothing, the connection open
+            return;
+        }
+        if (fault == u"trickle") {   // one byte every 500 ms: never silent long, never done
+            auto *drip = new QTimer(s);
+            auto rest = std::make_shared<QByteArray>(head + body);
+            QObject::connect(drip, &QTimer::timeout, s, [s, drip, rest] {
+                s->write(rest->left(1));
+                rest->remove(0, 1);
+                if (rest->isEmpty()) {
+                    drip->stop();
+                    s->disconnectFromHost();
+                }
+            });
+            drip->start(500);
             return;
         }
         s->write(head + (fault == u"truncate" ? body.left(body.size() / 2) : body));
