@@ -230,9 +230,16 @@ void Freshen::Update_Files_Step(const UpdateList &list, const Version &installed
         const QString destination = QDir(folder).filePath(slot.name);
         QFile source(local);
         QDir().mkpath(folder);
+        // The file itself is replaced, never what a link there points to (the
+        // program folder may be the station network's share), and a folder
+        // on the way that leads out of the program folder is refused.
+        const QString home = QFileInfo(m_folders.ProgramPath).canonicalFilePath(), into = QFileInfo(folder).canonicalFilePath();
+        const bool inside = !home.isEmpty() && (into == home || into.startsWith(home + u'/'));
+        if (inside && QFileInfo(destination).isSymLink())
+            QFile::remove(destination);
         QSaveFile target(destination);
-        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) || target.write(source.readAll()) != source.size()
-            || !target.commit()) {
+        if (!inside || !source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)
+            || target.write(source.readAll()) != source.size() || !target.commit()) {
             Message_Box(errorText(ErrorStyle::Long, 75, QStringLiteral("Path/File access error: %1").arg(destination), u"Form_Load",
                                   Where::form(QStringLiteral("TevdigiSetup")), sourceLine(std::source_location::current())));
             m_updateAborted = true;

@@ -221,4 +221,33 @@ TEST_F(UpdateServer, HostileListsAndTransportFaultsChangeNothing)
     EXPECT_EQ(updateNumber(), u"4");
 }
 
+// Links planted in the program folder (which may be the station network's
+// share): a link where an updated file goes is replaced by the file, its
+// target left alone; a folder that is a link leading out of the program
+// folder is refused, and nothing is written outside.
+TEST_F(UpdateServer, PlantedLinksAreReplacedNotWrittenThrough)
+{
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("victim.txt"));
+    ASSERT_TRUE(putBytes(target, "not to be touched"));
+    QDir().mkpath(station.file(QStringLiteral("Language")));
+    ASSERT_TRUE(QFile::link(target, station.file(QStringLiteral("Language/german.lan"))));
+    put(QStringLiteral("german.lan"), "[TEXT]\r\n1000=Fehler\r\n");
+    publish("major=2\r\nminor=5\r\nupdatenumber=4\r\ncopy=Language,german.lan\r\n" + hashLine(QStringLiteral("german.lan")));
+    runFreshen();
+    EXPECT_EQ(fileBytes(target), "not to be touched");
+    EXPECT_FALSE(QFileInfo(station.file(QStringLiteral("Language/german.lan"))).isSymLink());
+    EXPECT_EQ(fileBytes(station.file(QStringLiteral("Language/german.lan"))), "[TEXT]\r\n1000=Fehler\r\n");
+    EXPECT_EQ(updateNumber(), u"4");
+
+    // The Contest folder a link to a folder outside.
+    ASSERT_TRUE(QFile::link(outside.path(), station.file(QStringLiteral("Contest"))));
+    put(QStringLiteral("rules.dat"), "rules");
+    publish("major=2\r\nminor=5\r\nupdatenumber=5\r\ncopy=Contest,rules.dat\r\n" + hashLine(QStringLiteral("rules.dat")));
+    const QStringList boxes = runFreshen();
+    EXPECT_FALSE(QFile::exists(outside.filePath(QStringLiteral("rules.dat"))));
+    EXPECT_EQ(updateNumber(), u"4");
+    EXPECT_FALSE(boxes.isEmpty());
+}
+
 } // namespace
