@@ -28,6 +28,8 @@ constexpr int kSyncWindow = 64;        // synchronisation QSOs sent before the f
 constexpr int kSyncResendTicks = 4;    // supervision ticks without an acknowledgement before a resend
 constexpr int kUploadResendTicks = 3;  // SlaveSenden ticks before an upload is sent again
 constexpr int kMaxPending = 4;         // connections proving the key at one time, per port
+const QString kSyncFinished = QStringLiteral("Logfile update/synchronize finished!");
+constexpr char16_t kSyncFile[] = u"Temp\\skyrelay.ini";   // a slave's safe synchronisation key
 
 const QString kLogging = QStringLiteral("-> Logged QSOs will be transfered if the master is connected! Go on!");
 
@@ -50,6 +52,7 @@ Skyrelay::Skyrelay(const ProgramFolders &folders, const Profile &profile, RelayS
     m_ownCall = startCallsign(profile.read(keys::general::CALLACTIVE), profile.read(keys::general::CALL),
                               profile.read(keys::general::CALL2ACTIVE), profile.read(keys::general::CALL2));
     m_op = m_ownCall;
+    m_safeSyncKey = profile.readFile(kSyncFile, u"SYNC", u"KEY", u"");
     readSettings();
     connect(&m_qsoVerteilen, &QTimer::timeout, this, &Skyrelay::Gesicherte_eigene_QSOs_verteilen);
     connect(&m_masterSenden, &QTimer::timeout, this, &Skyrelay::Master_Senden);
@@ -332,8 +335,11 @@ void Skyrelay::received(Link *link, const QByteArray &bytes)
             LogAnSlaveSenden(m->data1, m->station);
         return;
     case 'M':
-        if (!m_s.isMaster())
+        if (!m_s.isMaster()) {
+            if (m->data1.startsWith(kSyncFinished))
+                m_syncedLink = true;   // everything of the master's log up to now came on this link
             showMessage(m->data1);
+        }
         return;
     case 'O':
         onAcknowledgement(link, *m);
@@ -594,6 +600,11 @@ void Skyrelay::shutDown()
     } else if (m_online[index(m_s.station)]) {
         sendToMaster(composeC(m_s.station));
     }
+    // A slave whose link stayed whole since its synchronisation keeps its
+    // newest QSO from another station as the next start's safe key.
+    if (!m_s.isMaster() && std::exchange(m_syncedLink, false))
+        if (const auto lines = readLog())
+            keepSafeSyncKey(syncKey(qsoLines(*lines), m_s.station));
     // What is written reaches the other side before the sockets close.
     for (auto &link : m_links)
         if (link)
@@ -703,8 +714,21 @@ void Skyrelay::LogSynchronisieren()
     const QList<QString> qsos = qsoLines(*lines);
     for (const QString &q : qsos)
         m_delivered.addKnown(qsoIdentity(q));
-    sendToMaster(message('L', syncKey(qsos, m_s.station)));
+    // The newest QSO from another station is a safe key only when the link
+    // that brought it stayed whole from a finished synchronisation on: a
+    // link cut in the middle of one left a gap before its newest QSOs (live
+    // ones arrive mixed with the backlog). Else the last safe key: the
+    // master sends more, and what the slave has is dropped by its identity.
+    if (std::exchange(m_syncedLink, false))
+        keepSafeSyncKey(syncKey(qsos, m_s.station));
+    sendToMaster(message('L', m_safeSyncKey));
     m_skipAlive = true;
+}
+
+void Skyrelay::keepSafeSyncKey(const QString &key)
+{
+    m_safeSyncKey = key;
+    m_profile.writeFile(kSyncFile, u"SYNC", u"KEY", key);
 }
 
 void Skyrelay::LogAnSlaveSenden(const QString &key, int n)
@@ -752,7 +776,7 @@ void Skyrelay::endSync(bool finished)
 {
     if (finished)
         if (Link *link = slaveLink(m_sync->station))
-            link->send(message('M', QStringLiteral("Logfile update/synchronize finished!\r\n%1 QSOs more logged").arg(m_sync->sent)));
+            link->send(message('M', kSyncFinished + QStringLiteral("\r\n%1 QSOs more logged").arg(m_sync->sent)));
     m_sync.reset();
     while (!m_sync && !m_syncWaiting.empty()) {
         const auto [n, key] = m_syncWaiting.front();

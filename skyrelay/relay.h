@@ -130,6 +130,7 @@ private:
     // The upload queue and the synchronisation.
     void uploadNext();
     void LogSynchronisieren();
+    void keepSafeSyncKey(const QString &key);
     void LogAnSlaveSenden(const QString &key, int n);
     void pumpSync();
     void endSync(bool finished);
@@ -152,6 +153,12 @@ private:
     QFileSystemWatcher m_watcher;   // TEVLOG.INI replaced: the host handed over or took a QSO
     QTimer m_soon;
     bool m_skipAlive = false, m_aliveTick = false, m_connecting = false, m_readyToSend = true, m_ending = false;
+    // A slave's log synchronisation: the key up to which it has every QSO of
+    // the master's log for certain (kept in Temp\skyrelay.ini), and whether
+    // the link has been whole since a synchronisation finished on it (then
+    // everything received on it came in order, and its newest QSO is safe).
+    QString m_safeSyncKey;
+    bool m_syncedLink = false;
     int m_reconnects = 0, m_uploadTicks = 0;
     std::uint64_t m_uploading = 0;   // identity of the QSO sent and not yet acknowledged
 

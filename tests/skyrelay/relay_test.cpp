@@ -3,6 +3,7 @@
 // shared. QSOs go round exactly once, whole at any length; a slave's
 // backlog arrives in order; a full hand-over waits; strangers, spoofers and
 // forged messages are turned away without disturbing the network.
+#include "sidecar/callsign/logfile.h"
 #include "skyrelay/relay.h"
 #include "skyrelay/secure.h"
 #include "skyrelay/ui/inettalk.h"
@@ -12,6 +13,7 @@
 #include "tools/skyhost/hostside.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -183,6 +185,94 @@ TEST_F(SkyNetwork, ABacklogArrivesInOrderAndAReconnectingSlaveFetchesWhatItMisse
         expected << QStringLiteral("M1CALL%1").arg(i);
     EXPECT_EQ(s2.receivedCalls(), expected);
     EXPECT_FALSE(m.relay->syncBusy());
+}
+
+// A slave cut off in the middle of its log synchronisation, after a live
+// QSO from another station arrived among the backlog: the next
+// synchronisation still brings the whole backlog (the live QSO is no proof
+// that what came before it arrived), every QSO exactly once.
+TEST_F(SkyNetwork, ACutInTheMiddleOfASynchronisationLeavesNoGap)
+{
+    SkyStation &m = add(1), &s2 = add(2), &s3 = add(3);
+    m.relay->start();
+    s3.relay->start();
+    ASSERT_TRUE(runUntil([&] { return m.relay->stationOnline(3); }));
+    constexpr int kBacklog = 600;
+    for (int i = 0; i < kBacklog; ++i)
+        m.host.logQso(QStringLiteral("B%1").arg(i));
+    ASSERT_TRUE(runUntil([&] { return m.host.waitingToHandOver() == 0; }, 60000));
+    s2.relay->start();
+    // Station 2's host takes its QSOs slowly; the others at once.
+    QElapsedTimer slow;
+    slow.start();
+    auto pumpSlowly = [&](const std::function<bool()> &done) {
+        return waitUntil([&] {
+            m.host.pump();
+            s3.host.pump();
+            if (slow.elapsed() >= 20) {
+                s2.host.pump();
+                slow.restart();
+            }
+            Profile::flush();
+            return done();
+        }, 60000);
+    };
+    ASSERT_TRUE(pumpSlowly([&] { return s2.host.received().size() >= 40; }));
+    s3.host.logQso(QStringLiteral("LIVE1"));
+    ASSERT_TRUE(pumpSlowly([&] { return s2.receivedCalls().contains(u"LIVE1"); }));
+    ASSERT_LT(s2.host.received().size(), kBacklog) << "the backlog was whole before the cut";
+    s2.relay.reset();   // cut off, as a process that is killed
+    RelaySettings again;
+    again.station = 2;
+    again.masterAddress = QStringLiteral("127.0.0.1");
+    again.listenBase = again.connectBase = base;
+    again.networkKey = key;
+    s2.relay = std::make_unique<Skyrelay>(s2.folder.folders(), s2.folder.profile(), again);
+    s2.relay->start();
+    ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= kBacklog + 1; }, 120000)) << s2.host.received().size();
+    QTest::qWait(2000);
+    pumpHosts();
+    QStringList got = s2.receivedCalls(), want;
+    for (int i = 0; i < kBacklog; ++i)
+        want << QStringLiteral("B%1").arg(i);
+    want << QStringLiteral("LIVE1");
+    got.sort();
+    want.sort();
+    EXPECT_EQ(got, want);
+}
+
+// What such a cut can leave: a slave's log with the first hundred QSOs of
+// the backlog and, after them, a live QSO from another station that is the
+// newest in the master's log too. Its newest QSO proves nothing: the next
+// start still brings the other 500.
+TEST_F(SkyNetwork, ALogThatEndsWithALiveQsoAfterPartOfTheBacklog)
+{
+    SkyStation &m = add(1), &s2 = add(2), &s3 = add(3);
+    m.relay->start();
+    s3.relay->start();
+    ASSERT_TRUE(runUntil([&] { return m.relay->stationOnline(3); }));
+    for (int i = 0; i < 600; ++i)
+        m.host.logQso(QStringLiteral("B%1").arg(i));
+    ASSERT_TRUE(runUntil([&] { return m.host.waitingToHandOver() == 0; }, 60000));
+    s3.host.logQso(QStringLiteral("LIVE1"));
+    ASSERT_TRUE(runUntil([&] { return m.receivedCalls().contains(u"LIVE1"); }));
+    const QList<QString> master = m.host.logQsos();
+    ASSERT_EQ(master.size(), 601);
+    QByteArray log;
+    for (int i = 0; i < kLogHeaderLines; ++i)
+        log += "TevLog log header line\r\n";
+    for (int i = 0; i < 100; ++i)
+        log += master[i].toLatin1() + "\r\n";
+    log += master[600].toLatin1() + "\r\n";   // LIVE1
+    ASSERT_TRUE(putBytes(s2.host.logPath(), log));
+    s2.relay->start();
+    ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= 500; }, 60000)) << s2.host.received().size();
+    QTest::qWait(2000);
+    pumpHosts();
+    QStringList want;
+    for (int i = 100; i < 600; ++i)
+        want << QStringLiteral("B%1").arg(i);
+    EXPECT_EQ(s2.receivedCalls(), want);
 }
 
 TEST_F(SkyNetwork, AFullHandOverWaitsAndIsAcknowledgedOnlyOnceStored)
