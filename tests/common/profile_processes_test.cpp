@@ -11,10 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
 
@@ -289,27 +286,15 @@ TEST(ProfileProcesses, AFullDiskKeepsTheFileAndTheWriteComesLater)
 {
     QTemporaryDir dir;
     const QString mount = dir.filePath(QStringLiteral("small"));
-    QDir().mkpath(mount);
-    const QByteArray where = QFile::encodeName(mount);
-    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "no tmpfs of our own here: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{where};
+    SmallDisk disk(mount, "16k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
     const QString path = mount + QStringLiteral("/TEVLOG.INI");
     QByteArray host = "[SETUP]\r\nMAIN-HWND=4242\r\n[HOST]\r\n";
     for (int k = 0; k < 60; ++k)
         host += "SETTING" + QByteArray::number(k) + "=value " + QByteArray::number(k) + "\r\n";
     ASSERT_TRUE(putBytes(path, host));
-    const QString filler = mount + QStringLiteral("/filler");
-    {
-        QFile f(filler);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QByteArray block(1024, 'x');
-        while (f.write(block) == block.size() && f.flush()) {
-        }
-    }
+    const QString filler = disk.fill();
     tev::Profile::followEventLoop(true);
     EXPECT_EQ(tev::Profile::readPath(path, u"SETUP", u"MAIN-HWND", u"0"), u"4242");
     tev::Profile::writePath(path, u"OURS", u"K", u"v");

@@ -12,6 +12,10 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
 namespace testing_support {
 
 QString programPath(const QString &name)
@@ -57,6 +61,33 @@ bool putBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+SmallDisk::SmallDisk(const QString &folder, const char *size) : m_at(QFile::encodeName(folder))
+{
+    QDir().mkpath(folder);
+    const QByteArray options = QByteArray("size=") + size;
+    m_mounted = ::mount("tmpfs", m_at.constData(), "tmpfs", 0, options.constData()) == 0;
+    if (!m_mounted)
+        m_why = QStringLiteral("no tmpfs of our own here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(m_at.constData(), MNT_DETACH);
+}
+
+QString SmallDisk::fill() const
+{
+    const QString filler = QFile::decodeName(m_at) + QStringLiteral("/filler");
+    QFile f(filler);
+    if (f.open(QIODevice::WriteOnly)) {
+        const QByteArray block(1024, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+    }
+    return filler;
 }
 
 void writeSmallCountryFiles(const QString &tempPath)

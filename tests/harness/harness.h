@@ -41,6 +41,26 @@ void writeSmallCountryFiles(const QString &tempPath);
 QByteArray fileBytes(const QString &path);
 bool putBytes(const QString &path, const QByteArray &bytes);
 
+// A small tmpfs of its own mounted on folder, for a full disk on demand;
+// unmounted with the object. why() says what failed where mounting is not
+// allowed (the test then skips).
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, const char *size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+    const QString &why() const { return m_why; }
+    // Fills it until a write fails; the filler's path (remove it to make room).
+    QString fill() const;
+
+private:
+    QByteArray m_at;
+    bool m_mounted = false;
+    QString m_why;
+};
+
 // A "DX de" line as a cluster node sends it, made here on its own (not by
 // the code under test): "DX de <spotter>:" in 15 columns, the frequency
 // right-aligned to column 24, the call in columns 27-38, the comment in

@@ -11,14 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace tev::lanyard;
 using testing_support::fileBytes;
 using testing_support::putBytes;
+using testing_support::SmallDisk;
 
 namespace {
 
@@ -203,36 +201,15 @@ TEST(StationNetwork, OnlineListAndClock)
 
 } // namespace
 
-namespace {
-
-// Fills the folder's file system until a write fails; the filler's path.
-QString fill(const QString &folder)
-{
-    const QString filler = folder + QStringLiteral("/filler");
-    QFile f(filler);
-    if (f.open(QIODevice::WriteOnly)) {
-        const QByteArray block(1024, 'x');
-        while (f.write(block) == block.size() && f.flush()) {
-        }
-    }
-    return filler;
-}
-
-} // namespace
-
 // The master's share full: nothing is delivered empty and nothing is lost.
 // A slave's talk line waits in its box at the master while no copy can be
 // written, and reaches every station once when there is room again.
 TEST(StationNetwork, AFullShareDeliversNothingEmptyAndLosesNothing)
 {
     Shack s;
-    const QString share = s.dir.filePath(QStringLiteral("s1"));
-    if (::mount("tmpfs", QFile::encodeName(share).constData(), "tmpfs", 0, "size=96k") != 0)
-        GTEST_SKIP() << "no tmpfs of our own here: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{QFile::encodeName(share)};
+    SmallDisk share(s.dir.filePath(QStringLiteral("s1")), "96k");
+    if (!share.mounted())
+        GTEST_SKIP() << share.why().toStdString();
     for (int box = 1; box <= kStations; ++box)
         QDir().mkpath(s.box(1).chopped(2) + QString::number(box));
     for (int n : {1, 2, 3})
@@ -244,7 +221,7 @@ TEST(StationNetwork, AFullShareDeliversNothingEmptyAndLosesNothing)
     QThread::msleep(40);
     s.station(2).pass();   // the slave hands it to its box at the master
     ASSERT_EQ(filesWith(s.station(2).settings().masterBox(2), QStringLiteral("mgi")).size(), 1);
-    const QString filler = fill(share);
+    const QString filler = share.fill();
     for (int i = 0; i < 3; ++i)
         s.round();
     for (int n : {1, 2, 3}) {

@@ -83,6 +83,17 @@ protected:
             s->host.pump();
         Profile::flush();
     }
+    // The station's skyrelay started again, as after a process that ended.
+    void restart(SkyStation &s, int n)
+    {
+        RelaySettings again;
+        again.station = n;
+        again.masterAddress = QStringLiteral("127.0.0.1");
+        again.listenBase = again.connectBase = base;
+        again.networkKey = key;
+        s.relay = std::make_unique<Skyrelay>(s.folder.folders(), s.folder.profile(), again);
+        s.relay->start();
+    }
     bool runUntil(const std::function<bool()> &done, int ms = 15000)
     {
         return waitUntil([&] {
@@ -169,13 +180,7 @@ TEST_F(SkyNetwork, ABacklogArrivesInOrderAndAReconnectingSlaveFetchesWhatItMisse
     for (int i = 5; i < 35; ++i)
         m.host.logQso(QStringLiteral("M1CALL%1").arg(i));
     ASSERT_TRUE(runUntil([&] { return m.host.waitingToHandOver() == 0; }));
-    RelaySettings again = stations[1]->relay ? stations[1]->relay->settings() : RelaySettings{};
-    again.station = 2;
-    again.masterAddress = QStringLiteral("127.0.0.1");
-    again.listenBase = again.connectBase = base;
-    again.networkKey = key;
-    s2.relay = std::make_unique<Skyrelay>(s2.folder.folders(), s2.folder.profile(), again);
-    s2.relay->start();
+    restart(s2, 2);
     // Exactly the 30 it missed, in order, no second copy of the first five.
     ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= 35; }, 60000)) << s2.host.received().size();
     QTest::qWait(3000);
@@ -222,13 +227,7 @@ TEST_F(SkyNetwork, ACutInTheMiddleOfASynchronisationLeavesNoGap)
     ASSERT_TRUE(pumpSlowly([&] { return s2.receivedCalls().contains(u"LIVE1"); }));
     ASSERT_LT(s2.host.received().size(), kBacklog) << "the backlog was whole before the cut";
     s2.relay.reset();   // cut off, as a process that is killed
-    RelaySettings again;
-    again.station = 2;
-    again.masterAddress = QStringLiteral("127.0.0.1");
-    again.listenBase = again.connectBase = base;
-    again.networkKey = key;
-    s2.relay = std::make_unique<Skyrelay>(s2.folder.folders(), s2.folder.profile(), again);
-    s2.relay->start();
+    restart(s2, 2);
     ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= kBacklog + 1; }, 120000)) << s2.host.received().size();
     QTest::qWait(2000);
     pumpHosts();
