@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +104,39 @@ bool copyWhole(const QString &from, const QString &to)
 
 QStringList filesWith(const QString &folder, const QString &extension)
 {
-    return QDir(folder).entryList({QStringLiteral("*.") + extension}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    // Read as the bytes they are: a name that is not UTF-8 (a station on
+    // another system) cannot be reached through a decoded name, and would
+    // be tried at every pass for ever. It is set aside once, its bad bytes
+    // as '_' and ".refused" after it.
+    QStringList names;
+    const QByteArray where = QFile::encodeName(folder), suffix = '.' + extension.toUtf8();
+    DIR *dir = ::opendir(where.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.endsWith(suffix) || name.size() == suffix.size())
+            continue;
+        const QByteArray path = where + '/' + name;
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;   // links, FIFOs, devices and folders are no files of the network
+        auto toUtf16 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = toUtf16(name);
+        if (toUtf16.hasError()) {
+            QByteArray aside;
+            for (const char c : name)
+                aside += (uchar(c) < 0x80 && uchar(c) >= 0x20) ? c : '_';
+            aside = where + '/' + aside + ".refused";
+            std::rename(path.constData(), aside.constData());
+            std::fprintf(stderr, "lanyard: %s: a file name that is not UTF-8, set aside\n", path.constData());
+            continue;
+        }
+        names << decoded;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QString displayLine(int station, const QStringList &status)

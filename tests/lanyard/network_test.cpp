@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tev::lanyard;
 using testing_support::fileBytes;
@@ -307,4 +309,26 @@ TEST(StationNetwork, OversizedFilesAreSetAsideNotPassedOn)
     }
     EXPECT_TRUE(QFile::exists(s.box(2) + QStringLiteral("QSO_20.in.refused")));
     EXPECT_TRUE(QFile::exists(s.station(1).settings().masterBox(3) + QStringLiteral("NetTalk_3_1.mgi.refused")));
+}
+
+// A file whose name is not UTF-8 (a station on another system): set aside
+// once, its bad bytes as '_', and the others go on.
+TEST(StationNetwork, ANameThatIsNotUtf8IsSetAsideOnce)
+{
+    Shack s;
+    for (int n : {1, 2, 3})
+        s.status(n, 50);
+    s.bookkeeping();
+    s.round();
+    const QByteArray box = QFile::encodeName(s.box(2));
+    const int fd = ::open((box + "QSO_\xff\xfe.in").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "a QSO line\r\n", 12), 12);
+    ::close(fd);
+    ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("QSO_22.in"), "another QSO line\r\n"));
+    s.round();
+    s.round();
+    EXPECT_TRUE(QFile::exists(s.box(2) + QStringLiteral("QSO___.in.refused")));
+    for (int n : {1, 3})
+        EXPECT_EQ(s.files(n, QStringLiteral("out")), (std::map<QString, int>{{QStringLiteral("QSO_22.out"), 1}})) << n;
 }
