@@ -4,6 +4,7 @@
 // against the list.
 //
 //   freshen [--folder DIR] [--start]      --start presses "Update Start" at once
+#include "common/platform/signals.h"
 #include "common/stationfiles.h"
 #include "common/ui/gui.h"
 #include "freshen/ui/mainwindow.h"
@@ -24,6 +25,10 @@ int main(int argc, char **argv)
     QObject::connect(&run, &tev::freshen::Freshen::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&window, &tev::freshen::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
+    // SIGTERM and SIGINT end the program when the step in progress is done
+    // (a copy pass runs to its end; one ended harder is completed by the
+    // next run from its journal).
+    tev::platform::onTerminationSignals([] { QCoreApplication::quit(); });
     if (QApplication::arguments().contains(QStringLiteral("--start")))
         QTimer::singleShot(0, window.startButton(), &QAbstractButton::click);
     return app.exec();

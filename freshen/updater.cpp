@@ -105,6 +105,7 @@ void Freshen::cmdStart_Click()
     if (std::exchange(m_started, true))
         return;
     QDir().mkpath(m_updatePath);
+    finishInterruptedUpdate();
     const QString listPath = m_updatePath + QStringLiteral("update.txt");
     setStatus(QStringLiteral("Load Updatelist: ") + m_baseUrl + QStringLiteral("update.txt"));
     // The list and its signature are small: a server that announces more
@@ -219,29 +220,26 @@ void Freshen::Update_Files_Step(const UpdateList &list, const Version &installed
     }
     if (m_updateAborted)
         return;
-    // Copy pass: through a temporary file beside the destination, renamed over it.
+    // Copy pass: through a temporary file beside the destination, renamed
+    // over it. A journal first: a run ended in the middle (SIGTERM, a power
+    // cut) is completed by the next one before anything else.
+    QByteArray journal = "updatenumber=" + list.offered.updateNumber.toUtf8() + "\n";
+    for (const CopySlot &slot : list.slots)
+        if (!slot.name.isEmpty())
+            journal += slot.folder.toUtf8() + '|' + slot.name.toUtf8() + '\n';
+    QSaveFile journalFile(m_updatePath + kJournal);
+    if (!journalFile.open(QIODevice::WriteOnly) || journalFile.write(journal) != journal.size() || !journalFile.commit()) {
+        m_updateAborted = true;
+        return;
+    }
     QString report;
     for (int n = 1; n <= list.slots.size(); ++n) {
         const CopySlot &slot = list.slots[n - 1];
         if (slot.name.isEmpty())
             continue;
         const QString local = m_updatePath + slot.name;
-        const QString folder = resolvePath(m_folders.ProgramPath + slot.folder);
-        const QString destination = QDir(folder).filePath(slot.name);
-        QFile source(local);
-        QDir().mkpath(folder);
-        // The file itself is replaced, never what a link there points to (the
-        // program folder may be the station network's share), and a folder
-        // on the way that leads out of the program folder is refused.
-        const QString home = QFileInfo(m_folders.ProgramPath).canonicalFilePath(), into = QFileInfo(folder).canonicalFilePath();
-        const bool inside = !home.isEmpty() && (into == home || into.startsWith(home + u'/'));
-        if (inside && QFileInfo(destination).isSymLink())
-            QFile::remove(destination);
-        QSaveFile target(destination);
-        if (!inside || !source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)
-            || target.write(source.readAll()) != source.size() || !target.commit()) {
-            Message_Box(errorText(ErrorStyle::Long, 75, QStringLiteral("Path/File access error: %1").arg(destination), u"Form_Load",
-                                  Where::form(QStringLiteral("TevdigiSetup")), sourceLine(std::source_location::current())));
+        const QString destination = copyIntoPlace(slot.folder, slot.name);
+        if (destination.isEmpty()) {
             m_updateAborted = true;
             return;   // no report, no update number
         }
@@ -258,6 +256,59 @@ void Freshen::Update_Files_Step(const UpdateList &list, const Version &installed
         Message_Box(r);
     }
     write(QStringLiteral("UPDATENUMBER"), list.offered.updateNumber);
+    QFile::remove(m_updatePath + kJournal);
+}
+
+QString Freshen::copyIntoPlace(const QString &folderName, const QString &name)
+{
+    const QString local = m_updatePath + name;
+    const QString folder = resolvePath(m_folders.ProgramPath + folderName);
+    const QString destination = QDir(folder).filePath(name);
+    QFile source(local);
+    QDir().mkpath(folder);
+    // The file itself is replaced, never what a link there points to (the
+    // program folder may be the station network's share), and a folder
+    // on the way that leads out of the program folder is refused.
+    const QString home = QFileInfo(m_folders.ProgramPath).canonicalFilePath(), into = QFileInfo(folder).canonicalFilePath();
+    const bool inside = !home.isEmpty() && (into == home || into.startsWith(home + u'/'));
+    if (inside && QFileInfo(destination).isSymLink())
+        QFile::remove(destination);
+    QSaveFile target(destination);
+    if (!inside || !source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)
+        || target.write(source.readAll()) != source.size() || !target.commit()) {
+        Message_Box(errorText(ErrorStyle::Long, 75, QStringLiteral("Path/File access error: %1").arg(destination), u"Form_Load",
+                              Where::form(QStringLiteral("TevdigiSetup")), sourceLine(std::source_location::current())));
+        return {};
+    }
+    return destination;
+}
+
+void Freshen::finishInterruptedUpdate()
+{
+    QFile journal(m_updatePath + kJournal);
+    const QDir folder(m_updatePath);
+    if (journal.open(QIODevice::ReadOnly)) {
+        // The files were all checked before the journal was written.
+        const QList<QByteArray> lines = journal.readAll().split('\n');
+        journal.close();
+        const QString number = QString::fromUtf8(lines.value(0)).section(u'=', 1);
+        bool whole = lines.value(0).startsWith("updatenumber=");
+        for (qsizetype i = 1; i < lines.size() && whole; ++i) {
+            const QString entry = QString::fromUtf8(lines[i]);
+            const QString folderName = entry.section(u'|', 0, 0), name = entry.section(u'|', 1);
+            if (name.isEmpty())
+                continue;
+            whole = isBareFileName(name) && !name.contains(u"..") && (!QFile::exists(m_updatePath + name)
+                                                                      || !copyIntoPlace(folderName, name).isEmpty());
+        }
+        if (!whole)
+            return;   // left for a run that can complete it
+        write(QStringLiteral("UPDATENUMBER"), number);
+        setStatus(QStringLiteral("An update ended in the middle was completed: update number %1").arg(number));
+    }
+    // What is left is a download of a run that did not end: gone.
+    for (const QString &f : folder.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(f));
 }
 
 void Freshen::Finish_Run(const QString &text)

@@ -47,6 +47,12 @@ private:
     // largest: the most bytes the answer may announce (-1: any).
     Transfer Http_Download(const QString &address, const QString &localPath, qint64 largest = -1);
     static constexpr qint64 kLargestList = 1 << 20;
+    // Copies Update/NAME into its folder; the destination, or empty (said in a box).
+    QString copyIntoPlace(const QString &folderName, const QString &name);
+    // An update whose copy pass was ended in the middle (its journal is in
+    // Update/) is completed; leftover downloads are removed.
+    void finishInterruptedUpdate();
+    static inline const QString kJournal = QStringLiteral("journal.txt");
     void New_Version_Step(const UpdateList &list, const Version &installed);
     void Update_Files_Step(const UpdateList &list, const Version &installed);
     void Finish_Run(const QString &text);

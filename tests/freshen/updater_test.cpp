@@ -250,4 +250,24 @@ TEST_F(UpdateServer, PlantedLinksAreReplacedNotWrittenThrough)
     EXPECT_FALSE(boxes.isEmpty());
 }
 
+// A run ended in the middle of its copy pass (SIGTERM in a harder form, a
+// power cut): the files were checked, one of two copied, the update number
+// not yet written. The next run completes it from the journal before
+// anything else, and leaves Update/ empty.
+TEST_F(UpdateServer, AnUpdateEndedInTheMiddleIsCompletedByTheNextRun)
+{
+    ASSERT_TRUE(QDir().mkpath(station.file(QStringLiteral("Update"))));
+    ASSERT_TRUE(putBytes(station.file(QStringLiteral("Update/german.lan")), "[TEXT]\r\n1000=Fehler\r\n"));
+    ASSERT_TRUE(putBytes(station.file(QStringLiteral("Update/tool.dat")), "the new tool"));
+    ASSERT_TRUE(putBytes(station.file(QStringLiteral("Update/journal.txt")), "updatenumber=4\nLanguage/|german.lan\n|tool.dat\n"));
+    ASSERT_TRUE(QDir().mkpath(station.file(QStringLiteral("Language"))));
+    ASSERT_TRUE(putBytes(station.file(QStringLiteral("Language/german.lan")), "[TEXT]\r\n1000=Fehler\r\n"));
+    ASSERT_TRUE(putBytes(station.file(QStringLiteral("tool.dat")), "the old tool"));
+    publish("major=2\r\nminor=5\r\nupdatenumber=4\r\n");
+    EXPECT_EQ(runFreshen(), QStringList{"TEVLOG: TEVLOG is already up to date! | No update available!"});
+    EXPECT_EQ(fileBytes(station.file(QStringLiteral("tool.dat"))), "the new tool");
+    EXPECT_EQ(updateNumber(), u"4");
+    EXPECT_TRUE(updateFolder().isEmpty()) << updateFolder().join(u' ').toStdString();
+}
+
 } // namespace
