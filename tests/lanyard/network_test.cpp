@@ -62,6 +62,14 @@ struct Shack {
             if (s.isSlave())
                 s.pass();
     }
+    // All three stations online, for long enough, and every slave told so.
+    void allOnline()
+    {
+        for (int n : {1, 2, 3})
+            status(n, 50);
+        bookkeeping();
+        round();
+    }
     void bookkeeping()
     {
         for (Network &s : stations)
@@ -214,10 +222,7 @@ TEST(StationNetwork, AFullShareDeliversNothingEmptyAndLosesNothing)
         GTEST_SKIP() << share.why().toStdString();
     for (int box = 1; box <= kStations; ++box)
         QDir().mkpath(s.box(1).chopped(2) + QString::number(box));
-    for (int n : {1, 2, 3})
-        s.status(n, 50);
-    s.bookkeeping();
-    s.round();
+    s.allOnline();
     const QByteArray line = "2\r\nQRV on 40?\r\n" + QByteArray(2000, 'x') + "\r\n";
     ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("NetTalk_2_20261213120000_1.mgi"), line));
     QThread::msleep(40);
@@ -246,10 +251,7 @@ TEST(StationNetwork, AFullShareDeliversNothingEmptyAndLosesNothing)
 TEST(StationNetwork, LinksAndOtherNonFilesAreNeverTaken)
 {
     Shack s;
-    for (int n : {1, 2, 3})
-        s.status(n, 50);
-    s.bookkeeping();
-    s.round();
+    s.allOnline();
     const QString secret = s.dir.filePath(QStringLiteral("network.key"));
     ASSERT_TRUE(putBytes(secret, "the master's secret\r\n"));
     const QString atMaster = s.station(1).settings().masterBox(3);
@@ -289,10 +291,7 @@ TEST(StationNetwork, StatusCountersAndTextsKeepTheirRange)
 TEST(StationNetwork, OversizedFilesAreSetAsideNotPassedOn)
 {
     Shack s;
-    for (int n : {1, 2, 3})
-        s.status(n, 50);
-    s.bookkeeping();
-    s.round();
+    s.allOnline();
     auto sparse = [](const QString &path, qint64 size) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.resize(size);
@@ -316,10 +315,7 @@ TEST(StationNetwork, OversizedFilesAreSetAsideNotPassedOn)
 TEST(StationNetwork, ANameThatIsNotUtf8IsSetAsideOnce)
 {
     Shack s;
-    for (int n : {1, 2, 3})
-        s.status(n, 50);
-    s.bookkeeping();
-    s.round();
+    s.allOnline();
     const QByteArray box = QFile::encodeName(s.box(2));
     const int fd = ::open((box + "QSO_\xff\xfe.in").constData(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
