@@ -74,6 +74,8 @@ void HttpDownload::start(const QString &address, const QString &localPath)
     m_length = -1;
     m_bodyBytes = m_lastCount = 0;
     m_path = localPath;
+    m_hash = std::make_unique<Sha256>();
+    m_sha256.clear();
     QString host, path;
     quint16 port = 80;
     if (!splitAddress(address, host, port, path))
@@ -133,6 +135,7 @@ void HttpDownload::readAnswer()
         return end(Result::Failed, QStringLiteral("more bytes than announced"));
     if (m_file.write(bytes) != bytes.size())
         return end(Result::Failed, QStringLiteral("%1 cannot be written").arg(m_file.fileName()));
+    m_hash->add(bytes);
 }
 
 bool HttpDownload::readHeader()
@@ -211,8 +214,14 @@ void HttpDownload::end(Result result, const QString &why)
         m_socket = nullptr;
     }
     const QString part = m_file.fileName();
+    // A write the disk refused at the end is a failed transfer, not a file.
+    if (result == Result::Done && (!m_file.flush() || m_file.size() != m_bodyBytes)) {
+        m_result = Result::Failed;
+        m_why = QStringLiteral("%1 cannot be written").arg(part);
+    }
     m_file.close();
-    if (result == Result::Done) {
+    if (m_result == Result::Done) {
+        m_sha256 = m_hash->result();
         QFile::remove(m_path);
         if (!QFile::rename(part, m_path)) {
             m_result = Result::Failed;

@@ -7,13 +7,17 @@
 // content coding. The body goes to "<path>.part" and is renamed to the path
 // only when whole; a failed transfer leaves no file. No bytes for the stall
 // limit, a transfer slower on average than kMinimumRate, or a socket error,
-// end the transfer at once.
+// end the transfer at once. The body's SHA-256 is taken as it arrives.
 // Collaborations: QTcpSocket.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
+
+#include "freshen/verify.h"
+
+#include <memory>
 
 class QTcpSocket;
 
@@ -48,6 +52,8 @@ public:
     QString why() const { return m_why; }
     qint64 received() const { return m_bodyBytes; }
     qint64 announced() const { return m_length; }
+    // The whole body's SHA-256, once the transfer is Done.
+    QByteArray sha256() const { return m_sha256; }
 
 Q_SIGNALS:
     void progress(qint64 bytes, qint64 announced);
@@ -61,6 +67,8 @@ private:
 
     QTcpSocket *m_socket = nullptr;
     QFile m_file;
+    std::unique_ptr<Sha256> m_hash;
+    QByteArray m_sha256;
     QString m_path;
     QByteArray m_header;
     bool m_headerPending = true;

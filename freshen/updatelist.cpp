@@ -5,13 +5,37 @@
 
 namespace tev::freshen {
 
-std::optional<QByteArray> UpdateList::hashOf(const QString &name) const
+std::optional<FileCheck> UpdateList::checkOf(const QString &name) const
 {
-    for (const auto &[n, h] : hashes)
+    for (const auto &[n, c] : checks)
         if (n == name)
-            return h;
+            return c;
     return std::nullopt;
 }
+
+namespace {
+
+// "NAME,HEX" or "NAME,HEX,SIZE", read from the right: a name may hold commas.
+std::optional<std::pair<QString, FileCheck>> readCheck(QString rest)
+{
+    FileCheck check;
+    qsizetype comma = rest.lastIndexOf(u',');
+    const QString last = rest.mid(comma + 1).trimmed();
+    if (comma > 0 && last.size() != 64) {
+        bool ok = false;
+        check.size = last.toLongLong(&ok);
+        if (!ok || check.size < 0)
+            return std::nullopt;
+        rest.truncate(comma);
+        comma = rest.lastIndexOf(u',');
+    }
+    check.sha256 = QByteArray::fromHex(rest.mid(comma + 1).trimmed().toLatin1());
+    if (comma <= 0 || check.sha256.size() != 32)
+        return std::nullopt;
+    return std::pair{rest.left(comma).trimmed(), check};
+}
+
+} // namespace
 
 bool safeNamePart(const QString &text) { return !text.contains(u"..") && (text.isEmpty() || isBareFileName(text)); }
 
@@ -29,11 +53,8 @@ UpdateList parseUpdateList(const QByteArray &bytes)
             if (!line.mid(5).trimmed().isEmpty())
                 list.closingText += line.mid(5) + u'\r';
         } else if (line.startsWith(u"sha256=")) {
-            const QString rest = line.mid(7);
-            const qsizetype comma = rest.lastIndexOf(u',');
-            const QByteArray hash = QByteArray::fromHex(rest.mid(comma + 1).trimmed().toLatin1());
-            if (comma > 0 && hash.size() == 32)
-                list.hashes.append({rest.left(comma).trimmed(), hash});
+            if (auto check = readCheck(line.mid(7)))
+                list.checks.append(*check);
         } else if (line.startsWith(u"copy=")) {
             if (list.slots.size() >= kCopySlots) {
                 ++list.droppedCopies;

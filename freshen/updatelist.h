@@ -1,8 +1,9 @@
 #pragma once
 // The update list ("update.txt"), without sockets: the offered version, the
 // copy entries (50 slots, a keyword choosing the destination folder), the
-// closing text, and the SHA-256 of every file ("sha256=NAME,HEX" lines,
-// which older readers pass over). Names from the list are bare file names.
+// closing text, and the SHA-256 and size of every file ("sha256=NAME,HEX,SIZE"
+// lines, which older readers pass over; lists from before the size was added
+// end at the hash). Names from the list are bare file names.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -47,15 +48,21 @@ struct CopySlot {
     QString folder;   // destination folder below the program folder
 };
 
+// What the list says a file is.
+struct FileCheck {
+    QByteArray sha256;   // 32 bytes
+    qint64 size = -1;    // -1: the list does not say
+};
+
 struct UpdateList {
     Version offered;
     QList<CopySlot> slots;         // at most kCopySlots, in list order
     int droppedCopies = 0;         // copy lines beyond the 50 slots
     QStringList refusedNames;      // names that are no bare file names
     QString closingText;           // the "Text=" lines, each ended by CR
-    QList<std::pair<QString, QByteArray>> hashes;   // name, SHA-256 (32 bytes)
+    QList<std::pair<QString, FileCheck>> checks;
 
-    std::optional<QByteArray> hashOf(const QString &name) const;
+    std::optional<FileCheck> checkOf(const QString &name) const;
 };
 
 // The list's lines (CR LF or LF ended).

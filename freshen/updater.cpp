@@ -83,7 +83,7 @@ QString Freshen::Language_Text(int number) const
 
 void Freshen::setStatus(const QString &text) { Q_EMIT status(text); }
 
-Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &localPath, qint64 largest)
+Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &localPath, qint64 largest, QByteArray *sha256)
 {
     HttpDownload d;
     d.setStallLimit(m_stallMs);
@@ -91,6 +91,8 @@ Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &
     connect(&d, &HttpDownload::progress, this, &Freshen::progress);
     switch (d.run(address, localPath)) {
     case HttpDownload::Result::Done:
+        if (sha256)
+            *sha256 = d.sha256();
         return Transfer::Ok;
     case HttpDownload::Result::Stalled:
         return Transfer::Stalled;
@@ -98,6 +100,23 @@ Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &
         setStatus(QStringLiteral("%1: %2").arg(address, d.why()));
         return Transfer::Failed;
     }
+}
+
+Freshen::Transfer Freshen::fetchChecked(const UpdateList &list, const QString &name, const QString &localPath)
+{
+    const std::optional<FileCheck> check = list.checkOf(name);
+    if (!check) {
+        setStatus(QStringLiteral("%1: the list gives no SHA-256 for it").arg(name));
+        return Transfer::Failed;
+    }
+    QByteArray sha256;
+    const Transfer t = Http_Download(m_baseUrl + name, localPath, check->size >= 0 ? check->size : kLargestUnsizedFile, &sha256);
+    if (t == Transfer::Ok && sha256 != check->sha256) {
+        setStatus(QStringLiteral("%1: its SHA-256 is not the list's").arg(name));
+        QFile::remove(localPath);
+        return Transfer::Failed;
+    }
+    return t;
 }
 
 void Freshen::cmdStart_Click()
@@ -175,14 +194,10 @@ void Freshen::New_Version_Step(const UpdateList &list, const Version &installed)
     if (Message_Box(ask) != BoxAnswer::Yes)
         return Finish_Run({});
     const QString local = m_updatePath + QStringLiteral("TevLogSetup") + v.major + u'_' + v.minor + QStringLiteral(".exe");
-    const Transfer t = Http_Download(m_baseUrl + QStringLiteral("setup.exe"), local);
+    const Transfer t = fetchChecked(list, QStringLiteral("setup.exe"), local);
     if (t == Transfer::Stalled)
         return Finish_Run(Language_Text(1009));
-    const std::optional<QByteArray> hash = list.hashOf(QStringLiteral("setup.exe"));
-    if (t != Transfer::Ok || !hash || sha256OfFile(local) != *hash) {
-        if (t == Transfer::Ok)
-            setStatus(QStringLiteral("setup.exe: its SHA-256 is not the list's"));
-        QFile::remove(local);
+    if (t != Transfer::Ok) {
         m_updateAborted = true;
         return Finish_Run({});
     }
@@ -206,17 +221,12 @@ void Freshen::Update_Files_Step(const UpdateList &list, const Version &installed
         if (slot.name.isEmpty())
             continue;
         const QString local = m_updatePath + slot.name;
-        const Transfer t = Http_Download(m_baseUrl + slot.name, local);
+        const Transfer t = fetchChecked(list, slot.name, local);
         if (t == Transfer::Stalled)
             return Finish_Run(Language_Text(1009));
         setStatus(QStringLiteral("File:  %1\rLoad:  %2\rWrite: %3").arg(n).arg(m_baseUrl + slot.name, local));
-        const std::optional<QByteArray> hash = list.hashOf(slot.name);
-        if (t != Transfer::Ok || !hash || sha256OfFile(local) != *hash) {
-            if (t == Transfer::Ok)
-                setStatus(QStringLiteral("%1: its SHA-256 is not the list's").arg(slot.name));
-            QFile::remove(local);
+        if (t != Transfer::Ok)
             m_updateAborted = true;
-        }
     }
     if (m_updateAborted)
         return;

@@ -44,9 +44,15 @@ Q_SIGNALS:
 
 private:
     enum class Transfer { Ok, Failed, Stalled };
-    // largest: the most bytes the answer may announce (-1: any).
-    Transfer Http_Download(const QString &address, const QString &localPath, qint64 largest = -1);
+    // largest: the most bytes the answer may announce (-1: any); sha256:
+    // where the body's SHA-256 goes.
+    Transfer Http_Download(const QString &address, const QString &localPath, qint64 largest = -1, QByteArray *sha256 = nullptr);
     static constexpr qint64 kLargestList = 1 << 20;
+    // A listed file is fetched to Update/ and checked against the list: no
+    // larger than it says (a list from before sizes were given: this cap),
+    // its SHA-256 taken as it arrives. Failed or refused: nothing is left.
+    Transfer fetchChecked(const UpdateList &list, const QString &name, const QString &localPath);
+    static constexpr qint64 kLargestUnsizedFile = 256 << 20;
     // Copies Update/NAME into its folder; the destination, or empty (said in a box).
     QString copyIntoPlace(const QString &folderName, const QString &name);
     // An update whose copy pass was ended in the middle (its journal is in

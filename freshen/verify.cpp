@@ -1,7 +1,5 @@
 #include "freshen/verify.h"
 
-#include <QFile>
-
 #include <sodium.h>
 
 #ifndef FRESHEN_PUBLIC_KEY
@@ -37,32 +35,30 @@ bool signatureHolds(const QByteArray &message, const QByteArray &signature, cons
         == 0;
 }
 
-QByteArray sha256(const QByteArray &bytes)
+struct Sha256::State {
+    crypto_hash_sha256_state state;
+    bool ok;
+};
+
+Sha256::Sha256() : m_state(std::make_unique<State>())
 {
-    QByteArray out(crypto_hash_sha256_BYTES, '\0');
-    if (!ready())
-        return {};
-    crypto_hash_sha256(reinterpret_cast<unsigned char *>(out.data()), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                       std::size_t(bytes.size()));
-    return out;
+    m_state->ok = ready() && crypto_hash_sha256_init(&m_state->state) == 0;
 }
 
-QByteArray sha256OfFile(const QString &path)
+Sha256::~Sha256() = default;
+
+void Sha256::add(const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    crypto_hash_sha256_state state;
-    if (!ready() || crypto_hash_sha256_init(&state) != 0)
-        return {};
-    while (!f.atEnd()) {
-        const QByteArray chunk = f.read(1 << 16);
-        if (chunk.isEmpty() && f.error() != QFileDevice::NoError)
-            return {};
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(chunk.constData()), std::size_t(chunk.size()));
-    }
+    if (m_state->ok)
+        crypto_hash_sha256_update(&m_state->state, reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
+}
+
+QByteArray Sha256::result()
+{
     QByteArray out(crypto_hash_sha256_BYTES, '\0');
-    crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char *>(out.data()));
+    if (!m_state->ok || crypto_hash_sha256_final(&m_state->state, reinterpret_cast<unsigned char *>(out.data())) != 0)
+        return {};
+    m_state->ok = false;
     return out;
 }
 

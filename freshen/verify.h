@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace tev::freshen {
 
 inline constexpr int kPublicKeyBytes = 32;
@@ -14,8 +16,20 @@ inline constexpr int kSignatureBytes = 64;
 // one TEVLOG_UPDATE_KEY gives in hex (a test server's).
 QByteArray publicKey();
 bool signatureHolds(const QByteArray &message, const QByteArray &signature, const QByteArray &key);
-QByteArray sha256(const QByteArray &bytes);
-// A file's SHA-256; empty when it cannot be read.
-QByteArray sha256OfFile(const QString &path);
+// SHA-256 over bytes as they arrive: a download is checked without reading
+// it back.
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+    void add(const QByteArray &bytes);
+    QByteArray result();   // empty when the library could not start
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace tev::freshen

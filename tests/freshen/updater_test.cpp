@@ -25,7 +25,8 @@ TEST(UpdateList, ReadAsThePublisherWroteIt)
     QByteArray text = "major=2\r\nminor=5 \r\nupdatenumber=04\r\nmajor=3\r\nText=Have fun\r\nText=   \r\n"
                       "copy=Language,  german.lan  \r\ncopy=MAIN,tool.dat\r\ncopy=Bogus,x.dat\r\ncopy=Log,   \r\n"
                       "copy=Contest,../../etc/passwd\r\ncopy=MAIN,/etc/passwd\r\ncopy=Wav,a\\b.wav\r\n"
-                      "sha256=tool.dat," + QByteArray(64, 'a') + "\r\nsha256=short,abcd\r\nsomething else\r\n";
+                      "sha256=tool.dat," + QByteArray(64, 'a') + "\r\nsha256=short,abcd\r\nsomething else\r\n"
+                      "sha256=a,b.dat," + QByteArray(64, 'b') + ",1234\r\nsha256=neg.dat," + QByteArray(64, 'c') + ",-1\r\n";
     const UpdateList list = parseUpdateList(text);
     EXPECT_EQ(list.offered, (Version{"3", "5 ", "04"}));   // exact text: a later line wins, blanks count
     EXPECT_EQ(list.closingText, u"Have fun\r");
@@ -36,8 +37,13 @@ TEST(UpdateList, ReadAsThePublisherWroteIt)
     EXPECT_TRUE(list.slots[2].name.isEmpty());   // no such keyword
     EXPECT_TRUE(list.slots[3].name.isEmpty());   // no name
     EXPECT_EQ(list.refusedNames, (QStringList{"../../etc/passwd", "/etc/passwd", "a\\b.wav"}));
-    EXPECT_EQ(list.hashOf(QStringLiteral("tool.dat")), QByteArray::fromHex(QByteArray(64, 'a')));
-    EXPECT_FALSE(list.hashOf(QStringLiteral("short")));
+    ASSERT_TRUE(list.checkOf(QStringLiteral("tool.dat")));
+    EXPECT_EQ(list.checkOf(QStringLiteral("tool.dat"))->sha256, QByteArray::fromHex(QByteArray(64, 'a')));
+    EXPECT_EQ(list.checkOf(QStringLiteral("tool.dat"))->size, -1);   // a list from before sizes
+    ASSERT_TRUE(list.checkOf(QStringLiteral("a,b.dat")));            // a comma in the name
+    EXPECT_EQ(list.checkOf(QStringLiteral("a,b.dat"))->size, 1234);
+    EXPECT_FALSE(list.checkOf(QStringLiteral("short")));
+    EXPECT_FALSE(list.checkOf(QStringLiteral("neg.dat")));
 
     QByteArray many;
     for (int i = 0; i < 52; ++i)
@@ -190,6 +196,10 @@ TEST_F(UpdateServer, HostileListsAndTransportFaultsChangeNothing)
         {"oversized headers", good, false, "tool.dat bigheaders", failed},
         {"a gzip answer", good, false, "tool.dat gzip", failed},
         {"two different Content-Lengths", good, false, "tool.dat twolengths", failed},
+        {"a file larger than the list says", "major=2\r\nminor=5\r\nupdatenumber=4\r\ncopy=MAIN,tool.dat\r\n"
+                                                  + hashLine(QStringLiteral("tool.dat")).replace(",13\r\n", ",12\r\n"), false, "", failed},
+        {"3 GiB announced for a list without sizes", "major=2\r\nminor=5\r\nupdatenumber=4\r\ncopy=MAIN,tool.dat\r\n"
+                                                  + hashLine(QStringLiteral("tool.dat")).replace(",13\r\n", "\r\n"), false, "tool.dat huge", failed},
         {"an older list, rightly signed", "major=2\r\nminor=5\r\nupdatenumber=2\r\ncopy=MAIN,tool.dat\r\n"
                                                + hashLine(QStringLiteral("tool.dat")), false, "", failed},
         {"a stall", good, false, "tool.dat stall", stalled},
@@ -218,6 +228,31 @@ TEST_F(UpdateServer, HostileListsAndTransportFaultsChangeNothing)
     publish(good);
     runFreshen();
     EXPECT_EQ(fileBytes(station.file(QStringLiteral("tool.dat"))), "the real tool");
+    EXPECT_EQ(updateNumber(), u"4");
+}
+
+// The update folder on a disk too small for the file: refused, nothing of it
+// copied, the update number unchanged; with room again the update goes in.
+TEST_F(UpdateServer, AFullDiskLeavesNoHalfFile)
+{
+    const QString update = station.file(QStringLiteral("Update"));
+    ASSERT_TRUE(QDir().mkpath(update));
+    QByteArray tool(300000, 'x');
+    for (int i = 0; i < tool.size(); i += 7)
+        tool[i] = char('a' + i % 26);
+    put(QStringLiteral("tool.dat"), tool);
+    publish("major=2\r\nminor=5\r\nupdatenumber=4\r\ncopy=MAIN,tool.dat\r\n" + hashLine(QStringLiteral("tool.dat")));
+    {
+        SmallDisk disk(update, "256k");
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why().toStdString();
+        EXPECT_EQ(runFreshen(), QStringList{"TEVLOG Update: File transmission failed! | No update processed!"});
+        EXPECT_FALSE(QFile::exists(station.file(QStringLiteral("tool.dat"))));
+        EXPECT_EQ(updateNumber(), u"3");
+        EXPECT_TRUE(updateFolder().isEmpty());
+    }
+    runFreshen();
+    EXPECT_EQ(fileBytes(station.file(QStringLiteral("tool.dat"))), tool);
     EXPECT_EQ(updateNumber(), u"4");
 }
 

@@ -5,12 +5,13 @@
 //       standard input: "fault NAME MODE" with MODE one of none, 404 (an error
 //       page with its length), nolength, truncate, stall, bigheaders, gzip,
 //       twolengths (a false Content-Length, one byte more, before the true one),
-//       trickle (the answer a byte every 500 ms).
+//       trickle (the answer a byte every 500 ms), huge (3 GiB announced, the
+//       file's bytes sent, the connection left open).
 //       Reports "port N", "GET /files/NAME".
 //   updatesim keygen SECRET-FILE            a new Ed25519 key pair: the secret key
 //                                           (owner only) into the file, the public key printed
 //   updatesim sign SECRET-FILE FILE         FILE.sig, the detached signature of FILE
-//   updatesim hash FILE...                  "sha256=NAME,HEX" lines for the update list
+//   updatesim hash FILE...                  "sha256=NAME,HEX,SIZE" lines for the update list
 #include "tools/common/cli.h"
 #include "tools/common/stdinlines.h"
 
@@ -73,7 +74,9 @@ int hash(const QStringList &files)
         const QByteArray bytes = readAll(file);
         unsigned char h[crypto_hash_sha256_BYTES];
         crypto_hash_sha256(h, reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
-        say(QStringLiteral("sha256=%1,%2").arg(QFileInfo(file).fileName(), QString::fromLatin1(QByteArray(reinterpret_cast<char *>(h), sizeof h).toHex())));
+        say(QStringLiteral("sha256=%1,%2,%3")
+                .arg(QFileInfo(file).fileName(), QString::fromLatin1(QByteArray(reinterpret_cast<char *>(h), sizeof h).toHex()))
+                .arg(bytes.size()));
     }
     return 0;
 }
@@ -122,7 +125,9 @@ private:
         QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n";
         if (fault == u"twolengths")
             head += "Content-Length: " + QByteArray::number(body.size() + 1) + "\r\n";
-        if (fault != u"nolength")
+        if (fault == u"huge")
+            head += "Content-Length: 3221225472\r\n";
+        else if (fault != u"nolength")
             head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         if (fault == u"gzip")
             head += "Content-Encoding: gzip\r\n";
@@ -130,6 +135,10 @@ private:
             for (int i = 0; i < 2000; ++i)
                 head += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(40, 'x') + "\r\n";
         head += "\r\n";
+        if (fault == u"huge") {
+            s->write(head + body);
+            return;
+        }
         if (fault == u"stall") {
             s->write(head + body.left(body.size() / 2));   // and then nothing, the connection open
             return;
