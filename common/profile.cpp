@@ -887,7 +887,12 @@ void Profile::followEventLoop(bool on)
         // is seen in it. What was written reaches the disk before the loop waits.
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
                          Qt::DirectConnection);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &Profile::endPass,
+        // The dispatcher says "awake" before its wait, and the timers and
+        // sockets that end the wait run after it in the same call: the pass
+        // is renewed at the wait as well, or a timer would see what the
+        // pass before the wait saw (a host polling every 20 ms would see
+        // new keys only every other tick).
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &Profile::newPass,
                          Qt::DirectConnection);
         if (auto *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, &Profile::flush, Qt::DirectConnection);

@@ -7,6 +7,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +243,25 @@ TEST(ProfileCache, OtherWritersAreSeenAtTheNextPass)
     putBytes(dir.filePath(QStringLiteral("LATER.ini")), "[S]\r\nK=there\r\n");
     testing_support::waitUntil([] { return false; }, 30);
     EXPECT_EQ(Profile::readPath(later, u"S", u"K", u"none"), u"there");
+
+    // A timer that ends a wait of the loop sees what was written during the
+    // wait, though our own write went out just before the wait in the same
+    // turn of the loop (a host polling on a timer must see every new
+    // version at its next tick, not every other one).
+    QString atTick;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] { Profile::writePath(path, u"S", u"OURS", u"1"); });
+    QTimer::singleShot(80, [&] {
+        atTick = Profile::readPath(path, u"S", u"K", u"");
+        loop.quit();
+    });
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        putBytes(path, "[S]\r\nK=during the wait\r\n");
+    });
+    loop.exec();
+    other.join();
+    EXPECT_EQ(atTick, u"during the wait");
     Profile::followEventLoop(false);
 }
 
