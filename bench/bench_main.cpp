@@ -91,7 +91,8 @@ public:
             } else if (name == "RigctldGetFrequency") {
                 goal = "a rigctld client's f on loopback, from the last poll: <= 100 us";
             } else if (name == "SkyrelayResync30k") {
-                std::snprintf(note, sizeof note, "30,000 QSOs to a new slave on loopback in %.1f s; goal <= 30 s", counter("seconds"));
+                std::snprintf(note, sizeof note, "30,000 QSOs to a new slave, real processes, in %.1f s = %.2f x the %.0f s the host's slots allow; goal <= 1.25",
+                              counter("seconds"), counter("of_bound"), counter("bound_s"));
                 goal = note;
             } else if (name == "SkyrelayQsoLatency") {
                 std::snprintf(note, sizeof note, "slave's log to every other QSOIN, worst %.1f ms; goal <= 50 ms", counter("worst_ms"));

@@ -1,8 +1,9 @@
 // skyrelay. Framing and authentication of the link: a QSO message sealed,
 // framed, read back in pieces and opened, as fast as they go (goal: 10,000
-// messages a second and more). A 30,000-QSO log brought to a new slave
-// (goal: 30 s). One QSO from a slave's host to the QSOIN keys of every
-// other station (goal: 50 ms).
+// messages a second and more). A 30,000-QSO log brought to a new slave by
+// real processes (goal: 1.25 x the bound the host's slots and poll set).
+// One QSO from a slave's host to the QSOIN keys of every other station
+// (goal: 50 ms).
 #include "bench/spin.h"
 #include "common/folders.h"
 #include "common/profile.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -68,40 +71,100 @@ struct BenchStation {
     bool online() const { return relay->stationOnline(relay->settings().station); }
 };
 
-// A slave with an empty log joins a master whose log holds 30,000 QSOs;
-// the row is the time until the slave's host has them all.
+// A slave with an empty log joins a master whose log holds 30,000 QSOs,
+// as a station runs it: skyrelay and the host stand-in (skyhost) as
+// processes of their own, two per station. The row is the time until the
+// slave's host has them all. What sets the pace is the host: 10 QSOIN
+// slots taken at its poll (20 ms for skyhost), so the bound is
+// 30,000 / 10 x 20 ms = 60 s; the goal is at most 1.25 x that.
+struct ProcessStation {
+    QTemporaryDir dir;
+    std::unique_ptr<QProcess> host, relay;
+    qsizetype received = 0;
+    QByteArray pending;
+
+    ProcessStation(int n, int qsos)
+    {
+        tev::ProgramFolders folders(dir.path());
+        tev::Profile profile(folders);
+        QDir().mkpath(folders.TempPath);
+        profile.write(u"NETWORK", u"INETSTATIONNUMBER", QString::number(n));
+        profile.write(u"NETWORK", u"IP-MASTER", u"127.0.0.1");
+        profile.write(u"GENERAL", u"CALL", QStringLiteral("DL%1TEV").arg(n));
+        skyhost::HostSide side(profile, folders, n);
+        side.openLog();
+        tev::Profile::flush();
+        QFile log(side.logPath());
+        log.open(QIODevice::Append);
+        QByteArray lines;
+        for (int i = 0; i < qsos; ++i)
+            lines += skyhost::qsoLine(10000 + i % 90000, QStringLiteral("CALL%1").arg(i), i % 2 == 0 ? 1 : 3).toLatin1() + "\r\n";
+        log.write(lines);
+        host = start(QStringLiteral("skyhost"), {QStringLiteral("--folder"), dir.path(), QStringLiteral("--station"), QString::number(n)});
+        host->waitForReadyRead(10000);
+    }
+    static std::unique_ptr<QProcess> start(const QString &program, const QStringList &args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationDirPath() + u'/' + program, args);
+        p->waitForStarted();
+        return p;
+    }
+    void startRelay(const QString &keyFile, const char *baseOption, int base)
+    {
+        relay = start(QStringLiteral("skyrelay"), {QStringLiteral("--folder"), dir.path(), QStringLiteral("--key"), keyFile,
+                                                    QLatin1String(baseOption), QString::number(base)});
+    }
+    // The host's "received" reports so far.
+    qsizetype countReceived()
+    {
+        pending += host->readAllStandardOutput();
+        const qsizetype cut = pending.lastIndexOf('\n') + 1;
+        received += QByteArrayView(pending).first(cut).count("received ");
+        pending.remove(0, cut);
+        return received;
+    }
+    ~ProcessStation()
+    {
+        for (QProcess *p : {relay.get(), host.get()})
+            if (p) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+            }
+    }
+};
+
 void SkyrelayResync30k(benchmark::State &state)
 {
     using namespace tev::skyrelay;
     constexpr int kQsos = 30000;
+    constexpr double kBoundSeconds = kQsos / double(kSlots) * 0.020;
     double seconds = 0;
     for (auto _ : state) {
-        const QByteArray key = newNetworkKey();
+        QTemporaryDir keys;
+        const QString keyFile = keys.filePath(QStringLiteral("skyrelay.key"));
+        writeNetworkKey(keyFile, newNetworkKey());
         const int base = skyhost::freePortBase(3);
-        BenchStation master(1, base, key), slave(2, base, key);
-        {
-            QFile log(master.host.logPath());
-            log.open(QIODevice::Append);
-            QByteArray lines;
-            for (int i = 0; i < kQsos; ++i)
-                lines += skyhost::qsoLine(10000 + i % 90000, QStringLiteral("CALL%1").arg(i), i % 2 == 0 ? 1 : 3).toLatin1() + "\r\n";
-            log.write(lines);
-        }
-        master.relay->start();
+        ProcessStation master(1, kQsos), slave(2, 0);
+        master.startRelay(keyFile, "--listen-base", base);
+        QThread::msleep(300);   // the master listening
         QElapsedTimer clock;
         clock.start();
-        slave.relay->start();
-        const bool done = spin([&] {
-            slave.host.pump();
-            return slave.host.received().size() >= kQsos;
-        }, 120000);
+        slave.startRelay(keyFile, "--connect-base", base);
+        // Waiting on the pipe, not spinning: the four processes have the cores.
+        while (slave.countReceived() < kQsos && clock.elapsed() < 300000)
+            slave.host->waitForReadyRead(200);
+        const bool done = slave.received >= kQsos;
         seconds = clock.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
         if (!done)
             state.SkipWithError("the resync did not end");
     }
     state.counters["seconds"] = seconds;
-    tev::Profile::flush();   // before the folders go
+    state.counters["bound_s"] = kBoundSeconds;
+    state.counters["of_bound"] = seconds / kBoundSeconds;   // goal: at most 1.25
 }
 
 // One QSO logged at slave 2 until it waits in QSOIN at the master and at slave 3.
