@@ -80,8 +80,11 @@ protected:
             st[std::size_t(n - 1)]->startRelay({QStringLiteral("--key"), keyFile, QStringLiteral("--connect-base"), QString::number(simBase)});
     }
     Station &s(int n) { return *st[std::size_t(n - 1)]; }
-    // Every host has exactly what the others logged: the expected calls per station.
-    void expectEveryoneHas(const std::array<QStringList, 3> &logged, int ms)
+    // Every host has exactly what the others logged: the expected calls per
+    // station; inOrder: each station's own in the order it logged them (not
+    // when a synchronisation's backlog meets live QSOs, or a host's read
+    // meets the relay filling the first free slot).
+    void expectEveryoneHas(const std::array<QStringList, 3> &logged, int ms, bool inOrder = true)
     {
         auto expected = [&](int n) {
             QStringList all;
@@ -101,7 +104,7 @@ protected:
             QStringList got = s(n).received();
             QStringList want = expected(n);
             // Each station's own QSOs arrive in the order it logged them.
-            for (int o = 1; o <= 3; ++o) {
+            for (int o = 1; o <= 3 && inOrder; ++o) {
                 if (o == n)
                     continue;
                 QStringList fromO;
@@ -185,6 +188,50 @@ TEST_F(SkyProcesses, AKilledSlaveAKilledMasterAFrozenAndALossyLinkLoseNothingAnd
     EXPECT_TRUE(s(1).relay->waitForExit(6000));
     EXPECT_EQ(s(1).relay->exitCode(), 0);
     EXPECT_FALSE(s(1).folder.read(QStringLiteral("LASTSETUP"), QStringLiteral("NETWORK.TOP")).isEmpty());
+}
+
+// A synchronisation through a network worse than any TCP: pieces cut in the
+// middle of a message, passed twice, or out of order. Each fault strikes
+// once station 2, catching up on a backlog, has live QSOs of the others
+// among it (what a cut then leaves is a gap before them); the stations
+// keep logging. Once it passes, every host has every other station's QSOs
+// exactly once (the backlog and the live QSOs mixed).
+TEST_F(SkyProcesses, CutsDuplicatesAndReorderedPiecesDuringASynchronisationLoseAndDoubleNothing)
+{
+    std::array<QStringList, 3> logged;
+    auto log = [&](int n, const QString &call) {
+        s(n).log(call);
+        logged[std::size_t(n - 1)] << call;
+    };
+    sim->send("chunk 600\njoin 0\n");
+    constexpr int kBacklog = 600;
+    for (const char *fault : {"cut 1", "dup 0.1", "swap 0.2"}) {
+        SCOPED_TRACE(fault);
+        const QChar round = QLatin1Char(fault[0]);
+        const qsizetype connections = sim->output().count(u"connection ");
+        // Station 2 away while the master logs a backlog.
+        s(2).relay.reset();
+        for (int i = 0; i < kBacklog; ++i)
+            log(1, QStringLiteral("M%1%2").arg(round).arg(i));
+        startRelay(2);
+        // Live QSOs from station 3 until station 2 has one of them amid the backlog.
+        int tick = 0, live = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            if (tick++ % 10 == 0)   // one every 100 ms
+                log(3, QStringLiteral("L%1%2").arg(round).arg(live++));
+            const QStringList got = s(2).received();
+            return got.filter(QStringLiteral("L%1").arg(round)).size() > 0;
+        }, 30000));
+        ASSERT_LT(s(2).received().filter(QStringLiteral("M%1").arg(round)).size(), kBacklog) << "the backlog was whole before the fault";
+        sim->send(QByteArray(fault) + "\n");
+        QTest::qWait(300);
+        sim->send(QByteArray(fault).split(' ')[0] + " 0\n");
+        for (int i = 0; i < 5; ++i)
+            log(i % 2 ? 1 : 3, QStringLiteral("A%1%2").arg(round).arg(i));
+        expectEveryoneHas(logged, 90000, false);
+        // Station 2's start is one connection; the fault made more.
+        EXPECT_GE(sim->output().count(u"connection ") - connections, 2) << "the fault broke no link";
+    }
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 // would: in pieces of CHUNK bytes (1: one byte a write), held back JOIN ms
 // so that several messages arrive in one read, DELAY ms late, with a share
 // LOSS of pieces held back 200 ms more (a lost segment's resend; order
-// stays), frozen (nothing passes, nothing closes) or reset.
+// stays), frozen (nothing passes, nothing closes) or reset. Worse than any
+// TCP: a share CUT of pieces ends the connection after half the piece (in
+// the middle of a message), a share DUP is passed twice, a share SWAP
+// changes places with the piece after it.
 //
 //   netsim --listen BASE --to-base BASE [--to-host H] [--stations 2-12]
 //          [--chunk N] [--join MS] [--delay MS] [--loss P]
 // Standard input: "freeze", "thaw", "reset", "chunk N", "join MS",
-// "delay MS", "loss P". Reports: "netsim ready", "connection N", "reset N".
+// "delay MS", "loss P", "cut P", "dup P", "swap P". Reports: "netsim
+// ready", "connection N", "reset N", "cut N".
 #include "tools/common/cli.h"
 #include "tools/common/stdinlines.h"
 
@@ -23,12 +27,13 @@
 
 #include <deque>
 #include <list>
+#include <utility>
 
 namespace {
 
 struct Knobs {
     int chunk = 0, join = 0, delay = 0;
-    double loss = 0;
+    double loss = 0, cut = 0, dup = 0, swap = 0;
     bool frozen = false;
 };
 
@@ -42,6 +47,8 @@ struct Pipe {
     QPointer<QTcpSocket> to;
     std::deque<Piece> pieces;
     qint64 lastDue = 0;
+    QByteArray held;   // a piece that goes after the next one (or alone, 50 ms later)
+    qint64 heldAt = 0;
 };
 
 struct Pair {
@@ -97,6 +104,12 @@ public:
             m_k.delay = w.value(1).toInt();
         else if (c == u"loss")
             m_k.loss = w.value(1).toDouble();
+        else if (c == u"cut")
+            m_k.cut = w.value(1).toDouble();
+        else if (c == u"dup")
+            m_k.dup = w.value(1).toDouble();
+        else if (c == u"swap")
+            m_k.swap = w.value(1).toDouble();
         say(QStringLiteral("ok ") + line.trimmed());
     }
 
@@ -143,8 +156,12 @@ private:
         const qint64 now = m_clock.elapsed();
         for (Pair &p : m_pairs)
             for (Pipe *pipe : {&p.ab, &p.ba}) {
-                if (!pipe->to || pipe->to->state() != QAbstractSocket::ConnectedState)
+                if (!p.a || !pipe->to || pipe->to->state() != QAbstractSocket::ConnectedState)
                     continue;
+                if (!pipe->held.isEmpty() && now - pipe->heldAt > 50) {
+                    pipe->to->write(std::exchange(pipe->held, {}));
+                    pipe->to->flush();
+                }
                 if (pipe->pieces.empty() || pipe->pieces.front().due + m_k.join > now)
                     continue;
                 QByteArray out;
@@ -157,10 +174,27 @@ private:
                     pipe->pieces.push_front({now - m_k.join, out.mid(m_k.chunk)});
                     out.truncate(m_k.chunk);
                 }
+                if (chance(m_k.cut)) {
+                    pipe->to->write(out.left(std::max<qsizetype>(out.size() / 2, 1)));
+                    pipe->to->flush();
+                    say(QStringLiteral("cut %1").arg(p.station));
+                    close(p);
+                    break;
+                }
+                if (chance(m_k.swap) && pipe->held.isEmpty()) {
+                    pipe->held = out;
+                    pipe->heldAt = now;
+                    continue;
+                }
+                out += std::exchange(pipe->held, {});
+                if (chance(m_k.dup))
+                    out += out;
                 pipe->to->write(out);
                 pipe->to->flush();
             }
     }
+
+    static bool chance(double p) { return p > 0 && QRandomGenerator::global()->generateDouble() < p; }
 
     Knobs m_k;
     QElapsedTimer m_clock;
