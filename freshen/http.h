@@ -8,14 +8,14 @@
 // only when whole; a failed transfer leaves no file. No bytes for the stall
 // limit, a transfer slower on average than kMinimumRate, or a socket error,
 // end the transfer at once. The body's SHA-256 is taken as it arrives.
-// Collaborations: QTcpSocket.
+// Collaborations: QTcpSocket, Sha256.
+#include "freshen/verify.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
-
-#include "freshen/verify.h"
 
 #include <memory>
 

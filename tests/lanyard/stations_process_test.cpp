@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 
 using namespace tev;
@@ -131,4 +135,75 @@ TEST(StationNetworkProcesses, SigtermTakesTheClosePath)
     ASSERT_TRUE(s1.lanyard->waitForExit(5000));
     EXPECT_EQ(s1.lanyard->exitCode(), 0);
     EXPECT_FALSE(Profile::readPath(s1.folder.file(QStringLiteral("TEVLOG.INI")), u"LASTSETUP", u"NETWORK.TOP", u"").isEmpty());
+}
+
+// Files flowing from stations 2 and 3 while lanyards are stopped by SIGTERM
+// at random moments (the master too) and started again; each station's
+// host takes what arrives. Every file reaches every other station exactly once.
+TEST(StationNetworkProcesses, SigtermsAtRandomMomentsLoseAndDoubleNoFile)
+{
+    NetworkStation s1(1, {}), s2(2, {}), s3(3, {});
+    for (NetworkStation *s : {&s2, &s3})
+        s->folder.profile().write(u"NETWORK", u"MASTER-PATH", s1.folder.path());
+    Profile::flush();
+    std::array<NetworkStation *, 3> st{&s1, &s2, &s3};
+    for (NetworkStation *s : st)
+        s->start();
+    for (NetworkStation *s : st)
+        ASSERT_TRUE(waitUntil([s] { return fileBytes(s->station.folders.NetworkPath + QStringLiteral("online.net")).startsWith("111"); }, 20000));
+
+    std::array<QMap<QString, int>, 3> arrived;   // per station: file name, times taken
+    auto take = [&] {
+        for (int n = 1; n <= 3; ++n) {
+            QDir box(st[std::size_t(n - 1)]->box(n));
+            for (const QString &f : box.entryList({QStringLiteral("*.out")}, QDir::Files))
+                if (QFile::remove(box.filePath(f)))
+                    ++arrived[std::size_t(n - 1)][f];
+        }
+    };
+    constexpr int kFiles = 120;
+    int sent = 0;
+    QTimer sending;
+    QObject::connect(&sending, &QTimer::timeout, [&] {
+        if (sent >= kFiles)
+            return;
+        for (int n : {2, 3})
+            putBytes(st[std::size_t(n - 1)]->box(n) + QStringLiteral("Q%1_%2.in").arg(n).arg(sent), "a QSO line\r\n");
+        ++sent;
+    });
+    sending.start(100);
+    const int victims[] = {2, 1, 3, 2, 3, 1, 2, 3};
+    for (int n : victims) {
+        waitUntil([&] { take(); return false; }, 400 + QRandomGenerator::global()->bounded(1200));
+        ProgramRun &run = *st[std::size_t(n - 1)]->lanyard;
+        ::kill(pid_t(run.pid()), SIGTERM);
+        ASSERT_TRUE(run.waitForExit(10000)) << "station " << n;
+        st[std::size_t(n - 1)]->start();
+    }
+    ASSERT_TRUE(waitUntil([&] { take(); return sent >= kFiles; }, 30000));
+    auto whole = [&] {
+        for (int n = 1; n <= 3; ++n)
+            if (arrived[std::size_t(n - 1)].size() < (n == 1 ? 2 : 1) * kFiles)
+                return false;
+        return true;
+    };
+    const bool all = waitUntil([&] { take(); return whole(); }, 60000);
+    waitUntil([&] { take(); return false; }, 3000);   // a second delivery would show now
+    for (int n = 1; n <= 3; ++n) {
+        QStringList missing, twice;
+        for (int from : {2, 3}) {
+            if (from == n)
+                continue;
+            for (int i = 0; i < kFiles; ++i) {
+                const QString name = QStringLiteral("Q%1_%2.out").arg(from).arg(i);
+                const int times = arrived[std::size_t(n - 1)].value(name);
+                if (times == 0)
+                    missing << name;
+                else if (times > 1)
+                    twice << name;
+            }
+        }
+        EXPECT_TRUE(missing.isEmpty()) << "station " << n << " lacks " << missing.join(u' ').toStdString() << (all ? "" : " (in time)");
+        EXPECT_TRUE(twice.isEmpty()) << "station " << n << " twice: " << twice.join(u' ').toStdString();
+    }
 }

@@ -7,7 +7,9 @@
 #include "tests/harness/harness.h"
 #include "tools/skyhost/hostside.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -232,6 +234,36 @@ TEST_F(SkyProcesses, CutsDuplicatesAndReorderedPiecesDuringASynchronisationLoseA
         // Station 2's start is one connection; the fault made more.
         EXPECT_GE(sim->output().count(u"connection ") - connections, 2) << "the fault broke no link";
     }
+}
+
+// Stations stopped by SIGTERM at random moments (the master too) while
+// every host logs: each goes through its close path and is started again;
+// at the end every host has every other station's QSOs exactly once.
+TEST_F(SkyProcesses, SigtermsAtRandomMomentsLoseAndDoubleNothing)
+{
+    std::array<QStringList, 3> logged;
+    QTimer logging;
+    int made = 0;
+    QObject::connect(&logging, &QTimer::timeout, [&] {
+        const int n = 1 + made % 3;
+        const QString call = QStringLiteral("G%1S%2").arg(made++).arg(n);
+        s(n).log(call);
+        logged[std::size_t(n - 1)] << call;
+    });
+    sim->send("chunk 0\njoin 0\n");
+    logging.start(40);
+    const int victims[] = {2, 3, 2, 1, 3, 2, 3, 1, 2, 3};
+    for (int n : victims) {
+        QTest::qWait(500 + QRandomGenerator::global()->bounded(1500));
+        ::kill(pid_t(s(n).relay->pid()), SIGTERM);
+        ASSERT_TRUE(s(n).relay->waitForExit(6000)) << "station " << n;
+        EXPECT_EQ(s(n).relay->exitCode(), 0) << "station " << n;
+        QTest::qWait(QRandomGenerator::global()->bounded(500));
+        startRelay(n);
+    }
+    QTest::qWait(1000);
+    logging.stop();
+    expectEveryoneHas(logged, 120000, false);
 }
 
 } // namespace
