@@ -23,7 +23,12 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     virtual QByteArray readAll() = 0;
     // Waits (up to a moment) until what was written has left, then closes.
+    // A port whose device went away (unplugged) closes itself: isOpen()
+    // turns false and it may be opened again.
     virtual void close() = 0;
+    // Closes a port whose device is no longer at its place (unplugged, or
+    // another device there now); true when it did.
+    virtual bool closeIfGone() { return false; }
 };
 
 // The port through Qt SerialPort.

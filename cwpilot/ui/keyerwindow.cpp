@@ -4,6 +4,7 @@
 #include "common/folders.h"
 #include "common/keys/cwptt.h"
 #include "common/keys/setup.h"
+#include "common/logging.h"
 #include "common/platform/host.h"
 #include "common/platform/ports.h"
 #include "common/profile.h"
@@ -143,26 +144,58 @@ bool KeyerWindow::start()
     return goOn;
 }
 
+PortSettings KeyerWindow::lineSettings() const
+{
+    PortSettings s;
+    s.port = m_keyingPort;
+    s.baud = m_mode == Mode::SerialLines ? 9600 : 1200;
+    s.stopBits = m_mode == Mode::SerialLines ? 1 : 2;
+    return s;
+}
+
 bool KeyerWindow::openLines()
 {
     m_serial = m_parts.serialLine();
-    PortSettings s;
-    s.port = m_keyingPort;
+    if (!m_serial->open(m_profile, lineSettings()))
+        return false;
     if (m_mode == Mode::SerialLines) {
-        s.baud = 9600;
-        s.stopBits = 1;
-        if (!m_serial->open(m_profile, s))
-            return false;
         // Nothing keyed at start: CW and PTT off right after opening.
         m_serial->setDtr(false);
         m_serial->setRts(false);
         return true;
     }
-    s.baud = 1200;
-    s.stopBits = 2;
-    if (!m_serial->open(m_profile, s))
-        return false;
     return startWinKeyer();
+}
+
+void KeyerWindow::superviseLine()
+{
+    if ((m_mode != Mode::SerialLines && m_mode != Mode::WinKeyer) || !m_serial)
+        return;
+    if (m_serial->isOpen() && !m_serial->closeIfGone())
+        return;
+    if (!std::exchange(m_lineLost, true)) {
+        qCWarning(lcWindows) << "the keyer's port" << m_keyingPort << "is gone: READY 0 until it is back";
+        setReady(false);
+    }
+    {
+        std::lock_guard lock(m_lineMutex);
+        if (!m_serial->open(m_profile, lineSettings()))
+            return;   // tried again at the next tick
+    }
+    m_lineLost = false;
+    qCWarning(lcWindows) << "the keyer's port" << m_keyingPort << "is open again";
+    if (m_mode == Mode::SerialLines) {
+        setDtr(false);
+        setRts(false);
+        setReady(true);
+        return;
+    }
+    // A keyer plugged back starts outside host mode: host open at every tick
+    // until it answers, then our settings and READY "1".
+    m_serial->setDtr(true);
+    m_serial->setRts(false);
+    m_silent = true;
+    m_unanswered.start();
 }
 
 bool KeyerWindow::startWinKeyer()
@@ -339,7 +372,8 @@ void KeyerWindow::Timer1_Timer()
         return;
     }
     if (!platform::hostAlive(m_profile))
-        unload();   // the host is gone
+        return unload();   // the host is gone
+    superviseLine();
 }
 
 void KeyerWindow::WinKeyTimer_Timer()

@@ -83,6 +83,10 @@ Q_SIGNALS:
 
 private:
     bool openLines();
+    PortSettings lineSettings() const;
+    // A keyer port that went away (unplugged) is opened again at each
+    // supervision tick until it is back; READY "0" meanwhile.
+    void superviseLine();
     bool startWinKeyer();
     void sendSettings();
     void keyerSilent();   // one box, READY follows the keyer's next answer
@@ -116,6 +120,7 @@ private:
     int m_pollCounter = 100, m_startCounter = 0, m_potBase = 5;
     QElapsedTimer m_unanswered;   // running while a request to the WinKeyer waits for its answer
     bool m_silent = false;        // the WinKeyer stopped answering: host open is asked again
+    bool m_lineLost = false;      // the keyer's port went away
     ConditionBox m_silentBox;
     QPointer<QWidget> m_setup;
     std::mutex m_lineMutex;

@@ -528,4 +528,39 @@ TEST(KeyerProcess, ACharacterIsKeyedBeforeTheSenderGoesOn)
     EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
 }
 
+// A keyer unplugged and plugged back at the same device (a WinKeyer, and a
+// plain serial port): READY "0" while it is away, without the program
+// spinning on the dead port, and "1" again once it is back; a WinKeyer gets
+// its settings again and keys what the host sends.
+TEST(KeyerProcess, AKeyerPluggedBackIsOpenedAgainWithoutSpinningMeanwhile)
+{
+    for (const char *winKey : {"1", "0"}) {
+        SCOPED_TRACE(winKey);
+        KeyerProcess p(false, winKey);
+        ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+        p.keyer.reset();   // unplugged: the device is gone
+        ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("0"), 5000));
+        auto cpuTicks = [&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(p.cwpilot->pid()));
+            stat.open(QIODevice::ReadOnly);
+            const QList<QByteArray> f = stat.readAll().split(')').value(1).split(' ');
+            return f.value(12).toLongLong() + f.value(13).toLongLong();   // utime, stime
+        };
+        const qint64 before = cpuTicks();
+        QTest::qWait(3000);
+        EXPECT_LT(cpuTicks() - before, 30) << "ticks of CPU in 3 s with the keyer away";   // a tenth of a core
+        EXPECT_TRUE(p.cwpilot->running());
+        // Plugged back at the same place.
+        p.keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"), QStringList{QStringLiteral("--link"), p.station.file(QStringLiteral("wk"))});
+        ASSERT_TRUE(p.keyer->waitForOutput(QStringLiteral("pty "), 5000));
+        ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+        if (*winKey == '0')
+            continue;
+        EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("mode"), 3000));   // our settings again
+        ProgramRun tu(QStringLiteral("hostsim"), {QStringLiteral("cw"), QStringLiteral("DummyForm"), QStringLiteral("2041"), QStringLiteral("tu")});
+        ASSERT_TRUE(tu.waitForExit(5000));
+        EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("keyed U"), 8000)) << p.keyer->output().toStdString();
+    }
+}
+
 } // namespace

@@ -206,7 +206,7 @@ TEST_F(SkyProcesses, CutsDuplicatesAndReorderedPiecesDuringASynchronisationLoseA
         logged[std::size_t(n - 1)] << call;
     };
     sim->send("chunk 600\njoin 0\n");
-    constexpr int kBacklog = 600;
+    constexpr int kBacklog = 1000;
     for (const char *fault : {"cut 1", "dup 0.1", "swap 0.2"}) {
         SCOPED_TRACE(fault);
         const QChar round = QLatin1Char(fault[0]);
@@ -215,7 +215,10 @@ TEST_F(SkyProcesses, CutsDuplicatesAndReorderedPiecesDuringASynchronisationLoseA
         s(2).relay.reset();
         for (int i = 0; i < kBacklog; ++i)
             log(1, QStringLiteral("M%1%2").arg(round).arg(i));
+        const QString last = QStringLiteral("M%1%2").arg(round).arg(kBacklog - 1);
+        ASSERT_TRUE(waitUntil([&] { return s(3).received().contains(last); }, 60000));   // all in the master's log
         startRelay(2);
+        ASSERT_TRUE(waitUntil([&] { return s(2).received().filter(QStringLiteral("M%1").arg(round)).size() >= 50; }, 30000));
         // Live QSOs from station 3 until station 2 has one of them amid the backlog.
         int tick = 0, live = 0;
         ASSERT_TRUE(waitUntil([&] {
