@@ -45,13 +45,23 @@ Message message(QByteArrayView text)
         case '~': m.items.push_back({Item::HalfSpace, {}}); break;
         case '\r':
         case '\n': break;   // a line end some clients add
-        default: m.items.push_back({Item::Character, QChar::fromLatin1(c)}); break;
+        default:
+            m.items.push_back({prosign(QChar::fromLatin1(c)) ? Item::Prosign : Item::Character, QChar::fromLatin1(c)});
+            break;
         }
     }
     return m;
 }
 
 } // namespace
+
+const Prosign *prosign(QChar character)
+{
+    for (const Prosign &p : kProsigns)
+        if (character == QLatin1Char(p.sign))
+            return &p;
+    return nullptr;
+}
 
 Request parse(QByteArrayView datagram)
 {

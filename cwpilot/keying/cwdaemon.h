@@ -4,8 +4,9 @@
 // datagram that starts with ESC (27) is an escaped request, a letter and
 // maybe a value; any other datagram is a message to key. In a message "+"
 // and "-" raise and lower the speed by 2 WPM for what follows, "~" adds half
-// a dot's space, and "^" ends the message and asks for it back as a reply
-// once it has been keyed.
+// a dot's space, "*", "<", ">", "!" and "&" are the prosigns AR, SK, BK, SN
+// and AS, and "^" ends the message and asks for it back as a reply once it
+// has been keyed.
 //
 //   ESC 0      back to the keyer's own settings   ESC 2 n   speed, 4 to 60 WPM
 //   ESC 3 n    sidetone, 0 (off) or 1 to 4000 Hz  ESC 4     abort the message
@@ -31,10 +32,22 @@ inline constexpr qsizetype kMaxDatagram = 256;   // longer datagrams are keyed u
 
 // One piece of a message: a character, a speed change, a half-dot space.
 struct Item {
-    enum Kind { Character, Faster, Slower, HalfSpace } kind;
-    QChar character;
+    enum Kind { Character, Faster, Slower, HalfSpace, Prosign } kind;
+    QChar character;   // a prosign's character too
     bool operator==(const Item &) const = default;
 };
+
+// cwdaemon's prosigns (man cwdaemon): the character in a message, the two
+// letters keyed as one (a WinKeyer's merged letters), and their pattern.
+struct Prosign {
+    char sign;
+    char letters[3];
+    const char16_t *pattern;
+};
+inline constexpr Prosign kProsigns[] = {
+    {'*', "AR", u".-.-.%"}, {'<', "SK", u"...-.-%"}, {'>', "BK", u"-...-.-%"}, {'!', "SN", u"...-.%"}, {'&', "AS", u".-...%"},
+};
+const Prosign *prosign(QChar character);
 
 struct Message {
     std::vector<Item> items;

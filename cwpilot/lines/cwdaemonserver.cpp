@@ -169,6 +169,9 @@ QByteArray CwDaemonServer::winKeyerBytes(const cwd::Message &m) const
             changed = true;
             break;
         case cwd::Item::HalfSpace: out.append('|'); break;   // the keyer's half-dot space
+        case cwd::Item::Prosign:   // the keyer's "merge letters": two letters keyed as one
+            out.append(char(0x1B)).append(cwd::prosign(item.character)->letters, 2);
+            break;
         }
     }
     if (changed)

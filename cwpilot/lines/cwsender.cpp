@@ -137,7 +137,12 @@ void CwSender::idle() { m_clock.lower(); }
 
 bool CwSender::sendCharacter(QChar character, const CwTiming &timing, const Key &key)
 {
-    return run(characterPlan(Morse_Pattern(character), timing), timing, key);
+    return sendPattern(Morse_Pattern(character), timing, key);
+}
+
+bool CwSender::sendPattern(QStringView pattern, const CwTiming &timing, const Key &key)
+{
+    return run(characterPlan(pattern, timing), timing, key);
 }
 
 void CwSender::sendElement(Element element, const CwTiming &timing, const Key &key)

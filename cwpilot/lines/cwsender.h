@@ -66,6 +66,8 @@ public:
     // The character's pattern keyed on key; nothing (and no wait) for a
     // character without code. False when stopped (the key is up then).
     bool sendCharacter(QChar character, const CwTiming &timing, const Key &key);
+    // A pattern of its own (a prosign), as a character's.
+    bool sendPattern(QStringView pattern, const CwTiming &timing, const Key &key);
     // A paddle element: key down for its length, up, then a dot's pause.
     void sendElement(Element element, const CwTiming &timing, const Key &key);
     // Nothing more to key for now: the clock's priority goes back to normal.

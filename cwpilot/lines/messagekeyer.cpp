@@ -89,6 +89,9 @@ bool MessageKeyer::key(Job &job, CwSender &sender, KeyClock &clock)
         case cwdaemon::Item::Faster: t.wpm = std::min(60.0, t.wpm + 2); break;
         case cwdaemon::Item::Slower: t.wpm = std::max(4.0, t.wpm - 2); break;
         case cwdaemon::Item::HalfSpace: going = sender.CW_Wait(t.dot / 2, t.unitMs()); break;
+        case cwdaemon::Item::Prosign:
+            going = sender.sendPattern(QStringView(cwdaemon::prosign(item->character)->pattern), t, m_lines.key);
+            break;
         }
     }
     if (job.ptt)

@@ -187,6 +187,9 @@ TEST(CwDaemon, Requests)
     EXPECT_EQ(m.items.size(), 7u);
     EXPECT_EQ(m.reply, QByteArray("CQ TEST"));
     EXPECT_FALSE(std::get<Message>(parse("CQ")).reply);
+    // The prosigns AR, SK, BK, SN and AS.
+    for (const Item &i : itemsOf("*<>!&"))
+        EXPECT_EQ(i.kind, Item::Prosign) << char(i.character.unicode());
     // Longer than the keyer's buffer: keyed up to it.
     EXPECT_EQ(itemsOf(QByteArray(70000, 'E')).size(), std::size_t(cwdaemon::kMaxDatagram));
 }
@@ -252,6 +255,30 @@ TEST(MessageKeyer, SpeedChangesHalfSpacesAndPttAroundTheMessage)
         EXPECT_NEAR(e[6].at - e[5].at, 2.70 * u20, 1);
         // After the second E: its space, the letter space and half a dot, all at 22 WPM.
         EXPECT_NEAR(e[5].at - e[4].at, (0.95 + 1.5 + 0.95 / 2) * u22, 2);
+    }
+}
+
+// A prosign on plain lines: its letters keyed as one character (AR is
+// .-.-.: five marks, no letter space inside).
+TEST(MessageKeyer, AProsignIsKeyedAsOneCharacter)
+{
+    TestClock clock;
+    Lines lines(clock);
+    std::atomic<int> done{0};
+    MessageKeyer keyer(sharedClock(clock), lines.lines(), [&](quint64, bool) { ++done; });
+    MessageKeyer::Job job;
+    job.items = itemsOf("*");
+    ASSERT_TRUE(keyer.enqueue(job));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }, 5000));
+    const std::vector<Lines::Edge> e = lines.snapshot();
+    ASSERT_EQ(e.size(), 10u);   // five marks
+    const double u20 = kUnitMsAtOneWpm / 20 * 1e6;
+    const double marks[] = {0.95, 2.70, 0.95, 2.70, 0.95};
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(e[2 * k + 1].at - e[2 * k].at, marks[k] * u20, 1) << k;
+        if (k > 0) {
+            EXPECT_NEAR(e[2 * k].at - e[2 * k - 1].at, 0.95 * u20, 1) << k;   // a dot's space, never a letter's
+        }
     }
 }
 
@@ -451,6 +478,11 @@ TEST(CwDaemonServer, AWinKeyerGetsItsOwnBytesAndRepliesWhenItGoesIdle)
     d.send(esc("0"));
     QTest::qWait(100);
     EXPECT_EQ(d.winKeyerBytes, QByteArray("\x0A<settings>"));
+    // Prosigns as the keyer's merged letters.
+    d.winKeyerBytes.clear();
+    d.send("tu*<>!&");
+    QTest::qWait(100);
+    EXPECT_EQ(d.winKeyerBytes, QByteArray("TU\x1B" "AR\x1B" "SK\x1B" "BK\x1B" "SN\x1B" "AS"));
     d.winKeyerBytes.clear();
     d.server->stop();   // PTT held by the client goes off
     EXPECT_EQ(d.winKeyerBytes, QByteArray("\x0A\x18\x00", 3));
