@@ -18,6 +18,7 @@ namespace tev::keying {
 QString Morse_Pattern(QChar character);
 
 inline constexpr double kUnitMsAtOneWpm = 1250.625;
+inline constexpr double kParisUnitMsAtOneWpm = 1200;
 
 // CW_Timing_Load: the host's keys CW-PTT/DOT, DD, PAUSELETTER, PAUSESPACE
 // (hundredths of a unit) and CWSPEED (letters per minute).
@@ -25,8 +26,13 @@ struct CwTiming {
     double dot = 0.95, dash = 2.70, letter = 1.50, space = 3.00;   // units
     double wpm = 20;
     double weight = 0;   // units added to each mark and taken from the space after it
+    double unitAtOneWpm = kUnitMsAtOneWpm;   // ms
     static CwTiming fromKeys(int dot, int dash, int pauseLetter, int pauseSpace, int cwSpeed);
-    double unitMs() const { return kUnitMsAtOneWpm / wpm; }
+    // Standard timing (PARIS, 50 units of 1200 ms / WPM): a dot 1, a dash 3,
+    // 3 between letters and 7 between words, the space after the last mark
+    // counted.
+    static CwTiming paris(double wpm) { return {1.0, 3.0, 2.0, 4.0, wpm, 0, kParisUnitMsAtOneWpm}; }
+    double unitMs() const { return unitAtOneWpm / wpm; }
 };
 
 // One step of a character: the key goes down (or up), then the sender waits.

@@ -64,10 +64,10 @@ void CwDaemonServer::readDatagrams()
 
 keying::CwTiming CwDaemonServer::timing() const
 {
-    keying::CwTiming t = m_keyer.timing();
-    if (m_speed)
-        t.wpm = *m_speed;
-    return cwd::weighted(t, m_weight);
+    // A client's text sounds as cwdaemon keys it, and as a WinKeyer does:
+    // standard timing at the client's speed (the host's until it sets one);
+    // the host's own messages keep the host's DOT, DD and pause keys.
+    return cwd::weighted(keying::CwTiming::paris(m_speed ? *m_speed : m_keyer.timing().wpm), m_weight);
 }
 
 bool CwDaemonServer::busy() const

@@ -98,7 +98,8 @@ struct Lines {
         return edges;
     }
     // Key-down lengths in units at wpm (0.01).
-    std::vector<double> marks(double wpm) const
+    // Each mark's length in units (the host's, or standard ones).
+    std::vector<double> marks(double wpm, double unitAtOneWpm = kUnitMsAtOneWpm) const
     {
         std::vector<double> out;
         std::int64_t down = -1;
@@ -108,7 +109,7 @@ struct Lines {
             if (e.on)
                 down = e.at;
             else if (down >= 0)
-                out.push_back(std::round((e.at - down) / (kUnitMsAtOneWpm / wpm * 1e4)) / 100);
+                out.push_back(std::round((e.at - down) / (unitAtOneWpm / wpm * 1e4)) / 100);
         }
         return out;
     }
@@ -389,8 +390,9 @@ TEST(CwDaemonServer, KeysMessagesAtTheClientsSettingsAndRepliesWhenKeyed)
     d.send(esc("hDONE"));
     d.send("ab^");
     d.settle();
-    // A at 30 WPM with weighting 20: each mark 0.2 of a unit longer.
-    EXPECT_EQ(d.lines.marks(30), (std::vector<double>{1.15, 2.90, 2.90, 1.15, 1.15, 1.15}));
+    // A at 30 WPM, standard timing (a dot 1, a dash 3), with weighting 20:
+    // each mark 0.2 of a unit longer.
+    EXPECT_EQ(d.lines.marks(30, kParisUnitMsAtOneWpm), (std::vector<double>{1.2, 3.2, 3.2, 1.2, 1.2, 1.2}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.client.hasPendingDatagrams(); }, 2000));
     QTest::qWait(50);
     EXPECT_EQ(d.replies(), (QList<QByteArray>{"ab\r\n", "hDONE\r\n"}));
@@ -401,12 +403,27 @@ TEST(CwDaemonServer, KeysMessagesAtTheClientsSettingsAndRepliesWhenKeyed)
         d.send(bad);
     d.send("E");
     d.settle();
-    EXPECT_EQ(d.lines.marks(30), std::vector<double>{1.15});
+    EXPECT_EQ(d.lines.marks(30, kParisUnitMsAtOneWpm), std::vector<double>{1.2});
     d.lines.edges.clear();
     d.send(esc("0"));
     d.send("E");
     d.settle();
-    EXPECT_EQ(d.lines.marks(20), std::vector<double>{0.95});
+    EXPECT_EQ(d.lines.marks(20, kParisUnitMsAtOneWpm), std::vector<double>{1.0});   // the host's speed, standard timing
+
+    // "paris paris" at 30 WPM as cwdaemon keys it: 93 units of 40 ms from the
+    // first mark to the end of the last (50 for the first word and its gap).
+    d.lines.edges.clear();
+    d.send(esc("230"));
+    d.send("paris paris");
+    d.settle();
+    const std::vector<Lines::Edge> paris = d.lines.snapshot();
+    std::int64_t first = -1, last = -1;
+    for (const Lines::Edge &e : paris)
+        if (e.line == 'K') {
+            first = first < 0 ? e.at : first;
+            last = e.at;
+        }
+    EXPECT_NEAR((last - first) / 1e6, 93 * 40.0, 1);
 
     // PTT: held by the client, or around each message while a delay is set.
     d.lines.edges.clear();

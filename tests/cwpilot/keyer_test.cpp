@@ -363,7 +363,8 @@ TEST(KeyerWindow, OtherProgramsKeyThroughItAsThroughCwdaemon)
     send("t");
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.hasPendingDatagrams(); }, 5000));
     EXPECT_EQ(client.receiveDatagram().data(), QByteArray("hSENT\r\n"));
-    EXPECT_EQ(k.marks(QStringLiteral("DTR")), std::vector<double>{2.70});
+    // A client's text in standard timing: a dash of 3 units of 60 ms at 20 WPM (2.88 of the host's).
+    EXPECT_EQ(k.marks(QStringLiteral("DTR")), std::vector<double>{2.88});
     ASSERT_EQ(k.edges.size(), 4u);
     EXPECT_EQ(k.edges.front().line, u"RTS");
     EXPECT_EQ(k.edges.back().line, u"RTS");
