@@ -110,20 +110,19 @@ std::vector<QByteArray> messageBytes(quint32 msg, quint64 w)
 
 ReadBack readBack(QByteArrayView bytes, int potBase)
 {
+    // A read may hold several answers (the pot's from the last tick, then a
+    // status): every byte counts, the last of each kind is the news.
     ReadBack r;
-    if (bytes.isEmpty())
-        return r;
-    const quint8 last = quint8(bytes.back());
-    if (last >= 128 && last <= 191)
-        r.speedLpm = 5 * (potBase + last - 128);
-    const quint8 first = quint8(bytes.front());
-    if (first >= 192)
-        r.busy = (first & 4) != 0;
-    for (char c : bytes)
-        if (quint8(c) >= 192) {
-            r.sawBusy = r.sawBusy || (c & 4);
-            r.idleAtEnd = !(c & 4);
+    for (char c : bytes) {
+        const quint8 b = quint8(c);
+        if (b >= 128 && b <= 191) {
+            r.speedLpm = 5 * (potBase + b - 128);
+        } else if (b >= 192) {
+            r.busy = (b & 4) != 0;
+            r.sawBusy = r.sawBusy || *r.busy;
+            r.idleAtEnd = !*r.busy;
         }
+    }
     return r;
 }
 

@@ -276,6 +276,11 @@ TEST(WinKeyer, HostMessagesAndReadBack)
     EXPECT_EQ(both.busy, true);
     EXPECT_EQ(both.speedLpm, 100);
     EXPECT_FALSE(winkey::readBack(bytes({0xC0, 0xC4}), 5).speedLpm.has_value());
+    // The last tick's pot answer first, then the status: both are read.
+    const winkey::ReadBack late = winkey::readBack(bytes({0x8F, 0xC4}), 5);
+    EXPECT_EQ(late.busy, true);
+    EXPECT_EQ(late.speedLpm, 100);
+    EXPECT_EQ(winkey::readBack(bytes({0xC4, 0xC0}), 5).busy, false);   // the last status holds
 }
 
 TEST(WinKeyer, SetupCheck)
