@@ -30,7 +30,7 @@ namespace tev::keying::cwdaemon {
 inline constexpr int kDefaultPort = 6789;
 inline constexpr qsizetype kMaxDatagram = 256;   // longer datagrams are keyed up to here
 
-// One piece of a message: a character, a speed change, a half-dot space.
+// One piece of a message: a character, a speed change, a half-dot space, a prosign.
 struct Item {
     enum Kind { Character, Faster, Slower, HalfSpace, Prosign } kind;
     QChar character;   // a prosign's character too
