@@ -115,7 +115,12 @@ void CwDaemonServer::handle(const cwd::Request &request, const QHostAddress &fro
                        if (t.seconds > 0)
                            keyMessage({}, from, fromPort, t.seconds);
                    },
-                   [&](const cwd::PttDelay &d) { m_pttDelay = d.ms; },
+                   [&](const cwd::PttDelay &d) {
+                       m_pttDelay = d.ms;
+                       // A WinKeyer keeps its own PTT lead-in, in steps of 10 ms.
+                       if (winKeyer)
+                           winKeyer(bytes({0x04, (d.ms + 9) / 10, m_keyer.pttTail ? m_keyer.pttTail() : 0}));
+                   },
                    [&](const cwd::Reply &r) { m_nextReply = Answer{r.text, from, fromPort}; },
                },
                request);

@@ -34,6 +34,7 @@ public:
         // A WinKeyer instead: bytes for it, and its own settings again.
         std::function<void(const QByteArray &)> winKeyer;
         std::function<void()> restoreWinKeyer;
+        std::function<int()> pttTail;   // the WinKeyer's own PTT tail setting, sent beside a client's lead
     };
 
     explicit CwDaemonServer(Keyer keyer, QObject *parent = nullptr);

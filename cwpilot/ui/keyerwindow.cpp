@@ -467,6 +467,7 @@ void KeyerWindow::updateCwDaemon()
     if (m_mode == Mode::WinKeyer) {
         keyer.winKeyer = [this](const QByteArray &b) { sendToKeyer({b}); };
         keyer.restoreWinKeyer = [this] { sendSettings(); };
+        keyer.pttTail = [this] { return winKeySettings(m_profile, keying::winkey::Settings()).pttTail; };
     } else if (m_mode == Mode::Parallel) {
         keyer.lines = {[this](bool down) { setPin(17, down); }, [this](bool on) { setPin(16, on); }};
     } else {

@@ -351,6 +351,7 @@ struct Daemon {
         if (winKeyer) {
             k.winKeyer = [this](const QByteArray &b) { winKeyerBytes += b; };
             k.restoreWinKeyer = [this] { winKeyerBytes += "<settings>"; };
+            k.pttTail = [] { return 7; };
         } else {
             k.lines = lines.lines();
             k.clock = sharedClock(clock);
@@ -495,6 +496,11 @@ TEST(CwDaemonServer, AWinKeyerGetsItsOwnBytesAndRepliesWhenItGoesIdle)
     d.send(esc("0"));
     QTest::qWait(100);
     EXPECT_EQ(d.winKeyerBytes, QByteArray("\x0A<settings>"));
+    // A client's PTT delay becomes the keyer's lead-in (10 ms steps), its tail kept.
+    d.winKeyerBytes.clear();
+    d.send(esc("d25"));
+    QTest::qWait(100);
+    EXPECT_EQ(d.winKeyerBytes, QByteArray("\x04\x03\x07"));
     // Prosigns as the keyer's merged letters.
     d.winKeyerBytes.clear();
     d.send("tu*<>!&");
