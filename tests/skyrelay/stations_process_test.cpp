@@ -229,7 +229,7 @@ TEST_F(SkyProcesses, CutsDuplicatesAndReorderedPiecesDuringASynchronisationLoseA
         }, 30000));
         ASSERT_LT(s(2).received().filter(QStringLiteral("M%1").arg(round)).size(), kBacklog) << "the backlog was whole before the fault";
         sim->send(QByteArray(fault) + "\n");
-        QTest::qWait(300);
+        QTest::qWait(1000);
         sim->send(QByteArray(fault).split(' ')[0] + " 0\n");
         for (int i = 0; i < 5; ++i)
             log(i % 2 ? 1 : 3, QStringLiteral("A%1%2").arg(round).arg(i));
