@@ -37,6 +37,11 @@ struct Knobs {
     bool frozen = false;
 };
 
+// The commands that set a knob: "NAME VALUE".
+constexpr std::pair<const char *, int Knobs::*> kIntKnobs[] = {{"chunk", &Knobs::chunk}, {"join", &Knobs::join}, {"delay", &Knobs::delay}};
+constexpr std::pair<const char *, double Knobs::*> kShareKnobs[] = {
+    {"loss", &Knobs::loss}, {"cut", &Knobs::cut}, {"dup", &Knobs::dup}, {"swap", &Knobs::swap}};
+
 struct Piece {
     qint64 due;
     QByteArray bytes;
@@ -75,7 +80,7 @@ public:
                 a->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 b->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 b->connectToHost(toHost, toPort);
-                m_pairs.push_back({station, a, b, {b, {}, 0}, {a, {}, 0}});
+                m_pairs.push_back({station, a, b, {b, {}, 0, {}, 0}, {a, {}, 0, {}, 0}});
                 Pair &p = m_pairs.back();
                 hook(p, p.a, p.ab);
                 hook(p, p.b, p.ba);
@@ -96,20 +101,12 @@ public:
             m_k.frozen = false;
         else if (c == u"reset")
             resetAll();
-        else if (c == u"chunk")
-            m_k.chunk = w.value(1).toInt();
-        else if (c == u"join")
-            m_k.join = w.value(1).toInt();
-        else if (c == u"delay")
-            m_k.delay = w.value(1).toInt();
-        else if (c == u"loss")
-            m_k.loss = w.value(1).toDouble();
-        else if (c == u"cut")
-            m_k.cut = w.value(1).toDouble();
-        else if (c == u"dup")
-            m_k.dup = w.value(1).toDouble();
-        else if (c == u"swap")
-            m_k.swap = w.value(1).toDouble();
+        for (const auto &[name, knob] : kIntKnobs)
+            if (c == QLatin1String(name))
+                m_k.*knob = w.value(1).toInt();
+        for (const auto &[name, knob] : kShareKnobs)
+            if (c == QLatin1String(name))
+                m_k.*knob = w.value(1).toDouble();
         say(QStringLiteral("ok ") + line.trimmed());
     }
 
