@@ -108,7 +108,20 @@ std::vector<QByteArray> messageBytes(quint32 msg, quint64 w)
     }
 }
 
-ReadBack readBack(QByteArrayView bytes, int potBase)
+void Answers::wrote(QByteArrayView c)
+{
+    if (c.isEmpty())
+        return;
+    const quint8 first = quint8(c[0]);
+    if (first == 0x05 && c.size() >= 3) {
+        m_potBase = quint8(c[1]);
+        m_potRange = quint8(c[2]);
+    } else if (first == 0x07) {
+        ++m_potAsked;
+    }
+}
+
+ReadBack Answers::read(QByteArrayView bytes)
 {
     // A read may hold several answers (the pot's from the last tick, then a
     // status): every byte counts, the last of each kind is the news.
@@ -116,14 +129,55 @@ ReadBack readBack(QByteArrayView bytes, int potBase)
     for (char c : bytes) {
         const quint8 b = quint8(c);
         if (b >= 128 && b <= 191) {
-            r.speedLpm = 5 * (potBase + b - 128);
+            const int pot = b - 128;
+            if (m_potAsked == 0 || pot > m_potRange) {
+                r.askPot = true;   // news nobody asked for, or not a pot's value: ask
+                continue;
+            }
+            --m_potAsked;
+            r.speedLpm = 5 * (m_potBase + pot);
         } else if (b >= 192) {
             r.busy = (b & 4) != 0;
+            r.xoff = (b & 1) != 0;
             r.sawBusy = r.sawBusy || *r.busy;
             r.idleAtEnd = !*r.busy;
         }
     }
+    // A request whose answer was lost must not make a later stray byte count.
+    if (r.askPot)
+        m_potAsked = 0;
     return r;
+}
+
+bool isBuffered(QByteArrayView c)
+{
+    if (c.isEmpty())
+        return false;
+    const quint8 first = quint8(c[0]);
+    return first >= 0x18;   // 18 to 1F buffered commands, 20 and up text
+}
+
+void Outbox::add(const QByteArray &command) { m_commands.push_back(command); }
+
+std::optional<std::int64_t> Outbox::dueAtMs() const
+{
+    if (m_commands.empty() || m_xoff)
+        return std::nullopt;
+    return m_freeAtMs;
+}
+
+QByteArray Outbox::next(std::int64_t nowMs)
+{
+    const std::optional<std::int64_t> due = dueAtMs();
+    if (!due || nowMs < *due)
+        return {};
+    QByteArray piece;
+    while (!m_commands.empty() && (piece.isEmpty() || piece.size() + m_commands.front().size() <= kPieceBytes)) {
+        piece += m_commands.front();
+        m_commands.pop_front();
+    }
+    m_freeAtMs = nowMs + std::int64_t(piece.size() * kByteMs) + kAnswerMs;
+    return piece;
 }
 
 int boxNumber(const QString &text)

@@ -18,6 +18,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,7 @@ inline const QByteArray kHostClose("\x00\x03", 2);
 inline const QByteArray kReset("\x00\x01", 2);
 inline const QByteArray kReadPot("\x07", 1);
 inline const QByteArray kReadStatus("\x15", 1);
+inline const QByteArray kClearBuffer("\x0A", 1);
 
 // The mode byte of command 0E.
 quint8 modeByte(const Settings &s);
@@ -54,14 +57,68 @@ std::vector<QByteArray> settingsCommands(const Settings &s, int cwSpeed);
 std::vector<QByteArray> messageBytes(quint32 msg, quint64 wParam);
 
 // What a read of the keyer's bytes tells: the pot speed in letters per
-// minute (from the last byte) and busy (from the first); and, over all its
-// status bytes, whether one said busy and whether the last said idle.
+// minute and busy and XOFF from the last of their kind; over all its status
+// bytes, whether one said busy and whether the last said idle; and whether a
+// pot byte came that nobody asked for.
 struct ReadBack {
     std::optional<int> speedLpm;
-    std::optional<bool> busy;
+    std::optional<bool> busy, xoff;
     bool sawBusy = false, idleAtEnd = false;
+    bool askPot = false;   // ask the pot (07): only its answer counts
 };
-ReadBack readBack(QByteArrayView bytes, int potBase);
+
+// The keyer's answers, read against what was asked. A pot byte counts only
+// in answer to a pot request and within the pot's range: a stray byte on the
+// line looks the same as the keyer's own news of a turned pot, so that news
+// is asked about once more before it counts.
+class Answers {
+public:
+    // Every command written to the keyer: 05 sets the pot's base and range, 07 asks the pot.
+    void wrote(QByteArrayView command);
+    ReadBack read(QByteArrayView bytes);
+    int potBase() const { return m_potBase; }
+
+private:
+    int m_potBase = 5, m_potRange = 30;
+    int m_potAsked = 0;   // pot requests not answered yet
+};
+
+// Whether a command goes into the keyer's buffer, behind the text before it
+// (text, and the buffered commands 18 to 1F), rather than acting at once.
+bool isBuffered(QByteArrayView command);
+
+// What goes into the keyer's buffer waits here while the keyer says its
+// buffer is nearly full (XOFF in its status) and leaves in pieces small
+// enough for an XOFF to come back before the buffer can overflow: a piece
+// goes only once the last one has crossed the line and had time to be
+// answered.
+class Outbox {
+public:
+    static constexpr int kPieceBytes = 8;
+    static constexpr double kByteMs = 11 * 1000.0 / 1200;   // 1200 baud, 8 data and 2 stop bits
+    static constexpr int kAnswerMs = 40;                     // the keyer's status back over the line
+
+    void add(const QByteArray &command);
+    // The next piece (whole commands), when one may go at nowMs; else nothing.
+    QByteArray next(std::int64_t nowMs);
+    // When next() may give a piece (nullopt: nothing waits, or XOFF holds it).
+    std::optional<std::int64_t> dueAtMs() const;
+    void setXoff(bool xoff) { m_xoff = xoff; }
+    bool held() const { return m_xoff && !empty(); }
+    bool empty() const { return m_commands.empty(); }
+    // The keyer's buffer cleared (or the keyer gone): nothing held, nothing on its way.
+    void clear()
+    {
+        m_commands.clear();
+        m_xoff = false;
+        m_freeAtMs = 0;
+    }
+
+private:
+    std::deque<QByteArray> m_commands;
+    bool m_xoff = false;
+    std::int64_t m_freeAtMs = 0;
+};
 
 // Eingabewerte_Pruefen: the texts of the setup window's boxes; each failed
 // rule gives its message.

@@ -139,7 +139,8 @@ void CwDaemonServer::keyMessage(const cwd::Message &m, const QHostAddress &from,
             m_tuneEnd.start(tuneSeconds * 1000);
             return;
         }
-        m_keyer.winKeyer(winKeyerBytes(m));
+        for (const QByteArray &command : winKeyerCommands(m))
+            m_keyer.winKeyer(command);
         m_winKeyerReplies.insert(m_winKeyerReplies.end(), answers.begin(), answers.end());
         return;
     }
@@ -154,9 +155,9 @@ void CwDaemonServer::keyMessage(const cwd::Message &m, const QHostAddress &from,
         m_replies[m_nextId - 1] = std::move(answers);
 }
 
-QByteArray CwDaemonServer::winKeyerBytes(const cwd::Message &m) const
+std::vector<QByteArray> CwDaemonServer::winKeyerCommands(const cwd::Message &m) const
 {
-    QByteArray out;
+    std::vector<QByteArray> out;
     int speed = int(std::lround(timing().wpm));
     bool changed = false;
     for (const cwd::Item &item : m.items) {
@@ -164,23 +165,23 @@ QByteArray CwDaemonServer::winKeyerBytes(const cwd::Message &m) const
         case cwd::Item::Character: {
             const char c = item.character.toUpper().toLatin1();
             if (c >= 0x20 && c <= 0x5A)   // what the keyer sends; it ignores the rest
-                out.append(c);
+                out.push_back(QByteArray(1, c));
             break;
         }
         case cwd::Item::Faster:
         case cwd::Item::Slower:
             speed = std::clamp(speed + (item.kind == cwd::Item::Faster ? 2 : -2), 4, 60);
-            out.append(bytes({0x1C, speed}));   // buffered speed change
+            out.push_back(bytes({0x1C, speed}));   // buffered speed change
             changed = true;
             break;
-        case cwd::Item::HalfSpace: out.append('|'); break;   // the keyer's half-dot space
+        case cwd::Item::HalfSpace: out.push_back("|"); break;   // the keyer's half-dot space
         case cwd::Item::Prosign:   // the keyer's "merge letters": two letters keyed as one
-            out.append(char(0x1B)).append(cwd::prosign(item.character)->letters, 2);
+            out.push_back(QByteArray(1, char(0x1B)).append(cwd::prosign(item.character)->letters, 2));
             break;
         }
     }
     if (changed)
-        out.append(char(0x1E));   // back to the speed before the message
+        out.push_back(bytes({0x1E}));   // back to the speed before the message
     return out;
 }
 

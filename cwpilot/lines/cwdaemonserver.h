@@ -59,7 +59,8 @@ private:
     void readDatagrams();
     keying::CwTiming timing() const;
     void keyMessage(const keying::cwdaemon::Message &m, const QHostAddress &from, quint16 fromPort, int tuneSeconds);
-    QByteArray winKeyerBytes(const keying::cwdaemon::Message &m) const;
+    // The message as the keyer's commands, one a character (a prosign, a speed change).
+    std::vector<QByteArray> winKeyerCommands(const keying::cwdaemon::Message &m) const;
     void finished(quint64 id, bool keyed);
     void send(const Answer &a);
     void abort();

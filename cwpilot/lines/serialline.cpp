@@ -18,8 +18,12 @@ public:
     {
         // A device that goes away (a USB keyer unplugged) leaves a port that
         // is readable for ever: closed at once, or the event loop spins on it.
+        // A hung-up line reads end-of-file, which Qt reports by the errno
+        // of whatever failed last (a modem-line ioctl on a port without
+        // them, say): a read error of any kind closes it; supervision opens
+        // it again while the device is there.
         QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port, [this](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::ResourceError || !m_port.isOpen())
+            if ((e != QSerialPort::ResourceError && e != QSerialPort::ReadError) || !m_port.isOpen())
                 return;
             qCWarning(lcPlatform) << "the keyer's port" << m_port.portName() << "went away:" << m_port.errorString();
             QMetaObject::invokeMethod(&m_port, [this] {
@@ -48,17 +52,15 @@ public:
     }
     bool isOpen() const override { return m_port.isOpen(); }
     // The sender's thread keys the lines while the port may be closed here.
-    void setDtr(bool on) override
+    bool setDtr(bool on) override
     {
         std::lock_guard lock(m_mutex);
-        if (m_port.isOpen())
-            m_port.setDataTerminalReady(on);
+        return m_port.isOpen() && m_port.setDataTerminalReady(on);
     }
-    void setRts(bool on) override
+    bool setRts(bool on) override
     {
         std::lock_guard lock(m_mutex);
-        if (m_port.isOpen())
-            m_port.setRequestToSend(on);
+        return m_port.isOpen() && m_port.setRequestToSend(on);
     }
     void write(const QByteArray &bytes) override
     {

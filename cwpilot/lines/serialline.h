@@ -18,8 +18,9 @@ public:
     virtual ~SerialLine() = default;
     virtual bool open(const Profile &profile, const PortSettings &settings) = 0;
     virtual bool isOpen() const = 0;
-    virtual void setDtr(bool on) = 0;
-    virtual void setRts(bool on) = 0;
+    // False when the line could not be switched (a port without modem lines).
+    virtual bool setDtr(bool on) = 0;
+    virtual bool setRts(bool on) = 0;
     virtual void write(const QByteArray &bytes) = 0;
     virtual QByteArray readAll() = 0;
     // Waits (up to a moment) until what was written has left, then closes.

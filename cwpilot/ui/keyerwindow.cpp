@@ -18,6 +18,8 @@ namespace tev {
 namespace {
 
 constexpr int kSilentMs = 2000;   // a request to the WinKeyer unanswered this long: it is silent
+constexpr int kXonLookMs = 50;    // while XOFF holds the outbox, the keyer is read this often
+constexpr int kXonAskMs = 1000;   // and its status asked for, should its XON have been lost
 
 keying::winkey::Settings winKeySettings(const Profile &p, const keying::winkey::Settings &fallback)
 {
@@ -66,6 +68,18 @@ KeyerWindow::KeyerWindow(const ProgramFolders &folders, const Profile &profile, 
     connect(&m_timer2, &QTimer::timeout, this, &KeyerWindow::LPTReadPin_12_13);
     connect(&m_timer3, &QTimer::timeout, this, &KeyerWindow::LPTReadPin_15);
     connect(&m_winKeyTimer, &QTimer::timeout, this, &KeyerWindow::WinKeyTimer_Timer);
+    m_outboxTimer.setSingleShot(true);
+    connect(&m_outboxTimer, &QTimer::timeout, this, [this] {
+        if (!m_serial || !m_serial->isOpen())
+            return m_outbox.clear();
+        Daten_Vom_WinKeyer_auslesen();
+        if (m_outbox.held() && m_heldFor.isValid() && m_heldFor.elapsed() > kXonAskMs) {
+            askKeyer(keying::winkey::kReadStatus);
+            m_heldFor.start();
+        }
+        pumpOutbox();
+    });
+    m_sinceStart.start();
     m_idle.setSingleShot(true);
     m_idle.setInterval(100);
     connect(&m_idle, &QTimer::timeout, this, [this] { m_sender->idle(); });
@@ -127,7 +141,7 @@ bool KeyerWindow::start()
             setReady(false);   // the port cannot be opened: the program ends
             return;
         } else {
-            setReady(m_mode == Mode::SerialLines || m_unanswered.isValid() == false);
+            setReady(m_mode == Mode::SerialLines ? m_plainLinesOk : !m_unanswered.isValid());
         }
         if (m_mode == Mode::WinKeyer) {
             m_pollCounter = 100;
@@ -160,11 +174,24 @@ bool KeyerWindow::openLines()
         return false;
     if (m_mode == Mode::SerialLines) {
         // Nothing keyed at start: CW and PTT off right after opening.
-        m_serial->setDtr(false);
-        m_serial->setRts(false);
+        m_plainLinesOk = plainLinesOff();
         return true;
     }
     return startWinKeyer();
+}
+
+bool KeyerWindow::plainLinesOff()
+{
+    const bool dtr = setDtr(false), rts = setRts(false);
+    if (dtr && rts) {
+        m_linesBox.clear();
+        return true;
+    }
+    // A port without modem lines (a pseudo-terminal, some adapters) opens
+    // but keys nothing: the host must not believe it can key.
+    m_linesBox.show(QStringLiteral("%1 cannot switch its DTR and RTS lines: CW and PTT keying not OK").arg(m_keyingPort),
+                    QStringLiteral("Warning!"));
+    return false;
 }
 
 void KeyerWindow::superviseLine()
@@ -176,6 +203,9 @@ void KeyerWindow::superviseLine()
     if (!std::exchange(m_lineLost, true)) {
         qCWarning(lcWindows) << "the keyer's port" << m_keyingPort << "is gone: READY 0 until it is back";
         setReady(false);
+        m_outbox.clear();   // a keyer plugged back does not key what was held for the old one
+        m_outbox.setXoff(false);
+        m_linesBox.clear();
     }
     {
         std::lock_guard lock(m_lineMutex);
@@ -185,9 +215,8 @@ void KeyerWindow::superviseLine()
     m_lineLost = false;
     qCWarning(lcWindows) << "the keyer's port" << m_keyingPort << "is open again";
     if (m_mode == Mode::SerialLines) {
-        setDtr(false);
-        setRts(false);
-        setReady(true);
+        m_plainLinesOk = plainLinesOff();
+        setReady(m_plainLinesOk);
         return;
     }
     // A keyer plugged back starts outside host mode: host open at every tick
@@ -204,7 +233,7 @@ bool KeyerWindow::startWinKeyer()
     m_serial->setRts(false);
     Wait_Ms(500);
     m_serial->readAll();   // whatever the keyer said before host mode
-    m_serial->write(keying::winkey::kHostOpen);
+    writeKeyer(keying::winkey::kHostOpen);
     sendSettings();
     // Host open answers with the keyer's version: a keyer that says nothing is not there.
     m_unanswered.start();
@@ -233,7 +262,6 @@ void KeyerWindow::keyerSilent()
 void KeyerWindow::sendSettings()
 {
     const keying::winkey::Settings s = winKeySettings(m_profile, keying::winkey::Settings());
-    m_potBase = s.minPot;
     sendToKeyer(keying::winkey::settingsCommands(s, m_profile.read(keys::cwptt::CWSPEED)));
 }
 
@@ -241,8 +269,47 @@ void KeyerWindow::sendToKeyer(const std::vector<QByteArray> &commands)
 {
     if (!m_serial || !m_serial->isOpen())
         return;
-    for (const QByteArray &c : commands)
-        m_serial->write(c);
+    for (const QByteArray &c : commands) {
+        if (keying::winkey::isBuffered(c)) {
+            m_outbox.add(c);
+            continue;
+        }
+        // The keyer's buffer cleared, or host mode left or reset: nothing is held for it either.
+        if (c == keying::winkey::kClearBuffer || c == keying::winkey::kHostClose || c == keying::winkey::kReset)
+            m_outbox.clear();
+        writeKeyer(c);
+    }
+    pumpOutbox();
+}
+
+void KeyerWindow::writeKeyer(const QByteArray &command)
+{
+    m_serial->write(command);
+    m_answers.wrote(command);
+}
+
+void KeyerWindow::askKeyer(const QByteArray &request)
+{
+    writeKeyer(request);
+    if (!m_unanswered.isValid())
+        m_unanswered.start();
+}
+
+void KeyerWindow::pumpOutbox()
+{
+    const std::int64_t now = m_sinceStart.elapsed();
+    const QByteArray piece = m_outbox.next(now);
+    if (!piece.isEmpty())
+        m_serial->write(piece);
+    if (m_outbox.empty()) {
+        m_outboxTimer.stop();
+        m_heldFor.invalidate();
+        return;
+    }
+    const std::optional<std::int64_t> due = m_outbox.dueAtMs();
+    if (!due && !m_heldFor.isValid())
+        m_heldFor.start();
+    m_outboxTimer.start(due ? int(std::max<std::int64_t>(0, *due - now)) : kXonLookMs);
 }
 
 void KeyerWindow::LPT_Initialisieren()
@@ -382,23 +449,18 @@ void KeyerWindow::WinKeyTimer_Timer()
         return;
     const bool ok = guarded(ErrorStyle::Long, u"WinKeyTimer_Timer", Where::form(m_bus.title()), [&] {
         Daten_Vom_WinKeyer_auslesen();
-        auto request = [this](const QByteArray &command) {
-            m_serial->write(command);
-            if (!m_unanswered.isValid())
-                m_unanswered.start();
-        };
         if (m_silent) {   // a keyer that comes back (powered again, plugged in) starts outside host mode
-            request(keying::winkey::kHostOpen);
+            askKeyer(keying::winkey::kHostOpen);
             return;
         }
         if (++m_pollCounter >= 50) {
-            request(keying::winkey::kReadPot);
+            askKeyer(keying::winkey::kReadPot);
             m_pollCounter = 0;
         }
         if (m_pollCounter == 25)
-            request(keying::winkey::kReadStatus);
+            askKeyer(keying::winkey::kReadStatus);
         if (m_startCounter < 20) {
-            request(keying::winkey::kReadPot);
+            askKeyer(keying::winkey::kReadPot);
             ++m_startCounter;
         }
     });
@@ -418,18 +480,24 @@ void KeyerWindow::Daten_Vom_WinKeyer_auslesen()
     }
     if (m_silent) {   // it answers again: our settings, since it may have been reset
         m_silent = false;
+        m_outbox.setXoff(false);
         sendSettings();
         setReady(true);
     }
     m_unanswered.invalidate();
     m_silentBox.clear();
-    const keying::winkey::ReadBack r = keying::winkey::readBack(bytes, m_potBase);
+    const keying::winkey::ReadBack r = m_answers.read(bytes);
+    if (r.xoff)
+        m_outbox.setXoff(*r.xoff);
+    // A client's message is keyed once the keyer is idle with nothing held for it.
     if (m_cwDaemon)
-        m_cwDaemon->winKeyerStatus(r.sawBusy, r.idleAtEnd);
+        m_cwDaemon->winKeyerStatus(r.sawBusy, r.idleAtEnd && m_outbox.empty());
     if (r.speedLpm)
         m_profile.write(keys::winkey::DETECTED_SPEED_LPM, QString::number(*r.speedLpm));
     if (r.busy)
         m_profile.write(keys::winkey::DETECTED_BUSY, *r.busy ? u"1" : u"0");
+    if (r.askPot)
+        askKeyer(keying::winkey::kReadPot);
 }
 
 void KeyerWindow::setPin(int pin, bool high)
@@ -438,16 +506,16 @@ void KeyerWindow::setPin(int pin, bool high)
     m_lpt->setPin(pin, high);
 }
 
-void KeyerWindow::setDtr(bool on)
+bool KeyerWindow::setDtr(bool on)
 {
     std::lock_guard lock(m_lineMutex);
-    m_serial->setDtr(on);
+    return m_serial->setDtr(on);
 }
 
-void KeyerWindow::setRts(bool on)
+bool KeyerWindow::setRts(bool on)
 {
     std::lock_guard lock(m_lineMutex);
-    m_serial->setRts(on);
+    return m_serial->setRts(on);
 }
 
 void KeyerWindow::updateCwDaemon()
@@ -509,6 +577,7 @@ void KeyerWindow::unload()
     }
     if (m_serial && m_serial->isOpen()) {
         if (m_mode == Mode::WinKeyer) {
+            m_outbox.clear();
             m_serial->write(keying::winkey::kHostClose);
         } else {   // nothing stays keyed
             m_serial->setDtr(false);

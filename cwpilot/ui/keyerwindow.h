@@ -69,10 +69,10 @@ public:
     QWidget *setupWindow() const { return m_setup; }
     QTimer &timer(int n);   // 1 supervision, 2 paddle, 3 footswitch, 4 WinKeyer
 
-    // The WinKeyer's commands, each written at once (the setup window's Apply).
+    // The WinKeyer's commands: those that act at once are written at once,
+    // text and buffered commands as the keyer's flow control lets them.
     void sendToKeyer(const std::vector<QByteArray> &commands);
-    int potBase() const { return m_potBase; }
-    void setPotBase(int minimum) { m_potBase = minimum; }
+    int potBase() const { return m_answers.potBase(); }
 
     // The cwdaemon server follows CWDAEMON (ENABLED, ADDRESS, PORT) now.
     void updateCwDaemon();
@@ -92,14 +92,20 @@ private:
     void keyerSilent();   // one box, READY follows the keyer's next answer
     void LPT_Initialisieren();
     void Daten_Vom_WinKeyer_auslesen();
+    void writeKeyer(const QByteArray &command);
+    void askKeyer(const QByteArray &request);   // a request the keyer must answer
+    // The outbox's next piece when it may go; the timer comes back for the rest.
+    void pumpOutbox();
     keying::CwTiming CW_Timing_Load() const;
     void sendCharacter(quint64 code, const keying::CwSender::Key &key);
     void setReady(bool ready);
     void toggleSetupWindow();
     // The lines, one change at a time: messages for other programs key them from their own thread.
     void setPin(int pin, bool high);
-    void setDtr(bool on);
-    void setRts(bool on);
+    bool setDtr(bool on);
+    bool setRts(bool on);
+    // Plain lines: CW and PTT off; false, with a box, when the port cannot switch them.
+    bool plainLinesOff();
 
     const ProgramFolders &m_folders;
     const Profile &m_profile;
@@ -117,10 +123,17 @@ private:
     QTimer m_timer1, m_timer2, m_timer3, m_winKeyTimer;
     static constexpr int kHostWatchMs = 500;   // Timer1 after its first tick
     QTimer m_idle;   // no character for a moment: normal priority again
-    int m_pollCounter = 100, m_startCounter = 0, m_potBase = 5;
+    int m_pollCounter = 100, m_startCounter = 0;
+    keying::winkey::Answers m_answers;
+    keying::winkey::Outbox m_outbox;
+    QTimer m_outboxTimer;      // reads the keyer and sends the outbox's next piece
+    QElapsedTimer m_sinceStart;   // the outbox's clock
+    QElapsedTimer m_heldFor;      // how long XOFF has held the outbox
     QElapsedTimer m_unanswered;   // running while a request to the WinKeyer waits for its answer
     bool m_silent = false;        // the WinKeyer stopped answering: host open is asked again
     bool m_lineLost = false;      // the keyer's port went away
+    bool m_plainLinesOk = false;  // the plain port switches DTR and RTS
+    ConditionBox m_linesBox;
     ConditionBox m_silentBox;
     QPointer<QWidget> m_setup;
     std::mutex m_lineMutex;

@@ -222,7 +222,6 @@ void WinKeyForm::apply()
     const keying::winkey::Settings s = fromControls();
     std::vector<QByteArray> commands = keying::winkey::settingsCommands(s, m_profile.read(keys::cwptt::CWSPEED));
     commands.push_back(keying::winkey::kReadPot);
-    m_keyer.setPotBase(s.minPot);
     m_keyer.sendToKeyer(commands);
 }
 

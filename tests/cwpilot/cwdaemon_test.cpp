@@ -217,7 +217,7 @@ TEST(CwDaemon, WinKeyerStatusTellsBusyAndIdle)
         {QByteArray("\x85", 1), false, false},
     };
     for (const Case &c : cases) {
-        const winkey::ReadBack r = winkey::readBack(c.bytes, 5);
+        const winkey::ReadBack r = winkey::Answers().read(c.bytes);
         EXPECT_EQ(r.sawBusy, c.sawBusy) << c.bytes.toHex().toStdString();
         EXPECT_EQ(r.idleAtEnd, c.idleAtEnd) << c.bytes.toHex().toStdString();
     }

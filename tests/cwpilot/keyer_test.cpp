@@ -61,13 +61,21 @@ struct FakeRegisters final : ParallelRegisters {
 struct FakeSerial final : SerialLine {
     std::vector<Edge> &edges;
     VirtualClock &clock;
-    bool opens = true, open_ = false;
+    bool opens = true, open_ = false, linesSwitch = true;
     QByteArray written, answers;
     FakeSerial(std::vector<Edge> &e, VirtualClock &c) : edges(e), clock(c) {}
     bool open(const Profile &, const PortSettings &) override { return open_ = opens; }
     bool isOpen() const override { return open_; }
-    void setDtr(bool on) override { edges.push_back({QStringLiteral("DTR"), on, clock.now}); }
-    void setRts(bool on) override { edges.push_back({QStringLiteral("RTS"), on, clock.now}); }
+    bool setDtr(bool on) override
+    {
+        edges.push_back({QStringLiteral("DTR"), on, clock.now});
+        return linesSwitch;
+    }
+    bool setRts(bool on) override
+    {
+        edges.push_back({QStringLiteral("RTS"), on, clock.now});
+        return linesSwitch;
+    }
     void write(const QByteArray &b) override
     {
         written += b;
@@ -85,7 +93,7 @@ struct Keyer {
     FakeRegisters *registers = nullptr;
     FakeSerial *serial = nullptr;
     int ports = 1;
-    bool serialOpens = true;
+    bool serialOpens = true, serialLinesSwitch = true;
     std::unique_ptr<KeyerWindow> window;
 
     Keyer(const char *port, int winKey = 0)
@@ -119,6 +127,7 @@ struct Keyer {
         parts.serialLine = [this] {
             auto s = std::make_unique<FakeSerial>(edges, *clock);
             s->opens = serialOpens;
+            s->linesSwitch = serialLinesSwitch;
             serial = s.get();
             return s;
         };
@@ -257,6 +266,20 @@ TEST(KeyerWindow, SerialLinesKeyOnDtrAndNothingStaysKeyed)
     EXPECT_EQ(k.ready(), u"0");
 }
 
+// A port that opens but cannot switch its modem lines (a pseudo-terminal,
+// some adapters) keys nothing: READY "0" and a box, never a keyer that only
+// seems ready.
+TEST(KeyerWindow, APortWhoseLinesCannotBeSwitchedIsNotReady)
+{
+    Keyer k("COM3");
+    k.serialLinesSwitch = false;
+    ASSERT_TRUE(k.start());
+    EXPECT_EQ(k.ready(), u"0");
+    EXPECT_EQ(recordedBoxes().filter(QStringLiteral("COM3 cannot switch its DTR and RTS lines")).size(), 1)
+        << recordedBoxes().join(u'\n').toStdString();
+    k.window->unload();
+}
+
 TEST(KeyerWindow, WinKeyerMessagesAndReadBack)
 {
     Keyer k("COM4", 1);
@@ -271,15 +294,27 @@ TEST(KeyerWindow, WinKeyerMessagesAndReadBack)
     k.message(2041, 'a');
     k.message(2041, 0x02);   // a control code never reaches the keyer
     k.message(2041, '_');
-    k.message(2043, 0);
+    EXPECT_EQ(k.serial->written, QByteArray("A"));   // the next piece once the first had time to be answered
+    EXPECT_TRUE(QTest::qWaitFor([&] { return k.serial->written == "A "; }, 1000));
+    k.message(2041, 'b');
+    k.message(2043, 0);   // what waits is dropped with the keyer's buffer; PTT off at once
     EXPECT_EQ(k.serial->written, QByteArray("A \x0A\x18\x00", 5));
 
     k.window->Timer1_Timer();   // started
+    k.window->WinKeyTimer_Timer();
+    EXPECT_TRUE(k.serial->written.endsWith('\x07'));   // the pot is read on the first ticks
     k.serial->answers = QByteArray("\xC4\x85", 2);
     k.window->WinKeyTimer_Timer();
     EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("DETECTED-SPEED-LPM")), u"75");
     EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("DETECTED-BUSY")), u"1");
-    EXPECT_TRUE(k.serial->written.endsWith('\x07'));   // the pot is read on the first ticks
+    // A stray byte that looks like a pot answer, with no request open: the
+    // pot is asked again and only its answer counts.
+    k.window->timer(4).stop();
+    k.serial->answers = QByteArray("\x85\x85\x95", 3);   // the two open requests answered, then a stray byte
+    k.serial->written.clear();
+    k.window->WinKeyTimer_Timer();
+    EXPECT_EQ(k.folder.read(QStringLiteral("WINKEY"), QStringLiteral("DETECTED-SPEED-LPM")), u"75");
+    EXPECT_EQ(k.serial->written.count('\x07'), 2);   // this tick's request and the question
 
     // The setup window: message 2046 opens it, and again closes it.
     k.message(2046, 0);
@@ -424,13 +459,15 @@ struct KeyerProcess {
     std::unique_ptr<ProgramRun> keyer, cwpilot;
     QProcess host;
 
-    explicit KeyerProcess(bool silent = false, const char *winKey = "1", quint16 cwDaemonPort = 0)
+    explicit KeyerProcess(bool silent = false, const char *winKey = "1", quint16 cwDaemonPort = 0,
+                          const QStringList &keyerArguments = {})
     {
         if (cwDaemonPort) {
             station.write(QStringLiteral("CWDAEMON"), QStringLiteral("ENABLED"), QStringLiteral("1"));
             station.write(QStringLiteral("CWDAEMON"), QStringLiteral("PORT"), QString::number(cwDaemonPort));
         }
-        keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"), QStringList{QStringLiteral("--link"), station.file(QStringLiteral("wk"))});
+        keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"),
+                                             QStringList{QStringLiteral("--link"), station.file(QStringLiteral("wk"))} + keyerArguments);
         EXPECT_TRUE(keyer->waitForOutput(QStringLiteral("pty "), 5000));
         if (silent)
             keyer->send("silent\n");
@@ -513,12 +550,44 @@ TEST(KeyerProcess, ASilentKeyerIsNotReadyAndSigtermTakesTheClosePath)
     EXPECT_EQ(p.cwpilot->boxes().size(), 1);
 }
 
-// Plain serial lines (here a pseudo-terminal, whose DTR does nothing): the
-// host's SendMessage of a character comes back only once it has been keyed.
+// Messages longer than the keyer's buffer (a small one here), from a
+// cwdaemon client at once and from the host a character at a time: cwpilot
+// holds back while the keyer says XOFF, nothing is lost, and the client's
+// reply comes only once its last character has been keyed.
+TEST(KeyerProcess, MessagesLongerThanTheKeyersBufferAreKeyedWhole)
+{
+    const quint16 port = freeUdpPort();
+    KeyerProcess p(false, "1", port, {QStringLiteral("--buffer"), QStringLiteral("32")});
+    ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+    QByteArray text;
+    for (int i = 0; i < 48; ++i)
+        text += "ETTE"[i % 4];
+    auto keyed = [&] { return int(p.keyer->output().count(QStringLiteral("keyed "))); };
+    QUdpSocket logger;
+    logger.bind(QHostAddress::LocalHost, 0);
+    for (const QByteArray &d : {QByteArray("\x1b" "260"), QByteArray("\x1b" "hdone"), text})
+        logger.writeDatagram(d, QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logger.hasPendingDatagrams(); }, 20000)) << p.keyer->output().toStdString();
+    EXPECT_EQ(logger.receiveDatagram().data(), QByteArray("hdone\r\n"));
+    EXPECT_EQ(keyed(), text.size()) << "characters keyed when the reply came";
+    EXPECT_TRUE(p.keyer->output().contains(QStringLiteral("sent C5"))) << "the keyer never said XOFF";
+
+    ASSERT_TRUE(platform::sendMessage(u"DummyForm", 2042, 60));
+    ProgramRun host(QStringLiteral("hostsim"), {QStringLiteral("cw"), QStringLiteral("DummyForm"), QStringLiteral("2041"), QString::fromLatin1(text)});
+    ASSERT_TRUE(host.waitForExit(10000));
+    EXPECT_TRUE(waitUntil([&] { return keyed() == 2 * text.size(); }, 20000)) << keyed();
+    EXPECT_FALSE(p.keyer->output().contains(QStringLiteral("lost "))) << p.keyer->output().toStdString();
+}
+
+// Plain serial lines on a pseudo-terminal, which has no modem lines: the
+// port opens but cannot key, so READY stays "0" with a box; the host's
+// SendMessage of a character still comes back only once it has been timed.
 TEST(KeyerProcess, ACharacterIsKeyedBeforeTheSenderGoesOn)
 {
     KeyerProcess p(false, "0");
-    ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+    ASSERT_TRUE(waitUntil([&] { return !p.cwpilot->boxes().isEmpty(); }, 8000));
+    EXPECT_TRUE(p.cwpilot->boxes().join(u'\n').contains(u"COM2 cannot switch its DTR and RTS lines"));
+    EXPECT_EQ(p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("READY")), u"0");
     QElapsedTimer took;
     took.start();
     ASSERT_TRUE(platform::sendMessage(u"DummyForm", 2032, 'T'));
@@ -532,13 +601,19 @@ TEST(KeyerProcess, ACharacterIsKeyedBeforeTheSenderGoesOn)
 // A keyer unplugged and plugged back at the same device (a WinKeyer, and a
 // plain serial port): READY "0" while it is away, without the program
 // spinning on the dead port, and "1" again once it is back; a WinKeyer gets
-// its settings again and keys what the host sends.
+// its settings again and keys what the host sends. (The plain port is a
+// pseudo-terminal again: it stays not ready, and says so once more when it
+// is back.)
 TEST(KeyerProcess, AKeyerPluggedBackIsOpenedAgainWithoutSpinningMeanwhile)
 {
     for (const char *winKey : {"1", "0"}) {
         SCOPED_TRACE(winKey);
+        const bool plain = *winKey == '0';
         KeyerProcess p(false, winKey);
-        ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
+        if (plain)
+            ASSERT_TRUE(waitUntil([&] { return p.cwpilot->boxes().size() == 1; }, 8000));
+        else
+            ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
         p.keyer.reset();   // unplugged: the device is gone
         ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("0"), 5000));
         auto cpuTicks = [&] {
@@ -554,9 +629,11 @@ TEST(KeyerProcess, AKeyerPluggedBackIsOpenedAgainWithoutSpinningMeanwhile)
         // Plugged back at the same place.
         p.keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"), QStringList{QStringLiteral("--link"), p.station.file(QStringLiteral("wk"))});
         ASSERT_TRUE(p.keyer->waitForOutput(QStringLiteral("pty "), 5000));
-        ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
-        if (*winKey == '0')
+        if (plain) {
+            EXPECT_TRUE(waitUntil([&] { return p.cwpilot->boxes().size() == 2; }, 8000)) << p.cwpilot->boxes().join(u'\n').toStdString();
             continue;
+        }
+        ASSERT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("READY"), QStringLiteral("1"), 8000));
         EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("mode"), 3000));   // our settings again
         ProgramRun tu(QStringLiteral("hostsim"), {QStringLiteral("cw"), QStringLiteral("DummyForm"), QStringLiteral("2041"), QStringLiteral("tu")});
         ASSERT_TRUE(tu.waitForExit(5000));

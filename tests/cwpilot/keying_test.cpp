@@ -222,7 +222,6 @@ TEST(WinKeyer, StartSequenceAndModeBytes)
     EXPECT_EQ(c[1], bytes({0x05, 0x0A, 0x1E, 0xFF}));
     EXPECT_EQ(c[4], bytes({0x04, 40, 25}));
     EXPECT_EQ(c.size(), 11u);
-    EXPECT_EQ(winkey::readBack(bytes({0x85}), 10).speedLpm, 75);
 
     struct Mode {
         int keyerMode, watchdog, swap, autospace, contest;
@@ -269,18 +268,80 @@ TEST(WinKeyer, HostMessagesAndReadBack)
         SCOPED_TRACE(std::to_string(c.msg) + " " + std::to_string(c.w));
         EXPECT_EQ(winkey::messageBytes(c.msg, c.w), c.sent);
     }
-    EXPECT_EQ(winkey::readBack(bytes({0xC4}), 5).busy, true);
-    EXPECT_EQ(winkey::readBack(bytes({0xC0}), 5).busy, false);
-    EXPECT_FALSE(winkey::readBack(bytes({0x17}), 5).busy.has_value());   // the version after host open
-    const winkey::ReadBack both = winkey::readBack(bytes({0xC4, 0x41, 0x8F}), 5);
+}
+
+// The keyer's answers read against what was asked: the pot counts only in
+// answer to a request and within the pot's range, every byte of a read is
+// looked at, the last of each kind holds.
+TEST(WinKeyer, AnswersAreReadAgainstWhatWasAsked)
+{
+    winkey::Answers a;
+    a.wrote(bytes({0x05, 10, 30, 0xFF}));   // the pot from 10 to 40 WPM
+    EXPECT_EQ(a.potBase(), 10);
+    EXPECT_EQ(a.read(bytes({0xC4})).busy, true);
+    EXPECT_EQ(a.read(bytes({0xC0})).busy, false);
+    EXPECT_FALSE(a.read(bytes({0x17})).busy.has_value());   // the version after host open
+    a.wrote(winkey::kReadPot);
+    const winkey::ReadBack both = a.read(bytes({0xC4, 0x41, 0x85}));
     EXPECT_EQ(both.busy, true);
-    EXPECT_EQ(both.speedLpm, 100);
-    EXPECT_FALSE(winkey::readBack(bytes({0xC0, 0xC4}), 5).speedLpm.has_value());
-    // The last tick's pot answer first, then the status: both are read.
-    const winkey::ReadBack late = winkey::readBack(bytes({0x8F, 0xC4}), 5);
-    EXPECT_EQ(late.busy, true);
-    EXPECT_EQ(late.speedLpm, 100);
-    EXPECT_EQ(winkey::readBack(bytes({0xC4, 0xC0}), 5).busy, false);   // the last status holds
+    EXPECT_EQ(both.speedLpm, 75);
+    EXPECT_FALSE(both.askPot);
+    EXPECT_EQ(a.read(bytes({0xC4, 0xC0})).busy, false);   // the last status holds
+    EXPECT_EQ(a.read(bytes({0xC5})).xoff, true);
+    EXPECT_EQ(a.read(bytes({0xC5, 0xC4})).xoff, false);
+
+    // A pot byte nobody asked for (a stray byte, or the keyer's news of a
+    // turned pot) does not count: the pot is asked, and its answer counts.
+    const winkey::ReadBack stray = a.read(bytes({0x95}));
+    EXPECT_FALSE(stray.speedLpm.has_value());
+    EXPECT_TRUE(stray.askPot);
+    a.wrote(winkey::kReadPot);
+    EXPECT_EQ(a.read(bytes({0x88})).speedLpm, 90);
+    // Beyond the pot's range it is no pot answer at all.
+    a.wrote(winkey::kReadPot);
+    const winkey::ReadBack beyond = a.read(bytes({0x80 + 31}));
+    EXPECT_FALSE(beyond.speedLpm.has_value());
+    EXPECT_TRUE(beyond.askPot);
+    // Two requests, two answers: the last one is the news.
+    a.wrote(winkey::kReadPot);
+    a.wrote(winkey::kReadPot);
+    const winkey::ReadBack two = a.read(bytes({0x81, 0x82}));
+    EXPECT_EQ(two.speedLpm, 60);
+    EXPECT_FALSE(two.askPot);
+}
+
+// Text and buffered commands wait in the outbox while XOFF holds them and
+// leave in whole commands of at most a piece, each once the last one has
+// crossed the line and had time to be answered; commands that act at once
+// are not the outbox's.
+TEST(WinKeyer, TheOutboxFollowsTheKeyersFlowControl)
+{
+    for (const auto &[command, buffered] : std::vector<std::pair<QByteArray, bool>>{
+             {QByteArray("A"), true}, {bytes({0x18, 1}), true}, {bytes({0x1B, 'A', 'R'}), true},
+             {bytes({0x1C, 30}), true}, {bytes({0x0A}), false}, {bytes({0x02, 30}), false},
+             {bytes({0x07}), false}, {bytes({0x00, 0x03}), false}, {QByteArray(), false}})
+        EXPECT_EQ(winkey::isBuffered(command), buffered) << command.toHex().toStdString();
+
+    winkey::Outbox box;
+    EXPECT_FALSE(box.dueAtMs().has_value());
+    for (char c : QByteArray("CQ TEST"))
+        box.add(QByteArray(1, c));
+    box.add(bytes({0x1B, 'A', 'R'}));   // a merged letter never split between pieces
+    box.add(QByteArray("K"));
+    const QByteArray first = box.next(1000);
+    EXPECT_EQ(first, QByteArray("CQ TEST"));
+    EXPECT_TRUE(box.next(1000).isEmpty());   // the first piece is still on its way
+    const std::int64_t due = *box.dueAtMs();
+    EXPECT_GE(due, 1000 + std::int64_t(7 * winkey::Outbox::kByteMs));
+    EXPECT_TRUE(box.next(due - 1).isEmpty());
+    box.setXoff(true);   // the keyer's buffer is nearly full
+    EXPECT_TRUE(box.held());
+    EXPECT_FALSE(box.dueAtMs().has_value());
+    EXPECT_TRUE(box.next(due + 10'000).isEmpty());
+    box.setXoff(false);
+    EXPECT_EQ(box.next(due + 10'000), bytes({0x1B, 'A', 'R', 'K'}));
+    EXPECT_TRUE(box.empty());
+    EXPECT_FALSE(box.held());
 }
 
 TEST(WinKeyer, SetupCheck)

@@ -7,7 +7,7 @@
 // status byte when it starts and stops being busy, and a pot byte when the
 // pot is turned.
 //
-//   winkeysim [--link PATH] [--pot WPM]
+//   winkeysim [--link PATH] [--pot WPM] [--buffer BYTES]
 //
 // Standard input takes "pot WPM" (turn the speed pot), "silent" (answer
 // nothing), "talk", "garbage" (random bytes three times a second, again to
@@ -27,7 +27,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    winkeysim::SimWinKeyer keyer;
+    winkeysim::SimWinKeyer keyer(argument(args, "--buffer", QStringLiteral("128")).toInt());
     keyer.turnPot(argument(args, "--pot", QStringLiteral("20")).toInt());
     PseudoTerminal pty;
     if (!pty.open(argument(args, "--link", QString()))) {
@@ -81,8 +81,8 @@ int main(int argc, char **argv)
             say(garbage.isActive() ? QStringLiteral("garbage") : QStringLiteral("clean"));
         } else if (w[0] == u"state") {
             const winkeysim::KeyerState &s = keyer.state();
-            say(QStringLiteral("state host %1 speed %2 pot %3 ptt %4 buffer %5")
-                    .arg(s.hostOpen).arg(s.speed).arg(s.potWpm).arg(s.ptt).arg(QString::fromLatin1(s.buffer)));
+            say(QStringLiteral("state host %1 speed %2 pot %3 ptt %4 lost %5 buffer %6")
+                    .arg(s.hostOpen).arg(s.speed).arg(s.potWpm).arg(s.ptt).arg(s.lost).arg(QString::fromLatin1(s.buffer)));
         } else if (w[0] == u"quit") {
             QCoreApplication::quit();
         }

@@ -77,7 +77,7 @@ int SimWinKeyer::sendingWpm() const
 
 quint8 SimWinKeyer::statusByte() const
 {
-    return quint8(0xC0 | (m_state.keyDown ? 0x08 : 0) | (busy() ? 0x04 : 0));
+    return quint8(0xC0 | (busy() ? 0x04 : 0) | (xoff() ? 0x01 : 0));
 }
 
 quint8 SimWinKeyer::potByte() const
@@ -104,7 +104,10 @@ QByteArray SimWinKeyer::feed(const QByteArray &bytes)
         m_pending.append(b);
         const quint8 first = quint8(m_pending[0]);
         if (first >= 0x20 && first <= 0x7F) {   // text
-            if (m_state.hostOpen) {
+            if (m_state.hostOpen && m_state.buffer.size() >= m_bufferSize) {
+                ++m_state.lost;
+                m_lines << QStringLiteral("lost %1: buffer full").arg(QChar(first));
+            } else if (m_state.hostOpen) {
                 m_state.buffer.append(m_pending);
                 m_lines << QStringLiteral("text %1").arg(QChar(first));
             }
@@ -125,11 +128,15 @@ QByteArray SimWinKeyer::feed(const QByteArray &bytes)
         else
             report(c, QStringLiteral("ignored: host mode is closed"));
     }
-    if (busy() != m_lastBusy) {
-        m_lastBusy = busy();
-        answer.append(char(statusByte()));
-    }
-    return answer;
+    return answer + statusChange();
+}
+
+QByteArray SimWinKeyer::statusChange()
+{
+    if (statusByte() == m_lastStatus)
+        return {};
+    m_lastStatus = statusByte();
+    return QByteArray(1, char(m_lastStatus));
 }
 
 void SimWinKeyer::admin(const QByteArray &c, QByteArray &answer)
@@ -216,12 +223,7 @@ QByteArray SimWinKeyer::advance(std::int64_t ms)
         m_sendingMs -= step;
         ms -= step;
     }
-    QByteArray out;
-    if (busy() != m_lastBusy) {
-        m_lastBusy = busy();
-        out.append(char(statusByte()));
-    }
-    return out;
+    return statusChange();
 }
 
 QByteArray SimWinKeyer::turnPot(int wpm)

@@ -2,9 +2,13 @@
 // A WinKeyer (version 2 host mode) as its host-mode command reference
 // describes it: commands and their parameter bytes, host open answering the
 // version, the settings kept, text sent from a buffer at the set speed (or
-// the pot's), the speed pot and status bytes, unsolicited status when busy
-// changes and a pot byte when the pot is turned. Written from the keyer's
-// published protocol, not from any host program.
+// the pot's), the speed pot and status bytes (110 wait keydown busy breakin
+// xoff; keydown stays 0 in version 2 mode, where that bit marks a pushbutton
+// byte), unsolicited status whenever it changes and a pot byte when the pot
+// is turned. The buffer holds what fits (bufferSize); XOFF is set in the
+// status while it is more than two thirds full, and what comes into a full
+// buffer is lost, as a keyer whose host ignores XOFF loses it. Written from
+// the keyer's published protocol, not from any host program.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,11 +26,13 @@ struct KeyerState {
         switchpoint = 50, sidetone = 5, pinConfig = 0, mode = 0;
     bool ptt = false, keyDown = false;
     QByteArray buffer;        // text waiting to be sent
+    int lost = 0;             // characters that came into a full buffer
 };
 
 class SimWinKeyer {
 public:
     static constexpr quint8 kVersion = 23;   // WK2.3
+    explicit SimWinKeyer(int bufferSize = 128) : m_bufferSize(bufferSize) {}
 
     // Bytes from the host; returns what the keyer answers at once. Every
     // command is reported in lines() ("cmd 02 19 speed 25").
@@ -47,11 +53,15 @@ private:
     void admin(const QByteArray &c, QByteArray &answer);
     void report(const QByteArray &c, const QString &what);
     bool busy() const { return !m_state.buffer.isEmpty() || m_sendingMs > 0; }
+    bool xoff() const { return m_state.buffer.size() * 3 > m_bufferSize * 2; }
+    // The status byte when it changed since the last one sent.
+    QByteArray statusChange();
 
     KeyerState m_state;
     QByteArray m_pending;     // a command waiting for its parameter bytes
     std::int64_t m_sendingMs = 0;   // left of the character being sent
-    bool m_lastBusy = false;
+    int m_bufferSize;
+    quint8 m_lastStatus = 0xC0;
     QStringList m_lines;
 };
 
