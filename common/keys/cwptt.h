@@ -14,7 +14,8 @@ inline constexpr NumberKey PAUSELETTER{u"CW-PTT", u"PAUSELETTER", 150};
 inline constexpr NumberKey PAUSESPACE{u"CW-PTT", u"PAUSESPACE", 300};
 // "1" while the keyer can key; "0" after every kind of end or when it cannot.
 inline constexpr TextKey READY{u"CW-PTT", u"READY", u"0"};
-// Ours: how the keyer is scheduled while it keys ("real-time", "normal scheduling").
+// Ours: how the keyer is scheduled while it keys ("real-time (priority 50)",
+// "real-time (RealtimeKit, priority 20)", "normal scheduling").
 inline constexpr TextKey TIMING{u"CW-PTT", u"TIMING", u""};
 
 } // namespace tev::keys::cwptt

@@ -31,13 +31,9 @@ MonotonicClock::MonotonicClock(bool allowRealtime)
     sched_param p{};
     ::pthread_getschedparam(::pthread_self(), &m_policy, &p);
     m_priority = p.sched_priority;
-    // Whether real-time scheduling is allowed here: try it once.
-    sched_param fifo{};
-    fifo.sched_priority = 50;
-    if (allowRealtime && ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &fifo) == 0) {
-        m_realtime = true;
-        ::pthread_setschedparam(::pthread_self(), m_policy, &p);
-    }
+    if (allowRealtime)
+        m_access = processRealtime();
+    m_realtime = m_access.way != RealtimeAccess::Way::Normal;
 }
 
 std::int64_t MonotonicClock::nowNs() { return monotonicNs(); }
@@ -81,25 +77,14 @@ bool KeyClock::waitUntil(std::int64_t deadline, const std::atomic<bool> &stop)
 
 void MonotonicClock::raise()
 {
-    if (!m_realtime)
-        return;
-    sched_param fifo{};
-    fifo.sched_priority = 50;
-    ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &fifo);
+    if (m_realtime)
+        raiseThread(m_access);
 }
 
 void MonotonicClock::lower()
 {
-    if (!m_realtime)
-        return;
-    sched_param p{};
-    p.sched_priority = m_priority;
-    ::pthread_setschedparam(::pthread_self(), m_policy, &p);
-}
-
-QString MonotonicClock::scheduling() const
-{
-    return m_realtime ? QStringLiteral("real-time") : QStringLiteral("normal scheduling");
+    if (m_realtime)
+        lowerThread(m_policy, m_priority);
 }
 
 bool CwSender::CW_Wait(double units, double unitMs)

@@ -10,6 +10,7 @@
 // Collaborations: the key itself is a function (a serial line, a parallel
 // pin, a fake in tests); tests give a virtual clock.
 #include "cwpilot/keying/morse.h"
+#include "cwpilot/lines/realtime.h"
 
 #include <QString>
 
@@ -32,7 +33,8 @@ public:
 };
 
 // The monotonic clock of the machine: clock_nanosleep to shortly before the
-// deadline, then polling; SCHED_FIFO while raised when allowed.
+// deadline, then polling; real-time while raised when the process has a way
+// to it (realtime.h).
 class MonotonicClock final : public KeyClock {
 public:
     // allowRealtime false: never raised, as for a user the system does not let.
@@ -42,11 +44,12 @@ public:
     bool waitUntil(std::int64_t deadlineNs, const std::atomic<bool> &stop) override;
     void raise() override;
     void lower() override;
-    // "real-time" when raising works here, else "normal scheduling".
-    QString scheduling() const;
+    // How it is raised: "real-time (...)" or "normal scheduling".
+    QString scheduling() const { return m_access.describe(); }
     bool realtime() const { return m_realtime; }
 
 private:
+    RealtimeAccess m_access;
     bool m_realtime = false;
     int m_policy = 0, m_priority = 0;   // the thread's own, restored by lower()
 };

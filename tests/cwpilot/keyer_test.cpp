@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QNetworkDatagram>
@@ -459,8 +461,9 @@ struct KeyerProcess {
     std::unique_ptr<ProgramRun> keyer, cwpilot;
     QProcess host;
 
+    // launcher: a program and its arguments that start cwpilot (with other limits, say).
     explicit KeyerProcess(bool silent = false, const char *winKey = "1", quint16 cwDaemonPort = 0,
-                          const QStringList &keyerArguments = {})
+                          const QStringList &keyerArguments = {}, const QStringList &launcher = {})
     {
         if (cwDaemonPort) {
             station.write(QStringLiteral("CWDAEMON"), QStringLiteral("ENABLED"), QStringLiteral("1"));
@@ -477,7 +480,10 @@ struct KeyerProcess {
         host.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         host.waitForStarted();
         station.write(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND"), QString::number(host.processId()));
-        cwpilot = std::make_unique<ProgramRun>(QStringLiteral("cwpilot"), QStringList{QStringLiteral("--folder"), station.path()});
+        const QStringList arguments{QStringLiteral("--folder"), station.path()};
+        cwpilot = launcher.isEmpty()
+            ? std::make_unique<ProgramRun>(QStringLiteral("cwpilot"), arguments)
+            : std::make_unique<ProgramRun>(launcher[0], launcher.mid(1) + QStringList{QStringLiteral(TEVLOG_BIN_DIR "/cwpilot")} + arguments);
     }
     ~KeyerProcess()
     {
@@ -639,6 +645,89 @@ TEST(KeyerProcess, AKeyerPluggedBackIsOpenedAgainWithoutSpinningMeanwhile)
         ASSERT_TRUE(tu.waitForExit(5000));
         EXPECT_TRUE(p.keyer->waitForOutput(QStringLiteral("keyed U"), 8000)) << p.keyer->output().toStdString();
     }
+}
+
+// Real time for the keyer the way a station allows it: as root (or with
+// cap_sys_nice) directly; with an rtprio limit up to that limit; as neither,
+// from RealtimeKit (a stand-in on a private system bus), which grants only a
+// process that set RLIMIT_RTTIME; with none of these, normal scheduling.
+// CW-PTT/TIMING says which; a character is keyed raised.
+TEST(KeyerProcess, RealTimeComesTheWayTheStationAllows)
+{
+    QTemporaryDir busDir;
+    const QString busAddress = QStringLiteral("unix:path=") + busDir.path() + QStringLiteral("/system_bus_socket");
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
+                                              QStringLiteral("--address=") + busAddress, QStringLiteral("--nofork"),
+                                              QStringLiteral("--print-address")});
+    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    struct Restore {
+        QByteArray was = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        ~Restore()
+        {
+            if (was.isNull())
+                qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+            else
+                qputenv("DBUS_SYSTEM_BUS_ADDRESS", was);
+        }
+    } restore;
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.toUtf8());
+    ProgramRun rtkit(QStringLiteral("rtkitsim"), {});
+    ASSERT_TRUE(rtkit.waitForOutput(QStringLiteral("ready"), 5000));
+
+    const QStringList withoutCap{QStringLiteral("/usr/bin/setpriv"), QStringLiteral("--bounding-set=-sys_nice"),
+                                 QStringLiteral("--inh-caps=-sys_nice")};
+    auto limited = [&](const char *rtprio) {
+        return QStringList{QStringLiteral("/usr/bin/prlimit"), QStringLiteral("--rtprio=%1").arg(QLatin1String(rtprio))} + withoutCap;
+    };
+    struct Case {
+        const char *what;
+        QStringList launcher;
+        bool onTheBus;
+        const char *timing;
+    };
+    const Case cases[] = {
+        {"root", {}, true, "real-time (priority 50)"},
+        {"an rtprio limit", limited("10:10"), true, "real-time (priority 10)"},
+        {"RealtimeKit", limited("0:0"), true, "real-time (RealtimeKit, priority 20)"},
+        {"nothing", limited("0:0"), false, "normal scheduling"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Raising an rtprio limit takes CAP_SYS_RESOURCE, which some machines (containers) do not give.
+        if (!c.launcher.isEmpty() && QProcess::execute(c.launcher[0], c.launcher.mid(1, 1) + QStringList{QStringLiteral("true")}) != 0) {
+            std::printf("[ skipped  ] %s: this machine cannot set that limit\n", c.what);
+            continue;
+        }
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", c.onTheBus ? busAddress.toUtf8() : QByteArray("unix:path=/nonexistent"));
+        KeyerProcess p(false, "0", 0, {}, c.launcher);
+        EXPECT_TRUE(p.cwpilot->waitForKey(p.ini, QStringLiteral("CW-PTT"), QStringLiteral("TIMING"), QLatin1String(c.timing), 8000))
+            << p.station.read(QStringLiteral("CW-PTT"), QStringLiteral("TIMING")).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !p.cwpilot->boxes().isEmpty(); }, 8000));   // the window is up
+        const qsizetype grantsBefore = rtkit.output().count(QStringLiteral("granted"));
+        ASSERT_TRUE(platform::sendMessage(u"DummyForm", 2032, 'E'));
+        if (std::string_view(c.what) == "RealtimeKit") {
+            // Found with a grant and given back; asked again for the character.
+            EXPECT_GE(grantsBefore, 1) << rtkit.output().toStdString();
+            EXPECT_TRUE(waitUntil([&] { return rtkit.output().count(QStringLiteral("granted")) > grantsBefore; }, 3000));
+            // Lowered again once the keying is over, though the grant came from outside.
+            auto policy = [&] {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(p.cwpilot->pid()));
+                stat.open(QIODevice::ReadOnly);
+                return stat.readAll().split(')').value(1).split(' ').value(39).toInt();   // field 41
+            };
+            EXPECT_TRUE(waitUntil([&] { return policy() == SCHED_OTHER; }, 2000)) << policy();
+            QFile limits(QStringLiteral("/proc/%1/limits").arg(p.cwpilot->pid()));
+            ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+            const QString text = QString::fromLatin1(limits.readAll());
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Max realtime timeout +150000 +200000 ")))) << text.toStdString();
+        }
+        EXPECT_TRUE(platform::sendMessage(u"DummyForm", 2034, 0));
+        EXPECT_TRUE(p.cwpilot->waitForExit(5000));
+    }
+    EXPECT_FALSE(rtkit.output().contains(QStringLiteral("refused"))) << rtkit.output().toStdString();
+    bus.kill();
+    bus.waitForFinished();
 }
 
 } // namespace
