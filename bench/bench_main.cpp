@@ -49,7 +49,7 @@ public:
                 : name == "BandMapRedraw350"             ? "< 5 ms"
                 : name == "BandMapIdleTick"              ? "< 20 us"
                                                          : "";
-            char note[256];
+            char note[384];
             auto counter = [&](const char *key) {
                 const auto it = row.counters.find(key);
                 return it == row.counters.end() ? 0.0 : it->second;
@@ -115,11 +115,26 @@ public:
             } else if (name == "CheckWindowRepaint") {
                 std::snprintf(note, sizeof note, "%.0f countries: <= 10 ms", counter("countries"));
                 goal = note;
+            } else if (name.rfind("KeyingBaselineP99", 0) == 0) {
+                std::snprintf(note, sizeof note, "a thread sleeping to the same deadlines, %s: p50 %.0f, p99 %.0f, max %.0f us",
+                              counter("realtime") != 0 ? "real-time" : "normal scheduling", counter("p50_us"),
+                              counter("p99_us"), counter("max_us"));
+                goal = note;
             } else if (name.rfind("KeyingEdgeP99", 0) == 0) {
-                const bool rt = counter("realtime") != 0;
-                std::snprintf(note, sizeof note, "60 WPM, 2 busy processes, %s: max %.0f us, drift %+.0f us; goal <= %s",
-                              rt ? "real-time" : "normal scheduling", counter("max_us"), counter("drift_us"),
-                              rt ? "0.5 ms" : "1 ms");
+                // Against the machine's own floor in the same run: the baseline row of the same scheduling.
+                const std::string baselineName = "KeyingBaselineP99" + name.substr(std::string("KeyingEdgeP99").size());
+                std::map<std::string, double> baseline;
+                for (const auto &[other, otherRow] : m_rows)
+                    if (other == baselineName)
+                        baseline = otherRow.counters;
+                const double baseP50 = baseline["p50_us"], baseP99 = baseline["p99_us"];
+                const bool met = counter("p99_us") <= baseP99 + 500 && counter("p50_us") < baseP50;
+                std::snprintf(note, sizeof note,
+                              "60 WPM, 2 busy processes, %s: p50 %.0f, p99 %.0f, max %.0f us, drift %+.0f us; "
+                              "goal p99 <= baseline's %.0f + 500 us and p50 < its %.0f: %s",
+                              counter("realtime") != 0 ? "real-time" : "normal scheduling", counter("p50_us"),
+                              counter("p99_us"), counter("max_us"), counter("drift_us"), baseP99, baseP50,
+                              baseline.empty() ? "no baseline in this run" : met ? "met" : "NOT met");
                 goal = note;
             } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 
 namespace tev::keying {
 namespace {
@@ -12,8 +13,10 @@ namespace {
 constexpr std::int64_t kPauseNs = 1'000'000;   // longer since the last deadline: a new transmission
 // How long before a deadline sleeping ends and polling takes over: the
 // scheduler's wake-up can be late by this much without hurting the edge.
+// Under normal scheduling the margin is short: a thread that polls long
+// uses up its share and is put behind the other programs right at the edge.
 constexpr std::int64_t kSleepMarginRealtimeNs = 300'000;
-constexpr std::int64_t kSleepMarginNs = 1'000'000;
+constexpr std::int64_t kSleepMarginNs = 50'000;
 // A stoppable wait looks at its stop this often while it sleeps.
 constexpr std::int64_t kStopSliceNs = 5'000'000;
 
@@ -77,8 +80,14 @@ bool KeyClock::waitUntil(std::int64_t deadline, const std::atomic<bool> &stop)
 
 void MonotonicClock::raise()
 {
-    if (m_realtime)
+    if (m_realtime) {
         raiseThread(m_access);
+        return;
+    }
+    // Normal threads wake up to 50 us after their deadline by default (the
+    // timer slack, which real-time threads do not have): none for the keyer.
+    thread_local const bool noSlack = ::prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+    (void)noSlack;
 }
 
 void MonotonicClock::lower()
@@ -92,7 +101,7 @@ bool CwSender::CW_Wait(double units, double unitMs)
     // A pause is time the keyer did not key: since the last wait returned,
     // not since its deadline (an edge that came late must not move the rest).
     const std::int64_t now = m_clock.nowNs();
-    if (!m_started || now - m_returned > kPauseNs)
+    if (!m_started || (!m_inCharacter && now - m_returned > kPauseNs))
         m_reference = now;
     m_started = true;
     m_reference += std::int64_t(std::llround(units * unitMs * 1e6));
@@ -106,15 +115,21 @@ bool CwSender::run(const std::vector<Step> &plan, const CwTiming &timing, const 
     // Raised until idle() says the keying is over: a character that follows
     // at once must not wait behind other programs between the two.
     m_clock.raise();
-    for (const Step &s : plan) {
+    // Within a character the thread may be held up by the machine, but the
+    // elements still follow each other: only its first wait may start anew.
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const Step &s = plan[i];
+        m_inCharacter = i > 0;
         if (s.key != Step::None)
             key(s.key == Step::Down);
         if (!CW_Wait(s.units, timing.unitMs())) {
+            m_inCharacter = false;
             if (s.key == Step::Down)
                 key(false);   // stopped in the middle of a mark
             return false;
         }
     }
+    m_inCharacter = false;
     return true;
 }
 

@@ -83,6 +83,7 @@ private:
     std::int64_t m_reference = 0;   // the deadline of the last wait
     std::int64_t m_returned = 0;    // when the last wait returned
     bool m_started = false;
+    bool m_inCharacter = false;     // a character's later steps follow its first without a pause
 };
 
 } // namespace tev::keying

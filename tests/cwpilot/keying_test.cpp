@@ -112,6 +112,26 @@ TEST(MorseTiming, ABlankWaitsWithoutKeyingAndUnknownCharactersCostNothing)
     EXPECT_NEAR((rec.edges[1].second - later) / 1e6, 0.95 * t.unitMs(), 1e-3);   // a default dot: 59 ms
 }
 
+// A thread held up inside a character (a busy machine) does not move the
+// character's later elements: they keep the plan's deadlines.
+TEST(MorseTiming, AHoldUpInsideACharacterDoesNotShiftItsElements)
+{
+    VirtualClock clock;
+    CwSender sender(clock);
+    const CwTiming t = CwTiming::fromKeys(95, 270, 150, 300, 300);   // 60 WPM
+    std::vector<std::int64_t> edges;
+    const std::int64_t start = clock.now;
+    sender.sendCharacter(u'A', t, [&](bool) {
+        edges.push_back(clock.now);
+        if (edges.size() == 2)
+            clock.now += 3'000'000;   // held up 3 ms after the dot's end
+    });
+    ASSERT_EQ(edges.size(), 4u);
+    const double unitNs = t.unitMs() * 1e6;
+    EXPECT_NEAR(double(edges[2] - start), (0.95 + 0.95) * unitNs, 1e3);   // the dash where the plan puts it
+    EXPECT_NEAR(double(edges[3] - start), (0.95 + 0.95 + 2.70) * unitNs, 1e3);
+}
+
 TEST(Paddle, IambicAlternation)
 {
     EXPECT_EQ(paddleElement(false, false, false), Element::None);
