@@ -204,7 +204,6 @@ void KeyerWindow::superviseLine()
         qCWarning(lcWindows) << "the keyer's port" << m_keyingPort << "is gone: READY 0 until it is back";
         setReady(false);
         m_outbox.clear();   // a keyer plugged back does not key what was held for the old one
-        m_outbox.setXoff(false);
         m_linesBox.clear();
     }
     {
