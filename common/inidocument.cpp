@@ -99,6 +99,29 @@ IniDocument::IniDocument(QByteArray bytes) : m_bytes(std::move(bytes))
     }
 }
 
+std::optional<QString> IniDocument::untrimmedValue(QStringView section, QStringView key) const
+{
+    bool inSection = false, sectionSeen = false;
+    CaseInsensitiveEqual same;
+    for (QByteArrayView raw : splitLines(m_bytes)) {
+        const Line line = classify(raw);
+        if (line.kind == Line::Section) {
+            if (inSection)
+                return std::nullopt;   // only the first section of a name is read
+            inSection = !sectionSeen && same(cp1252Decode(line.name), section);
+            sectionSeen = sectionSeen || inSection;
+        } else if (line.kind == Line::Entry && inSection && same(cp1252Decode(line.name), key)) {
+            QByteArrayView value = raw.sliced(raw.indexOf('=') + 1);
+            while (!value.isEmpty() && (value.back() == '\r' || value.back() == '\n'))
+                value.chop(1);
+            if (value.size() > kProfileReadLimit)
+                value = value.first(kProfileReadLimit);
+            return cp1252Decode(value);
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // A value that reads back as it is: printable ASCII, not too long, no blank

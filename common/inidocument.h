@@ -51,6 +51,10 @@ public:
     const QString *find(QStringView section, QStringView key) const;
 
     const QByteArray &bytes() const { return m_bytes; }
+    // The value as the file's bytes hold it, blanks at both ends kept (a
+    // fixed-column text the host wrote), cut to 254 characters; null when
+    // the bytes have no such key.
+    std::optional<QString> untrimmedValue(QStringView section, QStringView key) const;
 
     // What a read returns after key=value was written into section, without
     // touching the bytes (a write that is still to be made).

@@ -824,6 +824,19 @@ QString Profile::read(QStringView section, QStringView key, QStringView fallback
     return valueOr(*m_main, section, key, fallback);
 }
 
+QString Profile::readUntrimmed(const TextSeries &s, int n) const
+{
+    ProfileFile &file = s.file ? fileFor(s.file) : *m_main;
+    const IniDocument &document = file.document();
+    const QString key = s.name(n);
+    const QString *value = document.find(s.section, key);
+    if (!value)
+        return QString::fromUtf16(s.fallback);
+    // Our own write still on its way is what counts: the bytes are older then.
+    const std::optional<QString> untrimmed = value->isEmpty() ? std::nullopt : document.untrimmedValue(s.section, key);
+    return untrimmed && untrimmed->trimmed() == *value ? *untrimmed : *value;
+}
+
 int Profile::readInt(QStringView section, QStringView key, int fallback) const
 {
     return intOr(*m_main, section, key, fallback);

@@ -84,6 +84,10 @@ public:
     QString read(QStringView section, const TextField &f) const { return readIn(f.file, section, f.name, f.fallback); }
     int read(QStringView section, const NumberField &f) const { return readIntIn(f.file, section, f.name, f.fallback); }
     QString read(const TextSeries &s, int n) const { return readIn(s.file, s.section, s.name(n), s.fallback); }
+    // A fixed-column text as the other writer wrote it: the blanks at both
+    // ends that a read trims are kept (when the file's bytes still hold
+    // what a read returns; else the read's value).
+    QString readUntrimmed(const TextSeries &s, int n) const;
     int read(const NumberSeries &s, int n) const { return readIntIn(s.file, s.section, s.name(n), s.fallback); }
     // A number key's text as the file holds it (a setup window shows it so).
     QString readText(const NumberKey &k) const { return readIn(k.file, k.section, k.name, QString::number(k.fallback)); }

@@ -1,5 +1,7 @@
 #include "sidecar/digital/ptc.h"
 
+#include <utility>
+
 namespace tev::digital::ptc {
 namespace {
 
@@ -13,7 +15,7 @@ QByteArray cp1252(QStringView text)
     return out;
 }
 
-bool isStatus(quint8 b) { return b >= 200; }
+bool isDirectionSending(quint8 status) { return (status & 8) != 0; }
 
 } // namespace
 
@@ -67,38 +69,45 @@ QByteArray airText(QStringView text)
     return out;
 }
 
-Reading SCSPTC_DatenEmpfang(QByteArrayView bytes)
+Reading Receiver::SCSPTC_DatenEmpfang(QByteArrayView bytes)
 {
     Reading r;
     if (bytes.isEmpty())
         return r;
-    auto textOf = [](quint8 c) { return QString(QChar(char16_t(c))); };
-    if (bytes.size() > 10) {
-        r.block = true;
-        QString text;
-        std::optional<bool> status;
-        for (const char b : bytes) {
-            const quint8 c = quint8(b);
-            if (isStatus(c))
-                status = (c & 8) != 0;
-            else if (c != 30)
-                text += textOf(c);
-        }
-        if (text.endsWith(u'\r'))
-            text.chop(1);
+    const bool block = bytes.size() > 10;
+    r.block = block;
+    QString text;
+    std::optional<bool> blockStatus;
+    auto flushText = [&] {
         if (!text.isEmpty())
-            r.events.push_back({text, std::nullopt});
-        if (status)
-            r.events.push_back({QString(), status});
-        return r;
-    }
+            r.events.push_back({std::exchange(text, QString()), std::nullopt});
+    };
     for (const char b : bytes) {
         const quint8 c = quint8(b);
-        if (isStatus(c))
-            r.events.push_back({QString(), (c & 8) != 0});
-        else if (c != 10 && c != 30)
-            r.events.push_back({textOf(c), std::nullopt});
+        if (std::exchange(m_afterHeader, false) && c >= 0x80) {   // RS, then the status byte (bit 7 set)
+            if (block) {
+                blockStatus = isDirectionSending(c);
+            } else {
+                flushText();
+                r.events.push_back({QString(), isDirectionSending(c)});
+            }
+            continue;
+        }
+        if (c == quint8(kStatusHeader)) {
+            m_afterHeader = true;
+            continue;
+        }
+        if (c == '\n' && !block)
+            continue;
+        text += QChar(char16_t(c));
+        if (!block)
+            flushText();
     }
+    if (block && text.endsWith(u'\r'))
+        text.chop(1);
+    flushText();
+    if (blockStatus)
+        r.events.push_back({QString(), blockStatus});
     return r;
 }
 

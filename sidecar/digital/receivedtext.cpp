@@ -9,7 +9,7 @@ QString ReceivedText::lineEnds(QStringView piece)
     for (QChar c : piece) {
         if (c == u'\r')
             text += QStringLiteral("\r\n");
-        else if (c != u'\n')
+        else if (c.category() != QChar::Other_Control)
             text += c;
     }
     return text;

@@ -29,7 +29,9 @@ public:
     };
 
     // A lone CR becomes CR LF, a LF is dropped: a CR LF pair, or a modem
-    // that ends its lines with LF alone, shows one line break per CR.
+    // that ends its lines with LF alone, shows one line break per CR. Every
+    // other control character (line noise: a NUL, an escape) is dropped, so
+    // none reaches a call or an exchange handed to the host.
     static QString lineEnds(QStringView piece);
     // AddChar(piece): saving is the tevdigi.ini SAVERECEIVEDTEXT switch.
     Insert add(QStringView piece, bool transmitting, bool saving) { return addText(lineEnds(piece), transmitting, saving); }

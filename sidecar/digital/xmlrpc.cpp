@@ -34,10 +34,19 @@ QByteArray methodCall(const QString &method, const QVariantList &params)
 
 namespace {
 
+// fldigi's answers are a scalar or a fault's struct of two scalars: a value
+// nested deeper than this is no answer of fldigi's, and reading it on would
+// take a stack frame a level (whatever answers on its port could end us).
+constexpr int kMaxDepth = 8;
+
 // Reads one <value> whose start tag was just read; scalars only, a struct
 // gives its members by name (a fault's code and string).
-QVariant readValue(QXmlStreamReader &r)
+QVariant readValue(QXmlStreamReader &r, int depth = 0)
 {
+    if (depth > kMaxDepth) {
+        r.raiseError(QStringLiteral("values nested deeper than %1").arg(kMaxDepth));
+        return {};
+    }
     QVariant value;
     QString text;
     bool typed = false;
@@ -56,7 +65,7 @@ QVariant readValue(QXmlStreamReader &r)
                         if (r.name() == u"name")
                             name = r.readElementText();
                         else if (r.name() == u"value")
-                            members.insert(name, readValue(r));
+                            members.insert(name, readValue(r, depth + 1));
                         else
                             r.skipCurrentElement();
                     }
@@ -91,6 +100,10 @@ QVariant readValue(QXmlStreamReader &r)
 Response parseResponse(const QByteArray &body)
 {
     Response out;
+    if (body.size() > kMaxResponseBytes) {
+        out.fault = QStringLiteral("answer of %1 bytes: too long").arg(body.size());
+        return out;
+    }
     QXmlStreamReader r(body);
     bool fault = false, seen = false;
     while (!r.atEnd()) {

@@ -16,6 +16,8 @@ struct Response {
     QVariant value;     // string, int, double, bool or QByteArray (base64); invalid for an empty answer
     QString fault;      // the fault string, or why the answer could not be read
 };
+// An answer longer than this is refused unread (fldigi's are a few hundred bytes).
+inline constexpr qsizetype kMaxResponseBytes = 1 << 20;
 Response parseResponse(const QByteArray &body);
 
 } // namespace tev::digital::xmlrpc

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -90,6 +91,7 @@ bool opening(QString &out, QStringView line, QString *date = nullptr)
     field(out, u"TIME_ON", t);
     field(out, u"TIME_OFF", t);
     field(out, u"MODE", adifMode(logField(line, LogField::Mode)));
+    field(out, u"SUBMODE", adifSubmode(logField(line, LogField::Mode)));
     field(out, u"BAND", adifBand(logField(line, LogField::Band)));
     if (date)
         *date = d;
@@ -164,23 +166,49 @@ QString adifMode(QStringView mode)
     return {};
 }
 
+QString adifSubmode(QStringView mode)
+{
+    // (The log's reading already folds LSB and USB into SSB.)
+    static const std::pair<const char16_t *, const char16_t *> kSubmodes[] = {
+        {u"PSK31", u"PSK31"},
+    };
+    const QString m = mode.trimmed().toString().toUpper();
+    for (const auto &[log, adif] : kSubmodes)
+        if (m == QStringView(log))
+            return QString::fromUtf16(adif);
+    return {};
+}
+
 QString adifFrequency(QStringView f)
 {
-    // The host's final fraction comes off first ("14.025.50" is 14.025 MHz).
-    QString t = f.trimmed().toString();
-    if (t.size() > 4 && t[t.size() - 2] == u'.')
-        t.chop(2);
-    if (t.size() > 4 && t[t.size() - 3] == u'.')
-        t.chop(3);
-    if (t.size() < 3)
+    // The log holds kHz ("1810.47", "432100.00") or MHz with the kHz's
+    // fraction after a second point ("14.025.50"); ADIF wants MHz, with
+    // every digit the log has (the point moved, nothing rounded).
+    const QString t = f.trimmed().toString();
+    const QStringList parts = t.split(u'.');
+    if (t.size() < 3 || parts.size() > 3 || parts[0].isEmpty())
         return {};
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || v <= 0)
+    for (const QString &p : parts)
+        if (!p.isEmpty() && !allDigits(p))
+            return {};
+    QString mhz, fraction;
+    if (parts.size() == 3) {
+        mhz = parts[0];
+        fraction = parts[1] + parts[2];
+    } else if (parts.size() == 2 && parts[0].toLongLong() < 1000) {
+        mhz = parts[0];   // MHz already ("14.025")
+        fraction = parts[1];
+    } else {   // kHz
+        const QString khz = parts[0].rightJustified(4, u'0');
+        mhz = khz.first(khz.size() - 3);
+        fraction = khz.last(3) + parts.value(1);
+    }
+    while (mhz.size() > 1 && mhz.front() == u'0')
+        mhz.remove(0, 1);
+    const QString value = fraction.isEmpty() ? mhz : mhz + u'.' + fraction;
+    if (value.toDouble() <= 0)
         return {};
-    if (t.contains(u'.') && v < 1000)
-        return t;                                   // MHz already ("14.025")
-    return QString::number(v / 1000, 'f', 3);       // kHz
+    return value;
 }
 
 QString adifIota(QStringView iota)
@@ -319,10 +347,18 @@ ExportResult exportLog(const QString &logPath, const QString &adiPath, const Exp
         result.error = QStringLiteral("%1 cannot be written: %2").arg(adiPath, out.errorString());
         return result;
     }
+    // A log cut off in its last line (the host ended, a full disk) has no
+    // line break at its end: that half line is no QSO, whatever its fields say.
+    qsizetype end = lines->size();
+    if (QFile log(logPath); end > kLogHeaderLines && log.open(QIODevice::ReadOnly) && log.size() > 0 && log.seek(log.size() - 1)
+        && log.read(1) != "\n") {
+        --end;
+        result.cutOffLine = true;
+    }
     QString text = exportHeader(options.version);
     QElapsedTimer told;
     told.start();
-    for (qsizetype i = kLogHeaderLines; i < lines->size(); ++i) {
+    for (qsizetype i = kLogHeaderLines; i < end; ++i) {
         const QString record = exportRecord((*lines)[i], options);
         if (record.isEmpty())
             continue;

@@ -25,6 +25,7 @@ QString adifDate(QStringView ddmmyyyy);   // "yyyymmdd"; empty when it is no dat
 QString adifTime(QStringView time);        // "hhmm" from "hh:mm"; empty when it is no time
 QString adifBand(QStringView band);        // "160M", "70CM"; empty for a band ADIF does not know
 QString adifMode(QStringView mode);        // ADIF's mode; empty for one it does not know
+QString adifSubmode(QStringView mode);     // ADIF's submode ("PSK31"); empty when the mode has none
 // The log's frequency columns (kHz, or MHz with points: "14051.21", "14.025.50"), without
 // the host's final fraction, in MHz: "14.051"; empty when it is no frequency.
 QString adifFrequency(QStringView logFrequency);
@@ -57,6 +58,7 @@ struct ExportResult {
     bool ok = false;
     int records = 0;
     QString error;        // what went wrong, for the operator
+    bool cutOffLine = false;   // the log ended in the middle of a line, which was not exported
 };
 // Log_konvertieren_ins_ADIF: the log into adiPath, replaced in one step (the
 // old file stays whole when anything fails). progress is told the records

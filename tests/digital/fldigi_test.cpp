@@ -82,14 +82,23 @@ struct Fldigi {
         fldigi.setProcessEnvironment(env);
         fldigi.setStandardOutputFile(QProcess::nullDevice());
         fldigi.setStandardErrorFile(QProcess::nullDevice());
-        fldigi.start(program, {u"--config-dir"_qs, home.path() + QStringLiteral("/cfg"), u"--xmlrpc-server-address"_qs,
-                               u"127.0.0.1"_qs, u"--xmlrpc-server-port"_qs, QString::number(port),
-                               u"--arq-server-port"_qs, QString::number(arq)});
-        if (!fldigi.waitForStarted(5000)
-            || !waitUntil([&] { return ask(port, QStringLiteral("fldigi.name_version")).toString().startsWith(u"fldigi"); },
-                          20000))
+        arguments = {u"--config-dir"_qs, home.path() + QStringLiteral("/cfg"), u"--xmlrpc-server-address"_qs,
+                     u"127.0.0.1"_qs, u"--xmlrpc-server-port"_qs, QString::number(port),
+                     u"--arq-server-port"_qs, QString::number(arq)};
+        this->program = program;
+        if (!start())
             skipped = QStringLiteral("fldigi did not answer on XML-RPC");
     }
+    // fldigi started (again) on the same ports, answering.
+    bool start()
+    {
+        fldigi.start(program, arguments);
+        return fldigi.waitForStarted(5000)
+            && waitUntil([&] { return ask(port, QStringLiteral("fldigi.name_version")).toString().startsWith(u"fldigi"); },
+                         20000);
+    }
+    QString program;
+    QStringList arguments;
     ~Fldigi()
     {
         for (QProcess *p : {&fldigi, &xvfb}) {
@@ -134,6 +143,21 @@ TEST(Fldigi, F1KeysTheMacroAndEscAborts)
     QTest::keyClick(&t, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return ask(fl.port, QStringLiteral("main.get_trx_state")).toString() == u"RX"; }, 5000));
     ASSERT_TRUE(waitUntil([&] { return !t.transmitting(); }, 3000));
+
+    // fldigi killed and started again: it comes back in its own mode (BPSK31
+    // at 1500 Hz); the terminal sets RTTY and its carrier again, or F1 would
+    // call CQ in PSK.
+    fl.fldigi.kill();
+    fl.fldigi.waitForFinished(5000);
+    ASSERT_TRUE(waitUntil([&] { return !static_cast<FldigiModem *>(t.modem())->alive(); }, 5000));
+    ASSERT_TRUE(fl.start());
+    ASSERT_TRUE(waitUntil([&] { return static_cast<FldigiModem *>(t.modem())->alive(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return ask(fl.port, QStringLiteral("modem.get_name")).toString() == u"RTTY"; }, 5000))
+        << ask(fl.port, QStringLiteral("modem.get_name")).toString().toStdString();
+    EXPECT_EQ(ask(fl.port, QStringLiteral("modem.get_carrier")).toInt(), 2125 + 85);
+    // Changed at fldigi's side: the terminal shows what fldigi runs.
+    ask(fl.port, QStringLiteral("modem.set_by_name"), {QStringLiteral("BPSK31")});
+    EXPECT_TRUE(waitUntil([&] { return t.modem()->modeText() == u"BPSK"; }, 10000));
     t.close();
 }
 

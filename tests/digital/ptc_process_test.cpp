@@ -8,6 +8,7 @@
 #include "sidecar/digital/ptc.h"
 #include "tests/harness/harness.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ struct Controller {
     QSerialPort port;
     QString received;
     std::optional<bool> transmitting;
+    ptc::Receiver receiver;
 
     explicit Controller(const QStringList &extra = {})
     {
@@ -35,7 +37,7 @@ struct Controller {
     void poll()
     {
         const QByteArray bytes = port.readAll();
-        for (const ptc::Event &e : ptc::SCSPTC_DatenEmpfang(bytes).events) {
+        for (const ptc::Event &e : receiver.SCSPTC_DatenEmpfang(bytes).events) {
             received += e.text;
             if (e.transmitting)
                 transmitting = e.transmitting;
@@ -138,6 +140,39 @@ TEST(PtcModem, OnTheSimulatedController)
     ASSERT_TRUE(sim.waitForOutput(QStringLiteral("cmd CHO 25"), 3000));
     EXPECT_TRUE(sim.output().contains(u"cmd TR 3"));
     EXPECT_TRUE(sim.output().contains(u"cmd PSKTerm"));
+
+    // Our own text comes back from the air with accented letters (209: bit 3
+    // clear, like a receive status without its RS): the terminal stays in
+    // transmit as long as the controller does, and Esc still reaches it.
+    ASSERT_TRUE(modem.open());
+    modem.transmitOn();
+    ASSERT_TRUE(sim.waitForOutput(QStringLiteral("transmit"), 3000));
+    for (QChar c : QStringLiteral("SE\u00d1OR \u00c7A"))
+        modem.sendTyped(c);
+    ASSERT_TRUE(polled([&] { return received.contains(u"SE\u00d1OR \u00c7A"); }, 8000)) << received.toStdString();
+    EXPECT_TRUE(modem.transmitting());
+    const qsizetype receives = sim.output().count(u"\nreceive");
+    modem.receive();
+    EXPECT_TRUE(sim.waitForOutput(QStringLiteral("cmd CLR"), 3000));
+    EXPECT_TRUE(waitUntil([&] { return sim.output().count(u"\nreceive") > receives; }, 3000)) << sim.output().toStdString();
+    // Esc with the terminal already in receive still goes to the controller.
+    const qsizetype clears = sim.output().count(u"cmd CLR");
+    modem.receive();
+    EXPECT_TRUE(waitUntil([&] { return sim.output().count(u"cmd CLR") > clears; }, 3000));
+
+    // The controller falls silent in transmit (powered off, a cable
+    // pulled): the transmit state, and the radio's PTT with it, ends within
+    // seconds, not when the operator notices.
+    modem.transmitOn();
+    ASSERT_TRUE(polled([&] { return modem.transmitting(); }, 2000));
+    sim.send("silent\n");
+    QElapsedTimer silentFor;
+    silentFor.start();
+    EXPECT_TRUE(polled([&] { return !modem.transmitting(); }, 10000));
+    EXPECT_LT(silentFor.elapsed(), 8000);
+    EXPECT_FALSE(ptt.back());
+    sim.send("talk\n");
+    modem.close();
 
     // A port that cannot be opened: the message, and nothing opened.
     p.writeFile(u"tevdigi.ini", u"MODEM", u"PORT", u"COM9");

@@ -28,28 +28,46 @@ TEST(PtcBytes, TypedTextNeverReachesTheCommandChannel)
     EXPECT_EQ(ptc::airText(u"M\u00fcller \u20ac"), QByteArray("M\xfcller ?"));
 }
 
+// The status comes as RS (30) and the status byte (bit 3: the controller
+// sends); a byte of 200 or more without RS before it is a letter (PSK31's
+// accents) or noise, never a status.
 TEST(PtcBytes, ReceivedStream)
 {
-    // Short reads: character by character; LF and 30 dropped; status bytes in their place.
-    ptc::Reading r = ptc::SCSPTC_DatenEmpfang(QByteArray("K\xc8" "A\n\x1e\xd0", 6));
-    ASSERT_EQ(r.events.size(), 4u);
+    ptc::Receiver rx;
+    // Short reads: character by character; LF dropped; statuses in their place.
+    ptc::Reading r = rx.SCSPTC_DatenEmpfang(QByteArray("K\xc8" "A\n\x1e\xd8\xd1\x1e\xd0", 9));
+    ASSERT_EQ(r.events.size(), 6u);
     EXPECT_FALSE(r.block);
     EXPECT_EQ(r.events[0].text, u"K");
-    EXPECT_EQ(r.events[1].transmitting, true);    // 200 (0xC8): bit 3 set
+    EXPECT_EQ(r.events[1].text, u"\u00c8");             // 200 without RS: the letter
     EXPECT_EQ(r.events[2].text, u"A");
-    EXPECT_EQ(r.events[3].transmitting, false);   // 208 (0xD0): bit 3 clear
+    EXPECT_EQ(r.events[3].transmitting, true);        // RS 0xD8: RTTY, sending
+    EXPECT_EQ(r.events[4].text, u"\u00d1");             // 209, bit 3 clear, no RS: a letter, not "receive"
+    EXPECT_EQ(r.events[5].transmitting, false);       // RS 0xD0: RTTY, receiving
+    // RS at the end of one read frames the first byte of the next.
+    r = rx.SCSPTC_DatenEmpfang(QByteArray("AB\x1e"));
+    ASSERT_EQ(r.events.size(), 2u);
+    r = rx.SCSPTC_DatenEmpfang(QByteArray("\xd8" "C"));
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].transmitting, true);
+    EXPECT_EQ(r.events[1].text, u"C");
+    // RS and no status byte after it (bit 7 clear): the byte is text.
+    r = rx.SCSPTC_DatenEmpfang(QByteArray("\x1eX"));
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].text, u"X");
     // A block of more than 10 characters is one piece, a final CR cut off;
-    // a status byte inside it still switches the state (it never sticks).
-    r = ptc::SCSPTC_DatenEmpfang(QByteArray("CQ CQ DE DL1ABC\xc8 PSE K\r", 23));
+    // a status inside it still switches the state (it never sticks), its
+    // accented letters stay letters.
+    r = rx.SCSPTC_DatenEmpfang(QByteArray("CQ SE\xd1OR DE DL1ABC\x1e\xd8 PSE K\r"));
     ASSERT_EQ(r.events.size(), 2u);
     EXPECT_TRUE(r.block);
-    EXPECT_EQ(r.events[0].text, u"CQ CQ DE DL1ABC PSE K");
+    EXPECT_EQ(r.events[0].text, u"CQ SE\u00d1OR DE DL1ABC PSE K");
     EXPECT_EQ(r.events[1].transmitting, true);
-    EXPECT_TRUE(ptc::SCSPTC_DatenEmpfang(QByteArray()).events.empty());
+    EXPECT_TRUE(rx.SCSPTC_DatenEmpfang(QByteArray()).events.empty());
     // 100 KB of noise: one bounded piece of text, no status taken for text.
     QByteArray noise(100 * 1024, 'x');
-    noise[500] = char(0xC0);   // 192: text, not a status byte
-    r = ptc::SCSPTC_DatenEmpfang(noise);
+    noise[500] = char(0xD0);
+    r = rx.SCSPTC_DatenEmpfang(noise);
     ASSERT_EQ(r.events.size(), 1u);
     EXPECT_EQ(r.events[0].text.size(), 100 * 1024);
 }

@@ -132,6 +132,22 @@ TEST(FldigiXmlRpc, CallsAndRecordedAnswers)
         else
             EXPECT_TRUE(r.fault.isEmpty()) << r.fault.toStdString();
     }
+
+    // Whatever answers on fldigi's port: an answer nested 40,000 deep within
+    // the size limit (one stack frame a level before) and one over the size
+    // limit are refused, not followed.
+    QByteArray deep = "<methodResponse><params><param><value>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<struct><member><value>";
+    ASSERT_LT(deep.size(), xmlrpc::kMaxResponseBytes);
+    const xmlrpc::Response nested = xmlrpc::parseResponse(deep);
+    EXPECT_FALSE(nested.ok);
+    EXPECT_TRUE(nested.fault.contains(u"nested deeper")) << nested.fault.toStdString();
+    const QByteArray huge = "<methodResponse><params><param><value><string>" + QByteArray(xmlrpc::kMaxResponseBytes, 'x')
+        + "</string></value></param></params></methodResponse>";
+    const xmlrpc::Response tooLong = xmlrpc::parseResponse(huge);
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_TRUE(tooLong.fault.contains(u"too long")) << tooLong.fault.left(80).toStdString();
 }
 
 } // namespace

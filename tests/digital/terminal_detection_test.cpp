@@ -63,6 +63,39 @@ struct DetectionStation : TerminalStation {
     }
 };
 
+// A modem may bring several characters at once (fldigi's poll, a PTC-II
+// block, a whole line): the recognisers see the same whatever the piece
+// size. Control bytes from a noisy line never reach the host.
+TEST(TerminalDetection, PiecesOfAnySizeAndControlBytes)
+{
+    for (int size : {1, 2, 4, 5, 1000}) {
+        SCOPED_TRACE(size);
+        DetectionStation s;
+        const Profile &p = s.profile();
+        s.readSettings();
+        auto terminal = std::make_unique<Tevdigi>(s.ui);
+        terminal->resize(900, 600);
+        terminal->show();
+        terminal->MasterCall_Index_Build();
+        auto receive = [&](const QString &text) {
+            for (qsizetype i = 0; i < text.size(); i += size)
+                terminal->AddChar(text.mid(i, size));
+        };
+        receive(QStringLiteral("RYRYRYRYRYRYRYRYRYRYRY\rCQ TEST DE K1AB K\r"));
+        EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"K1AB");
+        s.station.host.rxCall = QStringLiteral("K1AB");
+        receive(QStringLiteral("K1AB DE DL7TEV UR 599 TTT TTT TU\r"));
+        EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"EXCHANGE1", u"-"), u"555");
+        // A NUL and an escape inside a call: dropped, the call is whole.
+        s.station.host.rxCall.clear();
+        receive(QString::fromLatin1("CQ TEST DE OE3X\0YZ\x1b K\r", 22));
+        const QString call = p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-");
+        EXPECT_EQ(call, u"OE3XYZ");
+        for (QChar c : terminal->received().text())
+            EXPECT_TRUE(c == u'\r' || c == u'\n' || c.category() != QChar::Other_Control) << int(c.unicode());
+    }
+}
+
 TEST(TerminalDetection, CallsAndExchangesLightUpAndReachTheHost)
 {
     DetectionStation s;

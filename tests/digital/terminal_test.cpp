@@ -85,7 +85,7 @@ TEST(Terminal, OnTheSimulatedPtc)
 
     // 100 KB without a line end in one block: the view stays bounded.
     terminal->AddChar(QString(100 * 1024, u'x') + u'\r', true);
-    EXPECT_LE(terminal->rxWindow()->toPlainText().size(), 1000);
+    EXPECT_LE(terminal->rxWindow()->toPlainText().size(), digital::ReceivedText::kLimit);
     EXPECT_TRUE(terminal->rxWindow()->toPlainText().endsWith(u"xxx\n"));
 
     // A station calls; at close the last line is saved too.

@@ -119,6 +119,50 @@ TEST(AdifExport, TheDemoLogPassesTheStrictReader)
     EXPECT_EQ(strictReader(adi), QStringLiteral("%1 QSOs").arg(r.records));
 }
 
+// A log cut off in its last line (the host ended in the middle of a write)
+// exports every whole QSO and not the half line, and says so.
+// A PSK31 QSO is MODE PSK with SUBMODE PSK31 (ADIF's mode list), with the
+// frequency the log holds.
+TEST(AdifExport, ThePsk31SubmodeAndEveryDigitOfTheFrequency)
+{
+    adif::ExportOptions o;
+    o.fromDate = QStringLiteral("20070101");
+    o.fields.frequency = true;
+    const QString line = logLine({{F::Callsign, "OH2BH"}, {F::Date, "28.11.2026"}, {F::Time, "11:00"}, {F::Band, "20"},
+                                  {F::Mode, "PSK31"}, {F::Frequency, "14070.15"}});
+    EXPECT_EQ(adif::exportRecord(line, o),
+              u"<CALL:5>OH2BH <QSO_DATE:8>20261128 <TIME_ON:4>1100 <TIME_OFF:4>1100 <MODE:3>PSK <SUBMODE:5>PSK31 "
+              u"<BAND:3>20M <FREQ:8>14.07015 <EOR>\r\n");
+}
+
+TEST(AdifExport, AHalfLineAtTheEndIsNoQso)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("TEST.log")), adi = dir.filePath(QStringLiteral("TEST.adi"));
+    auto qso = [](const char *call) {
+        return logLine({{F::QsoNumber, "1"}, {F::Callsign, call}, {F::Date, "28.11.2026"}, {F::Time, "00:04"},
+                        {F::Band, "40"}, {F::Mode, "CW"}, {F::Frequency, "7025.10"}});
+    };
+    adif::ExportOptions o;
+    o.fromDate = QStringLiteral("20070101");
+    o.fields.frequency = true;
+    writeLog(log, {qso("DL1ABC"), qso("K1AB")});
+    adif::ExportResult r = adif::exportLog(log, adi, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, 2);
+    EXPECT_FALSE(r.cutOffLine);
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(qso("OH2BH").left(120).toLatin1());   // call, date, time; no mode, no frequency, no line break
+    f.close();
+    r = adif::exportLog(log, adi, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.records, 2);
+    EXPECT_TRUE(r.cutOffLine);
+    EXPECT_FALSE(testing_support::fileBytes(adi).contains("OH2BH"));
+}
+
 TEST(AdifExport, AFailureNeverReplacesTheOldFile)
 {
     QTemporaryDir dir;
@@ -148,9 +192,12 @@ TEST(AdifExport, ValuesInTheirAdifForm)
     using Convert = QString (*)(QStringView);
     const std::pair<Convert, std::vector<std::pair<const char *, const char *>>> tables[] = {
         {adif::adifBand, {{"160", "160M"}, {"70", "70CM"}, {"2", "2M"}, {"23", ""}, {"", ""}}},
-        {adif::adifMode, {{"CW", "CW"}, {"USB", "SSB"}, {"LSB", "SSB"}, {"RTTY", "RTTY"}, {"DIGI", ""}}},
-        {adif::adifFrequency, {{"1810.47", "1.810"}, {"   432100.00  ", "432.100"}, {"144.300.00", "144.300"},
-                               {"14.025.50", "14.025"}, {"14.025", "14.025"}, {"7", ""}, {"abc", ""}}},
+        {adif::adifMode, {{"CW", "CW"}, {"USB", "SSB"}, {"LSB", "SSB"}, {"RTTY", "RTTY"}, {"PSK31", "PSK"}, {"DIGI", ""}}},
+        {adif::adifSubmode, {{"PSK31", "PSK31"}, {"CW", ""}, {"PSK", ""}}},
+        // Every digit the log holds, in MHz: nothing cut to whole kHz.
+        {adif::adifFrequency, {{"1810.47", "1.81047"}, {"   432100.00  ", "432.10000"}, {"144.300.00", "144.30000"},
+                               {"14.025.50", "14.02550"}, {"14.025", "14.025"}, {"14025", "14.025"},
+                               {"7", ""}, {"abc", ""}, {"14.0x5", ""}, {"0.000", ""}, {"1.2.3.4", ""}}},
         {adif::adifIota, {{"EU005", "EU-005"}, {"EU-05", ""}, {"AX123", ""}}},
         {adif::IOTA_aus_String_holen, {{"599 eu005", "eu005"}, {"599 005", ""}}},
         {adif::DOK_aus_String_holen, {{"59-B01", "B01"}, {"59B01", ""}}},

@@ -17,6 +17,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
     EXPECT_TRUE(first.contains("name=\"EQSL_PSWD\"\r\n\r\ns3cret!pw\r\n"));
     EXPECT_TRUE(first.contains("name=\"Filename\"; filename=\"qso.adi\""));
     EXPECT_TRUE(first.contains("<ProgramID:6>TevLog <PROGRAMVERSION:4>2.10 <EOH> <CALL:6>DL1ABC <QSO_DATE:8>20261128 "
-                               "<TIME_ON:4>0004 <TIME_OFF:4>0004 <MODE:2>CW <BAND:3>40M <FREQ:5>7.025 <RST_SENT:3>599 "
+                               "<TIME_ON:4>0004 <TIME_OFF:4>0004 <MODE:2>CW <BAND:3>40M <FREQ:7>7.02510 <RST_SENT:3>599 "
                                "<RST_RCVD:3>599 <COMMENT:11>tnx fer QSO <EOR>"))
         << first.toStdString();
     EXPECT_TRUE(page.requests[1].contains("<CALL:4>K1AB"));
@@ -188,7 +189,7 @@ TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
     l.folder.profile().write(u"ONLINELOGGING", u"EQSL2", u"more garbage");
     l.window->EQSLSenden();
     EXPECT_EQ(page.requests.size(), 2u);
-    EXPECT_TRUE(l.window->list()->toPlainText().endsWith(u" 7"));
+    EXPECT_TRUE(l.window->list()->toPlainText().contains(u" 7 not readable, kept in "));
 
     // A server that never answers: its code in time, the timers going on meanwhile; kept for a retry.
     page.stall = true;
@@ -212,7 +213,9 @@ TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
     l.window->EQSLSenden();
     ASSERT_TRUE(l.sent());
     EXPECT_TRUE(page.requests.back().contains("<CALL:6>SP2AAA"));
-    EXPECT_FALSE(QFile::exists(l.window->retryFile()));
+    // Only the line that cannot be read is left there, for the operator.
+    EXPECT_FALSE(testing_support::fileBytes(l.window->retryFile()).contains("SP2AAA"));
+    EXPECT_TRUE(testing_support::fileBytes(l.window->retryFile()).contains("more garbage"));
 
     l.window->close();
     EXPECT_EQ(l.folder.profile().read(u"ONLINELOGGING", u"WINDOWON", u""), u"0");
@@ -228,6 +231,61 @@ TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
     EXPECT_TRUE(other.window->list()->toPlainText().endsWith(u"HA5X        40  00:09  5"));
     other.window->close();
     qunsetenv("TEVLOG_EQSL_URL");
+    qunsetenv("TEVLOG_EQSL_TIMEOUT_MS");
+}
+
+// The host writes its two halves in place, fixed columns and all (here
+// hostsim, another process): most QSOs have no IOTA, so the first half ends
+// in blanks and the second may begin with them. Every such QSO is read
+// whole and uploaded; a failed one is tried again a minute after it failed,
+// not at the next tick.
+TEST(OnlineLogger, HalvesWithBlanksAtTheirEndsAreReadWhole)
+{
+    Authority ca;
+    ASSERT_TRUE(ca.made) << "openssl (scripts/install-deps installs it)";
+    UploadPage page(ca);
+    qputenv("TEVLOG_EQSL_URL", page.url().toUtf8());
+    qputenv("TEVLOG_EQSL_CA", ca.file("ca.pem").toUtf8());
+    qputenv("TEVLOG_EQSL_TIMEOUT_MS", "1500");
+    Logger l;
+    ASSERT_NE(l.window, nullptr);
+    const QString line = logLine({{F::QsoNumber, "7"}, {F::Callsign, "OH2BH"}, {F::Date, "28.11.2026"},
+                                  {F::Time, "00:11"}, {F::Band, "20"}, {F::RstReceived, "599"}, {F::RstSent, "599"},
+                                  {F::Mode, "CW"}, {F::Frequency, "14025.50"}});
+    ASSERT_EQ(line[145], u' ');   // no IOTA: the first half ends in a blank
+    ASSERT_EQ(line[0], u' ');
+    const QString ini = l.folder.file(QStringLiteral("TEVLOG.INI"));
+    for (const auto &[key, half] : {std::pair{"EQSL1", line.left(146)}, std::pair{"EQSL2", line.mid(146)}}) {
+        ProgramRun host(QStringLiteral("hostsim"), {QStringLiteral("ini"), ini, QStringLiteral("ONLINELOGGING"), QLatin1String(key), half});
+        ASSERT_TRUE(host.waitForExit(5000));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !l.key(2).isEmpty(); }, 3000));
+    l.window->EQSLSenden();
+    ASSERT_TRUE(l.sent());
+    ASSERT_EQ(page.requests.size(), 1u) << l.window->list()->toPlainText().toStdString();
+    EXPECT_TRUE(page.requests[0].contains("<CALL:5>OH2BH <QSO_DATE:8>20261128 <TIME_ON:4>0011")) << page.requests[0].toStdString();
+    EXPECT_EQ(l.window->list()->toPlainText(), u"7     OH2BH       20  00:11  0");
+    EXPECT_FALSE(QFile::exists(l.window->retryFile()));
+
+    // A failed upload waits the retry interval from its failure.
+    page.stall = true;
+    for (const auto &[key, half] : {std::pair{"EQSL1", line.left(146)}, std::pair{"EQSL2", line.mid(146)}}) {
+        ProgramRun host(QStringLiteral("hostsim"), {QStringLiteral("ini"), ini, QStringLiteral("ONLINELOGGING"), QLatin1String(key), half});
+        ASSERT_TRUE(host.waitForExit(5000));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !l.key(2).isEmpty(); }, 3000));
+    l.window->setRetryInterval(2000);
+    QTest::qWait(2100);   // the window has been open longer than the interval
+    l.window->EQSLSenden();
+    ASSERT_TRUE(l.sent());
+    ASSERT_EQ(page.requests.size(), 2u);
+    page.stall = false;
+    l.window->EQSLSenden();   // the next tick: too early for the retry
+    EXPECT_EQ(page.requests.size(), 2u);
+    EXPECT_TRUE(testing_support::fileBytes(l.window->retryFile()).contains("OH2BH"));
+    l.window->close();
+    qunsetenv("TEVLOG_EQSL_URL");
+    qunsetenv("TEVLOG_EQSL_CA");
     qunsetenv("TEVLOG_EQSL_TIMEOUT_MS");
 }
 

@@ -7,8 +7,10 @@
 //
 //   ptcsim [--link PATH] [--cq CALL] [--every 8]
 //
-// Standard input takes "air TEXT" (a station sends TEXT), "noise" (random
-// bytes three times a second, again to stop), "quit".
+// Standard input takes "air TEXT" (a station sends TEXT, Latin-1 letters
+// included), "noise" (random bytes three times a second, again to stop),
+// "silent" (the controller sends nothing more: powered off, a cable pulled;
+// "talk" ends it), "quit".
 #include "tools/common/cli.h"
 #include "tools/common/pty.h"
 #include "tools/common/stdinlines.h"
@@ -28,8 +30,13 @@ int main(int argc, char **argv)
         std::perror("ptcsim: pseudo-terminal");
         return 1;
     }
+    bool silent = false;
+    auto send = [&](const QByteArray &bytes) {
+        if (!silent && !bytes.isEmpty())
+            pty.write(bytes);
+    };
     pty.onBytes([&](const QByteArray &bytes) {
-        pty.write(ptc.feed(bytes));
+        send(ptc.feed(bytes));
         say(ptc.takeLines());
     });
     QElapsedTimer clock;
@@ -37,7 +44,7 @@ int main(int argc, char **argv)
     QTimer air;
     air.setInterval(20);
     QObject::connect(&air, &QTimer::timeout, [&] {
-        pty.write(ptc.advance(clock.restart()));
+        send(ptc.advance(clock.restart()));
         say(ptc.takeLines());
     });
     air.start();
@@ -53,7 +60,7 @@ int main(int argc, char **argv)
     QTimer noise;
     noise.setInterval(300);
     QObject::connect(&noise, &QTimer::timeout, [&] {
-        pty.write(PseudoTerminal::noise(16));
+        send(PseudoTerminal::noise(16));
     });
     StdinLines control([&](const QString &line) {
         if (line.startsWith(u"air ")) {
@@ -61,6 +68,9 @@ int main(int argc, char **argv)
         } else if (line.trimmed() == u"noise") {
             noise.isActive() ? noise.stop() : noise.start();
             say(noise.isActive() ? QStringLiteral("noise") : QStringLiteral("quiet"));
+        } else if (line.trimmed() == u"silent" || line.trimmed() == u"talk") {
+            silent = line.trimmed() == u"silent";
+            say(silent ? QStringLiteral("silent") : QStringLiteral("talking"));
         } else if (line.trimmed() == u"quit") {
             QCoreApplication::quit();
         }

@@ -11,34 +11,70 @@ QStringList SimPtc::takeLines()
     return l;
 }
 
+quint8 SimPtc::statusByte() const
+{
+    const quint8 state = m_transmitting && !m_queue.isEmpty() ? kStateTraffic : kStateIdle;
+    return quint8(0x80 | (m_mode << 4) | (m_transmitting ? 0x08 : 0) | state);
+}
+
+void SimPtc::statusChange(QByteArray &out)
+{
+    if (m_statusMode != 2 || statusByte() == m_lastStatus)
+        return;
+    m_lastStatus = statusByte();
+    out.append(kStatusHeader).append(char(m_lastStatus));
+}
+
 void SimPtc::setTransmitting(bool on, QByteArray &out)
 {
     if (on == m_transmitting)
         return;
     m_transmitting = on;
     m_lines << (on ? QStringLiteral("transmit") : QStringLiteral("receive"));
-    if (m_statusMode >= 1)
-        out.append(char(on ? kTransmitStatus : kReceiveStatus));
+    if (m_bell)
+        out.append(char(7));
+    statusChange(out);
 }
 
 void SimPtc::runCommand(const QString &c, QByteArray &out)
 {
     m_lines << QStringLiteral("cmd %1").arg(c);
     const QStringList w = c.simplified().split(u' ', Qt::SkipEmptyParts);
-    if (w.isEmpty())
-        return;
-    const QString name = w[0].toUpper();
-    if (name == u"CLR") {
+    const QString name = w.value(0).toUpper();
+    const int argument = w.value(1).toInt();
+    // Commands may be shortened to their capital letters (BAudot: BAU, Bau).
+    auto is = [&](const char *full, int shortest) {
+        return name.size() >= shortest && QString::fromLatin1(full).startsWith(name);
+    };
+    if (name.isEmpty()) {
+    } else if (is("CLR", 3)) {
         m_queue.clear();
-    } else if (name == u"ST" && w.size() > 1) {
-        m_statusMode = w[1].toInt();
-        if (m_statusMode >= 1)
-            out.append(char(m_transmitting ? kTransmitStatus : kReceiveStatus));
-    } else if (name == u"BAU" && w.size() > 1) {
-        m_baud = std::clamp(w[1].toInt(), 10, 300);
-    } else if (name == u"V") {
-        out += "\r\nPTC-II simulator v1.0\r\n";
+    } else if (is("STATUS", 2) && w.size() > 1) {
+        m_statusMode = std::clamp(argument, 0, 2);
+        m_lastStatus = 0;   // ST 2 reports the status as it is now
+    } else if (is("BAUDOT", 2) && w.size() > 1) {
+        m_baud = std::clamp(argument, 20, 300);
+        m_mode = kModeRttyCw;
+        out += QStringLiteral("\r\n>>> BAUDOT--RTTY RECEPTION ACTIVE -- SPEED: %1 BD <<<\r\n").arg(m_baud).toLatin1();
+    } else if (is("PSKTERM", 4)) {
+        m_mode = kModeRttyCw;
+        out += "\r\n>>> PSK31 RECEPTION ACTIVE <<<\r\n";
+    } else if (name == u"DD") {
+        m_mode = kModeStandby;
+        m_queue.clear();
+        if (m_transmitting)
+            setTransmitting(false, out);
+    } else if (is("CHOCHR", 3) && w.size() > 1) {
+        m_changeover = char(std::clamp(argument, 1, 127));
+    } else if (is("QRTCHR", 4) && w.size() > 1) {
+        m_qrt = char(std::clamp(argument, 1, 127));
+    } else if (is("CHOBELL", 4) && w.size() > 1) {
+        m_bell = argument != 0;
+    } else if (is("VERSION", 1)) {
+        out += "\r\nPTC-II simulator / terminal mode\r\nVersion V.1.0\r\n";
     }
+    out += "\r\ncmd: ";
+    statusChange(out);
 }
 
 QByteArray SimPtc::feed(const QByteArray &bytes)
@@ -55,26 +91,23 @@ QByteArray SimPtc::feed(const QByteArray &bytes)
             }
             continue;
         }
-        switch (b) {
-        case 27:
+        if (b == 27) {
             m_inCommand = true;
-            break;
-        case 25:   // changeover: transmit
+        } else if (b == kStatusHeader) {   // the status asked for: always answered
+            out.append(kStatusHeader).append(char(statusByte()));
+        } else if (b == m_changeover) {
             m_receiveWhenSent = false;
             setTransmitting(true, out);
-            break;
-        case 4:    // receive once the queue is out
+        } else if (b == m_qrt) {   // receive once the buffer is out
             if (m_transmitting && m_queue.isEmpty())
                 setTransmitting(false, out);
             else
                 m_receiveWhenSent = true;
-            break;
-        default:
-            if (m_queue.size() < 64 * 1024)
-                m_queue.append(b);
-            break;
+        } else if (m_queue.size() < 64 * 1024) {
+            m_queue.append(b);
         }
     }
+    statusChange(out);
     return out;
 }
 
@@ -109,6 +142,7 @@ QByteArray SimPtc::advance(std::int64_t ms)
         }
         break;
     }
+    statusChange(out);
     return out;
 }
 

@@ -9,13 +9,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace tev {
 
 namespace xmlrpc = digital::xmlrpc;
 
 namespace {
+
 const QString kIni = QStringLiteral("tevdigi.ini");
 constexpr int kAnswerMs = 3000;
+constexpr qint64 kMaxRxPiece = 16384;   // received bytes asked for at once
 } // namespace
 
 FldigiModem::FldigiModem(const Profile &profile, QObject *parent) : DigiModem(parent), m_profile(profile)
@@ -49,6 +53,12 @@ bool FldigiModem::open()
     m_url.setPort(port);
     m_url.setPath(QStringLiteral("/RPC2"));
     m_open = true;
+    setUp();
+    return true;
+}
+
+void FldigiModem::setUp()
+{
     m_rxPosition = -1;
     call(QStringLiteral("fldigi.name_version"), {}, [this](const QVariant &) {});
     const QString mode = m_profile.read(keys::tevdigi::DIGI_MODE).toUpper();
@@ -61,11 +71,15 @@ bool FldigiModem::open()
         call(QStringLiteral("modem.set_by_name"), {QStringLiteral("BPSK31")});
         call(QStringLiteral("modem.set_carrier"), {mark});
     }
+    askMode();
+}
+
+void FldigiModem::askMode()
+{
     call(QStringLiteral("modem.get_name"), {}, [this](const QVariant &v) {
         const QString name = v.toString().toUpper();
         m_mode = name.contains(u"PSK") ? QStringLiteral("BPSK") : QStringLiteral("RTTY");
     });
-    return true;
 }
 
 void FldigiModem::close()
@@ -96,6 +110,11 @@ void FldigiModem::next()
     QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml"));
     QNetworkReply *reply = m_net.post(request, xmlrpc::methodCall(c.method, c.params));
+    // Whatever answers on fldigi's port may send without end: never held beyond an answer's limit.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > xmlrpc::kMaxResponseBytes)
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, answer = std::move(c.answer)] {
         const bool answered = reply->error() == QNetworkReply::NoError;
         const xmlrpc::Response r = xmlrpc::parseResponse(answered ? reply->readAll() : QByteArray());
@@ -114,10 +133,13 @@ void FldigiModem::setAlive(bool alive)
         m_queue.clear();   // nothing queued for a program that is gone goes out later by surprise
         setTransmitting(false);
         macroDropped();
+        m_setUpLost = true;   // the setting up may have been dropped with the queue, or fldigi restarts
     }
     if (alive == m_alive)
         return;
     m_alive = alive;
+    if (alive && std::exchange(m_setUpLost, false))
+        setUp();
     Q_EMIT aliveChanged(alive);
 }
 
@@ -134,6 +156,9 @@ void FldigiModem::poll()
     if (!m_open || m_polling)
         return;
     m_polling = true;
+    // The operator may change the mode at fldigi's side: the terminal shows what fldigi runs.
+    if (++m_polls % 25 == 0)
+        askMode();
     call(QStringLiteral("main.get_trx_state"), {}, [this](const QVariant &v) {
         const QString state = v.toString();
         setTransmitting(state == u"TX" || state == u"TUNE");
@@ -149,11 +174,12 @@ void FldigiModem::poll()
             m_polling = false;
             return;
         }
-        const qint64 from = m_rxPosition;
-        call(QStringLiteral("text.get_rx"), {int(from), int(length - from)}, [this, from, length](const QVariant &text) {
+        // A piece at a time well within an answer's limit; the rest at the next poll.
+        const qint64 from = m_rxPosition, to = std::min(length, from + kMaxRxPiece);
+        call(QStringLiteral("text.get_rx"), {int(from), int(to - from)}, [this, from, to](const QVariant &text) {
             if (m_rxPosition != from)
                 return;   // another poll took this piece
-            m_rxPosition = length;
+            m_rxPosition = to;
             m_polling = false;
             QString t = QString::fromUtf8(text.toByteArray());
             t.replace(u'\n', u'\r');   // fldigi's lines end in LF; the received text breaks at CR

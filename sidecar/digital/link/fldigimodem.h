@@ -24,7 +24,10 @@ public:
     explicit FldigiModem(const Profile &profile, QObject *parent = nullptr);
     ~FldigiModem() override;
 
-    bool open() override;   // the address checked, fldigi asked for its name, mode and carrier set
+    // The address checked, fldigi asked for its name, mode and carrier set;
+    // set again whenever fldigi answers after it was gone (a restarted
+    // fldigi starts in its own mode).
+    bool open() override;
     void close() override;
     bool isOpen() const override { return m_open; }
     bool alive() const { return m_alive; }
@@ -48,6 +51,8 @@ private:
     void next();
     void setAlive(bool alive);
     void setTransmitting(bool on);
+    void setUp();     // fldigi's mode and carrier from the terminal's settings
+    void askMode();   // the mode fldigi runs, for the terminal to show
 
     const Profile &m_profile;
     QNetworkAccessManager m_net;
@@ -60,6 +65,8 @@ private:
     std::deque<Call> m_queue;
     bool m_busy = false, m_open = false, m_alive = false;
     bool m_transmitting = false, m_polling = false;
+    bool m_setUpLost = false;   // fldigi went away: its mode and carrier are set again when it answers
+    int m_polls = 0;            // every so many polls fldigi's mode is asked, for the terminal to show
     qint64 m_rxPosition = -1;   // how much of fldigi's receive buffer we have shown
     QString m_mode = QStringLiteral("RTTY");
 };

@@ -11,6 +11,11 @@ namespace tev {
 
 namespace ptc = digital::ptc;
 
+namespace {
+constexpr int kStatusAskMs = 2000;   // while transmitting, the status is asked this often
+constexpr int kSilentMs = 6000;      // no status this long while transmitting: the controller is silent
+} // namespace
+
 PtcModem::PtcModem(const Profile &profile, QObject *parent) : DigiModem(parent), m_profile(profile) {}
 
 PtcModem::~PtcModem()
@@ -27,6 +32,10 @@ void PtcModem::write(const QByteArray &bytes)
 
 void PtcModem::setPtt(bool on)
 {
+    if (on && !m_transmitting) {
+        m_sinceStatus.start();
+        m_sinceAsk.start();
+    }
     m_transmitting = on;
     reportPtt(on);
 }
@@ -77,10 +86,19 @@ void PtcModem::poll()
     if (!m_port.isOpen())
         return;
     const QByteArray bytes = m_port.readAll();
+    if (m_transmitting && m_sinceStatus.elapsed() > kSilentMs) {
+        m_transmitAsked = false;   // a controller that answers nothing is not transmitting for us
+        setPtt(false);
+    } else if (m_transmitting && m_sinceAsk.elapsed() > kStatusAskMs) {
+        write(QByteArray(1, ptc::kStatusHeader));
+        m_sinceAsk.start();
+    }
     if (bytes.isEmpty())
         return;
-    const ptc::Reading r = ptc::SCSPTC_DatenEmpfang(bytes);
+    const ptc::Reading r = m_receiver.SCSPTC_DatenEmpfang(bytes);
     for (const ptc::Event &e : r.events) {
+        if (e.transmitting)
+            m_sinceStatus.start();
         if (!e.transmitting) {
             Q_EMIT received(e.text, r.block);
         } else if (!*e.transmitting) {   // SCSPTC_StatusByteAuswerten
@@ -95,13 +113,15 @@ void PtcModem::poll()
 
 void PtcModem::receive()
 {
-    if (!m_transmitting || !m_port.isOpen())
+    if (!m_port.isOpen())
         return;
     write(ptc::command(u"CLR") + ptc::kReceiveAfterText);
     m_transmitAsked = false;
     Wait_Ms(200);
     m_port.clear(QSerialPort::Input);
-    setPtt(false);
+    m_receiver = ptc::Receiver();   // a status half read went with it
+    if (m_transmitting)
+        setPtt(false);
 }
 
 void PtcModem::transmitOn()
@@ -121,6 +141,7 @@ void PtcModem::SCSPTC_Befehl(const QString &kind, const QString &text)
         write(ptc::command(u"CLR"));
         Wait_Ms(100);
         m_port.clear(QSerialPort::Input);
+        m_receiver = ptc::Receiver();   // a status half read went with it
         write(QByteArray(1, ptc::kTransmit));
         m_transmitAsked = true;
         setPtt(true);
@@ -153,6 +174,7 @@ void PtcModem::switchMode(const QByteArray &commands, const QString &mode)
     write(commands);
     Wait_Ms(200);
     m_port.clear(QSerialPort::Input);
+    m_receiver = ptc::Receiver();   // a status half read went with it
     setPtt(false);
     m_mode = mode;
 }

@@ -4,7 +4,9 @@
 // changeover and the mode switches, the shift, and commands typed in the
 // modem terminal. The bytes are ptc.h's.
 #include "sidecar/digital/link/digimodem.h"
+#include "sidecar/digital/ptc.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 
 namespace tev {
@@ -23,7 +25,9 @@ public:
     void poll() override;   // PTC_Input_Poll
     bool transmitting() const override { return m_transmitting; }
     void transmitOn() override;   // SCSPTC_Manuel_Senden_umschalten
-    void receive() override;      // SCSPTC_Empfangen_umschalten
+    // SCSPTC_Empfangen_umschalten: always written to the controller (Esc
+    // must work whatever state we believe it is in).
+    void receive() override;
     void sendTyped(QChar c) override;
     void sendMacro(const QString &text) override;
     QString modeText() const override { return m_mode; }
@@ -46,6 +50,11 @@ private:
     // since: only then is a transmit status believed (line noise can look
     // like a status byte, and the transmitter must never stick on).
     bool m_transmitAsked = false;
+    // While transmitting the controller's status is asked for now and then;
+    // a controller that stays silent is taken to be in receive (a PTT that
+    // sticks keys the radio for nothing).
+    QElapsedTimer m_sinceStatus, m_sinceAsk;
+    digital::ptc::Receiver m_receiver;
     bool m_reversed = false;
     QString m_mode = QStringLiteral("RTTY");
 };

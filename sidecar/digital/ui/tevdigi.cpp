@@ -61,6 +61,9 @@ namespace {
 
 const QString &kIni = digital::kTevdigiIni;
 const QString kFKeys = QStringLiteral("FKeys.ini");
+// Of a received piece, this much at its end goes to the recognisers a
+// character at a time (a PTC-II block, fldigi's poll: all of it).
+constexpr qsizetype kCharByCharTail = 256;
 
 using digital::windowsColour;
 
@@ -600,8 +603,25 @@ void Tevdigi::setHeldSettings(bool callTakeOver, bool masterCallCheck, bool auto
 
 void Tevdigi::AddChar(const QString &piece, bool block)
 {
+    const QString text = digital::ReceivedText::lineEnds(piece);
+    // The recognisers look at the end of the text: of a huge piece (noise,
+    // a stalled read) only its last part goes a character at a time, the
+    // rest at once, or the window would stall on it.
+    qsizetype i = std::max<qsizetype>(0, text.size() - kCharByCharTail);
+    if (i > 0 && text[i] == u'\n')
+        ++i;   // never between CR and LF
+    if (i > 0)
+        addReceived(text.first(i), false);
+    while (i < text.size()) {
+        const qsizetype n = QStringView(text).sliced(i).startsWith(u"\r\n") ? 2 : 1;
+        addReceived(text.sliced(i, n), block && i + n == text.size());
+        i += n;
+    }
+}
+
+void Tevdigi::addReceived(const QString &text, bool block)
+{
     guarded(ErrorStyle::Short, u"AddChar", Where::form(QStringLiteral("Tevdigi")), [&] {
-        const QString text = digital::ReceivedText::lineEnds(piece);
         // The recognisers rest while we transmit, at the text's start and during QTC reception.
         auto detecting = [&] { return !m_transmitting && !m_qtcReceiveMode && m_received.text().size() > 20; };
         // One edit of the view a piece: the view lays its text out once, after

@@ -48,6 +48,8 @@ public:
     explicit Tevdigi(StationWindows &ui, QWidget *parent = nullptr);
     ~Tevdigi() override;
 
+    // Received text, a piece of any size: the recognisers see it a character
+    // (a line end) at a time, as they would from a modem that sends one.
     void AddChar(const QString &text, bool block = false);
     void FTaste_Senden(const QString &macro, bool show);
     void FKey_Captions_Load(bool shifted);
@@ -100,6 +102,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void addReceived(const QString &text, bool block);   // one character or line end
     void setInsertionStyle(digital::RxStyle style);
     QTextCharFormat styleFormat(digital::RxStyle style) const;
     const digital::DetectionContext &detectionContext();

@@ -13,6 +13,7 @@
 #include "sidecar/exports/link/eqslupload.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -26,8 +27,9 @@ constexpr int kLineLength = 292;
 
 WindowPlaceKeys placeKeys() { return {QString(), QStringLiteral("LASTSETUP"), QStringLiteral("EQSL"), true, QRect(0, 0, 2000, 2000)}; }
 
-// The hand-over through the profile file loses the blanks before the QSO
-// number: a line short of up to four is put right again.
+// The halves are read with their blanks; a host whose profile functions
+// lost the blanks before the QSO number anyway gets a line short of up to
+// four put right again.
 QString restored(QString line)
 {
     const qsizetype missing = kLineLength - line.size();
@@ -108,26 +110,39 @@ void EqslWindow::EQSLSenden()
     if (p.read(keys::onlinelogging::SERVICE) != u"EQSL" || m_upload->busy())
         return;
     for (int n = 1; n <= 5; n += 2) {
-        const QString first = p.read(keys::onlinelogging::EQSL, n), second = p.read(keys::onlinelogging::EQSL, n + 1);
-        if (first.isEmpty() || second.isEmpty())
+        // The host writes fixed columns: blanks at a half's ends (an empty
+        // IOTA column at the end of the first) belong to the line.
+        const QString first = p.readUntrimmed(keys::onlinelogging::EQSL, n);
+        const QString second = p.readUntrimmed(keys::onlinelogging::EQSL, n + 1);
+        if (first.trimmed().isEmpty() || second.trimmed().isEmpty())
             continue;
         p.write(keys::onlinelogging::EQSL, n, u"");
         p.write(keys::onlinelogging::EQSL, n + 1, u"");
         upload(restored(first + second), false);
         return;
     }
-    // Nothing new: an upload that failed before, a minute after the last try.
+    // Nothing new: an upload that failed before, a minute after the last
+    // failure. A line that cannot be read waits there for the operator and
+    // is passed over.
     if (m_lastRetry.elapsed() >= m_retryAfterMs)
-        if (const QStringList waiting = retries(); !waiting.isEmpty()) {
-            m_lastRetry.restart();
-            upload(waiting.front(), true);
-        }
+        for (const QString &waiting : retries())
+            if (linedUp(waiting)) {
+                m_lastRetry.restart();
+                upload(waiting, true);
+                return;
+            }
 }
 
 void EqslWindow::upload(const QString &line, bool fromRetry)
 {
     if (!linedUp(line)) {
-        listResult(line, EqslUpload::NotLinedUp);   // never sent with its fields in the wrong places
+        // Never sent with its fields in the wrong places, and never dropped:
+        // kept in the retry file for the operator, and said so in the list.
+        if (QStringList waiting = retries(); !waiting.contains(line)) {
+            waiting.append(line);
+            writeRetries(waiting);
+        }
+        listResult(line, EqslUpload::NotLinedUp);
         return;
     }
     const Profile &p = m_station.profile;
@@ -139,8 +154,10 @@ void EqslWindow::upload(const QString &line, bool fromRetry)
         QStringList waiting = retries();
         if (fromRetry)
             waiting.removeOne(line);
-        if (EqslUpload::retry(result))
+        if (EqslUpload::retry(result)) {
             waiting.append(line);
+            m_lastRetry.restart();   // tried again a minute from now, not at the next tick
+        }
         if (fromRetry || EqslUpload::retry(result))
             writeRetries(waiting);
         listResult(line, result);
@@ -152,6 +169,8 @@ void EqslWindow::listResult(const QString &line, int result)
     QString entry = column(line, LogField::QsoNumber, 6) + column(line, LogField::Callsign, 12)
         + column(line, LogField::Band, 4) + column(line, LogField::Time, 6)
         + QStringLiteral(" %1").arg(result).leftJustified(2, u' ', true);
+    if (result == EqslUpload::NotLinedUp)
+        entry += QStringLiteral(" not readable, kept in ") + QDir::toNativeSeparators(retryFile());
     QString all = m_list->toPlainText();
     if (!all.isEmpty())
         all += u'\n';

@@ -4,7 +4,9 @@
 // (a log line in two halves) is taken, its keys emptied, checked to line up
 // and uploaded; the list shows number, call, band, time and the result.
 // An upload that may work later waits in Temp\eqsl_retry.txt (log lines
-// only, never the login) and is tried again a minute later.
+// only, never the login) and is tried again a minute after it failed; a
+// line that cannot be read waits there too, for the operator, with a line
+// in the list that says so.
 // Collaborations: EqslUpload (the HTTPS upload), the ADIF record of
 // sidecar/exports, TEVLOG.INI ONLINELOGGING.
 #include <QElapsedTimer>

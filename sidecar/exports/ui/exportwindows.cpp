@@ -132,7 +132,10 @@ bool AdifComment::exportLog()
         Message_Box(r.error, QStringLiteral("ADIF-Export"));
         return false;
     }
-    Message_Box(QStringLiteral("%1 Records exported!").arg(r.records), QStringLiteral("ADIF-Export"));
+    QString done = QStringLiteral("%1 Records exported!").arg(r.records);
+    if (r.cutOffLine)
+        done += QStringLiteral("\nThe log's last line is cut off (no QSO): it was not exported.");
+    Message_Box(done, QStringLiteral("ADIF-Export"));
     Host_To_Front(m_station.profile);
     return true;
 }
