@@ -225,6 +225,32 @@ TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
     run({QStringLiteral("F"), QStringLiteral("14030000")});
     EXPECT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0300", 5000));
     EXPECT_TRUE(shack.sidecar->running());
+
+    // Two bytes that once stopped the station, and Hamlib's separators.
+    auto ask = [&](const QByteArray &line) {
+        QTcpSocket c;
+        c.connectToHost(QStringLiteral("127.0.0.1"), port);
+        EXPECT_TRUE(c.waitForConnected(3000));
+        c.write(line);
+        QByteArray answer;
+        waitUntil([&] {
+            c.waitForReadyRead(50);
+            answer += c.readAll();
+            return answer.endsWith('\n');
+        }, 3000);
+        return answer;
+    };
+    EXPECT_EQ(ask("+\n"), "RPRT -1\n");
+    EXPECT_EQ(ask(";\\get_freq\n"), "get_freq:;Frequency: 14030000;RPRT 0\n");
+    EXPECT_TRUE(shack.sidecar->running());
+
+    // The radio stops answering: the clients get an error, not its old frequency.
+    shack.radio->send("silent\n");
+    ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL", "0", 15000));
+    EXPECT_EQ(ask("f\n"), "RPRT -5\n");
+    shack.radio->send("talk\n");
+    ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL", "1", 15000));
+    EXPECT_EQ(ask("f\n"), "14030000\n");
 }
 
 // The station's tools hear the link: one RadioInfo packet a change, as XML.

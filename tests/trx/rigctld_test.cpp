@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 using namespace tev;
 
@@ -87,6 +88,54 @@ TEST(Rigctld, AnswersAsHamlibsNetworkRadio)
     EXPECT_EQ(setFrequencyText(7010000), u"07.0100");
     EXPECT_EQ(setFrequencyText(14025349), u"14.0253");
     EXPECT_EQ(setFrequencyText(14025350), u"14.0254");
+}
+
+// Any line of any bytes gets an answer or an error and never ends the
+// program: a lone separator (two bytes stopped the station), numbers that
+// are none ("nan"), Hamlib's separators, and random lines.
+TEST(Rigctld, AnyLineGetsAnAnswerOrAnError)
+{
+    FakeLink link;
+    const RigState state = link.state();
+    RigctldSession s(state);
+    struct Case {
+        const char *in, *out;
+    };
+    const Case cases[] = {
+        {"+\n", "RPRT -1\n"},
+        {"+ \n", "RPRT -1\n"},
+        {"+\t\n", "RPRT -1\n"},
+        {";\n", "RPRT -1\n"},
+        {"F nan\n", "RPRT -1\n"},
+        {"F -nan\n", "RPRT -1\n"},
+        {"F inf\n", "RPRT -1\n"},
+        {"F 1e400\n", "RPRT -1\n"},
+        {";\\get_freq\n", "get_freq:;Frequency: 7025300;RPRT 0\n"},
+        {"|\\get_freq\n", "get_freq:|Frequency: 7025300|RPRT 0\n"},
+        {",f\n", "get_freq:,Frequency: 7025300,RPRT 0\n"},
+        {"+\\get_freq\n", "get_freq:\nFrequency: 7025300\nRPRT 0\n"},
+        {"f\tVFOA\n", "7025300\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(s.answer(c.in), QByteArray(c.out)) << c.in;
+    EXPECT_TRUE(link.frequencies.isEmpty());   // nothing garbled went to the radio
+
+    // A radio the link lost: an error, never the old reading.
+    link.hz.reset();
+    EXPECT_EQ(s.answer("f\n"), "RPRT -5\n");
+    EXPECT_EQ(s.answer("m\n"), "RPRT -5\n");
+    link.hz = 7025300;
+
+    // Random lines of random bytes: an answer, which ends its line, every time.
+    std::mt19937 random(34);
+    const QByteArray alphabet("+;|,\\ \tfFmMvVtTsSq0123456789.-naAVFOgetsr_\x00\xff");
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray line;
+        for (int n = int(random() % 12); n > 0; --n)
+            line += alphabet[int(random() % alphabet.size())];
+        const QByteArray a = s.answer(line + '\n');
+        EXPECT_TRUE(a.isEmpty() || a.endsWith('\n')) << line.toHex().toStdString();
+    }
 }
 
 TEST(Rigctld, RequestsWaitForTheHostsKeyToBeFree)

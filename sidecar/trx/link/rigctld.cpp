@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace tev {
@@ -109,14 +110,19 @@ QString linkMode(const QString &hamlib)
 
 QByteArray RigctldSession::answer(const QByteArray &raw)
 {
-    QByteArray line = raw.trimmed();
+    QByteArray line = raw.simplified();
     if (line.isEmpty())
         return {};
-    const bool extended = line.startsWith('+');
+    // "+" asks for the extended answer, one field a line; ";", "|" and ","
+    // the same with that character between the fields (Hamlib's separators).
+    const bool extended = line.front() == '+' || line.front() == ';' || line.front() == '|' || line.front() == ',';
+    const char separator = extended && line.front() != '+' ? line.front() : '\n';
     if (extended)
-        line = line.mid(1);
+        line = line.mid(1).trimmed();
     QList<QByteArray> words = line.split(' ');
     words.removeAll(QByteArray());
+    if (words.isEmpty())
+        return report(-1);   // a separator and no command
     QByteArray cmd = words.takeFirst();
     // "f VFOA" (rigctl --vfo): the VFO goes first; this radio has one view of it.
     if (!words.isEmpty() && isVfoName(words.first()) && cmd != "V" && cmd != "\\set_vfo")
@@ -126,18 +132,18 @@ QByteArray RigctldSession::answer(const QByteArray &raw)
         if ((cmd.size() == 1 && cmd[0] == c.letter) || cmd == QByteArray("\\") + c.name)
             known = &c;
 
-    auto ok = [&](const char *name) { return extended ? QByteArray(name) + ":\n" + report(0) : report(0); };
+    auto ok = [&](const char *name) { return extended ? QByteArray(name) + ':' + separator + report(0) : report(0); };
     auto values = [&](const char *name, const QList<std::pair<const char *, QByteArray>> &v) {
-        QByteArray out = extended ? QByteArray(name) + ":\n" : QByteArray();
+        QByteArray out = extended ? QByteArray(name) + ':' + separator : QByteArray();
         for (const auto &[label, value] : v)
-            out += (extended ? QByteArray(label) + ": " : QByteArray()) + value + '\n';
+            out += (extended ? QByteArray(label) + ": " : QByteArray()) + value + (extended ? separator : '\n');
         return extended ? out + report(0) : out;
     };
 
     if (cmd == "\\dump_state")
         return dumpState();
     if (cmd == "\\chk_vfo")
-        return extended ? "chk_vfo:\nChkVFO: 0\n" + report(0) : QByteArray("0\n");
+        return extended ? "chk_vfo:" + QByteArray(1, separator) + "ChkVFO: 0" + separator + report(0) : QByteArray("0\n");
     if (cmd == "\\get_powerstat")
         return values("get_powerstat", {{"Power Status", "1"}});
     if (!known)
@@ -152,12 +158,15 @@ QByteArray RigctldSession::answer(const QByteArray &raw)
     case 'F': {
         bool good = false;
         const double f = words.value(0).toDouble(&good);
-        if (!good || f < 30000 || f > 1.3e9)
+        // "nan", "-nan" and "inf" read as numbers: only a finite one in range is a frequency.
+        if (!good || !std::isfinite(f) || f < 30000 || f > 1.3e9)
             return report(-1);
         m_state.setFrequency(qint64(f + 0.5));
         return ok(known->name);
     }
     case 'm': {
+        if (!hz)
+            return report(-5);   // no reading of the radio: nor of its mode
         const QString mode = hamlibMode(m_state.mode(), hz.value_or(14000000));
         return values(known->name, {{"Mode", mode.toLatin1()}, {"Passband", QByteArray::number(passband(mode))}});
     }
@@ -290,7 +299,12 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
         return nullptr;
     auto requests = std::make_shared<RigRequests>();
     RigState state;
-    state.frequency = [&link] { return link.frequency(); };
+    // A radio the link lost has no frequency for the clients (an error, never the old reading).
+    state.frequency = [&link, &p]() -> std::optional<qint64> {
+        if (p.read(keys::trx::TEV_TRXCONTROL) != u"1")
+            return std::nullopt;
+        return link.frequency();
+    };
     state.mode = [&p] { return p.read(keys::trx::TEV_TRXCONTROL_MODE); };
     state.ptt = [&p] { return p.read(keys::trx::TEV_TRXCONTROL_PTT) == 1; };
     state.canPtt = [&link] { return link.pttByLine(); };
