@@ -221,6 +221,9 @@ TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
             many.back()->write("f");   // half a line, then silence
         }
         waitUntil([] { return false; }, 500);
+        // While they are held open, a client that speaks still gets in.
+        const QStringList heard = run({QStringLiteral("f")});
+        EXPECT_TRUE(heard.size() == 1 && heard[0].toLongLong() > 0) << heard.join(u'|').toStdString();
     }
     run({QStringLiteral("F"), QStringLiteral("14030000")});
     EXPECT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0300", 5000));

@@ -6,6 +6,7 @@
 #include "sidecar/station/station.h"
 #include "sidecar/trx/link/trxlink.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -23,6 +24,7 @@ constexpr qsizetype kMaxLine = 1024;
 constexpr qint64 kMaxUnread = 64 * 1024;
 constexpr int kMaxClients = 32;
 constexpr int kIdleMs = 10 * 60 * 1000;
+constexpr int kSilentIdleMs = 30 * 1000;   // a connection that never sent a line
 
 // The long names of the short commands, for "\get_freq" and the extended answers.
 struct Command {
@@ -235,20 +237,35 @@ quint16 RigctldServer::port() const { return m_server->serverPort(); }
 void RigctldServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // Full: the connection silent the longest that never sent a line
+        // makes room (held-open connections must not lock the clients out).
+        if (m_clients >= kMaxClients) {
+            QTcpSocket *silent = nullptr;
+            for (QTcpSocket *s : m_server->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly))
+                if (s != socket && !s->property("spoke").toBool() && s->state() == QAbstractSocket::ConnectedState
+                    && (!silent || s->property("since").toLongLong() < silent->property("since").toLongLong()))
+                    silent = s;
+            if (silent)
+                silent->abort();
+        }
         if (m_clients >= kMaxClients) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         ++m_clients;
+        socket->setProperty("since", QDateTime::currentMSecsSinceEpoch());
         socket->setReadBufferSize(kMaxUnread);
         auto *session = new RigctldSession(m_state);
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
-        idle->start(kIdleMs);
+        idle->start(kSilentIdleMs);
         connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
         connect(socket, &QTcpSocket::readyRead, socket, [socket, session, idle] {
-            idle->start(kIdleMs);
+            if (socket->canReadLine()) {
+                socket->setProperty("spoke", true);
+                idle->start(kIdleMs);
+            }
             while (socket->canReadLine()) {
                 const QByteArray line = socket->readLine(kMaxLine + 2);
                 if (!line.endsWith('\n')) {

@@ -8,8 +8,9 @@
 //
 // RigctldSession: one client's line protocol, without sockets.
 // RigctldServer: the listening socket and its clients, bounded: a line over
-// 1 KiB or 64 KiB unread closes the client, 32 clients at most, 10 minutes
-// idle closes one.
+// 1 KiB or 64 KiB unread closes the client, 32 clients at most (when full,
+// the longest-silent connection that never sent a line makes room for a
+// new one), 10 minutes idle closes one, 30 s without a first line too.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
