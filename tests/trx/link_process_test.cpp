@@ -3,6 +3,7 @@
 #include "common/platform/windowbus.h"
 #include "tests/harness/harness.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -112,12 +113,23 @@ TEST(LinkOnTheWire, PollsAtThePeriodOfPollrate)
         SCOPED_TRACE(r.pollRate);
         s.request("POLLRATE", r.pollRate);
         waitUntil([] { return false; }, 2045 + r.periodMs);   // the supervision tick takes it, one period passes
-        const qsizetype before = polls();
-        const int window = 3 * r.periodMs + r.periodMs / 2;   // three and a half periods: three polls
-        waitUntil([] { return false; }, window);
-        const qsizetype seen = polls() - before;
-        EXPECT_GE(seen, 3) << "period " << r.periodMs;
-        EXPECT_LE(seen, 4) << "period " << r.periodMs;
+        // When each of the next polls reaches the radio: never sooner than
+        // the period says (a coarse timer fires up to 5 % early).
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> at;
+        qsizetype seen = polls();
+        waitUntil([&] {
+            if (polls() > seen) {
+                seen = polls();
+                at.push_back(clock.elapsed());
+            }
+            return at.size() >= 6;
+        }, 8 * r.periodMs);
+        ASSERT_GE(at.size(), 6u);
+        const double mean = double(at.back() - at.front()) / double(at.size() - 1);
+        EXPECT_GE(mean, 0.98 * r.periodMs) << "period " << r.periodMs;
+        EXPECT_LE(mean, 1.25 * r.periodMs) << "period " << r.periodMs;
     }
 }
 

@@ -154,6 +154,9 @@ TrxLink::TrxLink(Station &station, LinkTiming timing)
     : m_station(station), m_timing(timing), m_portLines(std::make_unique<PortLines>(m_port))
 {
     m_lines = m_portLines.get();
+    // A coarse timer may fire 5 % early: 999 ms for POLLRATE 3's 1,050.
+    m_readTimer.setTimerType(Qt::PreciseTimer);
+    m_setTimer.setTimerType(Qt::PreciseTimer);
     m_readTimer.setInterval(timing.firstReadMs);
     m_setTimer.setInterval(timing.firstSetMs);
     m_superviseTimer.setInterval(timing.superviseMs);
