@@ -46,6 +46,10 @@ public:
         QByteArray t = received.toByteArray();
         if (t.toUpper().contains("AF")) {
             t.replace("@AF", "").replace("\r", "");
+            // The field is eight places wide; a radio may pad it with blanks
+            // instead of zeros ("@AF 7025300").
+            for (qsizetype i = 0; i < t.size() && t[i] == ' '; ++i)
+                t[i] = '0';
             if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 qCWarning(lcTrx) << "the radio answered no frequency:" << received.toByteArray();
                 return {};

@@ -110,6 +110,7 @@ TEST(Orion, ReadsAndRequests)
     checkReads(*radio, {
         {"frequency", QByteArray("@AF14025300\r"), "14.0253", ""},
         {"7 MHz", QByteArray("@AF07025300\r"), "07.0253", ""},
+        {"padded with a blank", QByteArray("@AF 7025300\r"), "07.0253", ""},
         {"mode CW", QByteArray("@RMM2\r"), "", "CW"},
         {"mode with two digits", QByteArray("@RMM23\r"), "", ""},
         {"a refusal is no frequency", QByteArray("@AFZ\r"), "", ""},
