@@ -268,6 +268,61 @@ TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
     EXPECT_EQ(ask("f\n"), "14030000\n");
 }
 
+// Two clients keep setting the radio while the host writes its own
+// requests into the same key: every request reaches the radio, the host's
+// and the clients' alike, and a client's RPRT 0 comes only once its request
+// went to the radio.
+TEST(LinkAsRigctld, TheHostAndTwoClientsLoseNoRequest)
+{
+    const quint16 port = freeLoopbackPort();
+    Shack shack("kenwood", "KENWOOD", "5E", [port](TempStation &st) {
+        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(port));
+        st.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QStringLiteral("PTT"));
+    });
+    ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
+    struct Client {
+        QTcpSocket socket;
+        QByteArray answers;
+        QList<qint64> sets;
+    };
+    Client a, b;
+    for (int i = 1; i <= 6; ++i) {
+        a.sets << 7000000 + i * 1000;
+        b.sets << 7010000 + i * 1000;
+    }
+    for (Client *c : {&a, &b}) {
+        c->socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(c->socket.waitForConnected(3000));
+        QByteArray lines;   // pipelined: each waits for the one before
+        for (qint64 hz : c->sets)
+            lines += "F " + QByteArray::number(hz) + '\n';
+        c->socket.write(lines);
+    }
+    const QStringList host{QStringLiteral("07.0210"), QStringLiteral("07.0220"), QStringLiteral("07.0230")};
+    for (const QString &f : host) {
+        waitUntil([&] {
+            a.answers += a.socket.readAll();
+            b.answers += b.socket.readAll();
+            return false;
+        }, 300);
+        shack.request("TEV_TRXCONTROL_SETFREQUENCY", f.toLatin1().constData());
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        a.answers += a.socket.readAll();
+        b.answers += b.socket.readAll();
+        return a.answers.count('\n') >= 6 && b.answers.count('\n') >= 6;
+    }, 30000)) << a.answers.toStdString() << "|" << b.answers.toStdString();
+    EXPECT_EQ(a.answers, QByteArray("RPRT 0\n").repeated(6));
+    EXPECT_EQ(b.answers, QByteArray("RPRT 0\n").repeated(6));
+    for (const Client *c : {&a, &b})
+        for (qint64 hz : c->sets)
+            EXPECT_TRUE(shack.radio->waitForOutput(QStringLiteral("state %1 ").arg(hz), 3000)) << hz;
+    for (const QString &f : host)
+        EXPECT_TRUE(shack.radio->waitForOutput(QStringLiteral("state %1 ").arg(qint64(std::llround(f.toDouble() * 1e6))), 3000))
+            << f.toStdString();
+}
+
 // The station's tools hear the link: one RadioInfo packet a change, as XML.
 TEST(LinkBroadcasts, OneRadioInfoAChange)
 {

@@ -25,8 +25,15 @@ struct FakeLink {
         s.mode = [this] { return mode; };
         s.ptt = [this] { return ptt; };
         s.canPtt = [this] { return canPtt; };
-        s.setFrequency = [this](qint64 f) { frequencies << f; };
-        s.setMode = [this](const QString &m) { modes << m; };
+        // The link takes each set at once (the answer comes within answer()).
+        s.setFrequency = [this](qint64 f, const void *, RigState::Done done) {
+            frequencies << f;
+            done(0);
+        };
+        s.setMode = [this](const QString &m, const void *, RigState::Done done) {
+            modes << m;
+            done(0);
+        };
         s.setPtt = [this](bool on) { ptt = on; };
         return s;
     }
@@ -155,7 +162,83 @@ TEST(Rigctld, RequestsWaitForTheHostsKeyToBeFree)
     EXPECT_EQ(keys[RigRequests::Request::Frequency], u"07.0200");
     r.pass(read, write);
     EXPECT_EQ(keys[RigRequests::Request::Mode], u"CW");
+    r.taken(RigRequests::Request::Frequency, QStringLiteral("07.0200"));
+    r.taken(RigRequests::Request::Mode, QStringLiteral("CW"));
     EXPECT_TRUE(r.empty());
+}
+
+// The host writes its key whenever it likes, also over a request of ours
+// the link has not taken yet: ours goes again after the host's, and its
+// client hears RPRT 0 only once the link took it. A client has a few
+// waiting at most; a request the link never takes is an error in time;
+// a client that goes takes its waiting requests with it.
+TEST(Rigctld, NoRequestOverwritesAnotherAndEachIsAnsweredWhenTaken)
+{
+    using Kind = RigRequests::Request::Kind;
+    RigRequests r;
+    std::map<int, QString> keys;
+    auto read = [&](Kind k) { return keys[k]; };
+    auto write = [&](Kind k, const QString &v) { keys[k] = v; };
+    std::vector<int> answers;
+    auto done = [&](int code) { answers.push_back(code); };
+    const int client = 0;
+    ASSERT_TRUE(r.push({Kind::Frequency, QStringLiteral("07.0200"), &client, done, 0}));
+    r.pass(read, write);
+    ASSERT_EQ(keys[Kind::Frequency], u"07.0200");
+    keys[Kind::Frequency] = QStringLiteral("07.0400");   // the host, over ours
+    keys[Kind::Frequency].clear();
+    r.taken(Kind::Frequency, QStringLiteral("07.0400"));   // the link took the host's
+    EXPECT_TRUE(answers.empty());
+    r.pass(read, write);
+    EXPECT_EQ(keys[Kind::Frequency], u"07.0200");   // ours again
+    keys[Kind::Frequency].clear();
+    r.taken(Kind::Frequency, QStringLiteral("07.0200"));
+    EXPECT_EQ(answers, std::vector<int>{0});
+    EXPECT_TRUE(r.empty());
+
+    // A few waiting per client; the next is refused at once.
+    answers.clear();
+    for (int i = 0; i < RigRequests::kMaxPerOwner; ++i)
+        EXPECT_TRUE(r.push({Kind::Mode, QStringLiteral("CW"), &client, done, 0}));
+    EXPECT_FALSE(r.push({Kind::Mode, QStringLiteral("CW"), &client, done, 0}));
+    EXPECT_EQ(answers, std::vector<int>{-9});
+    // The client goes: its waiting requests go too, unanswered.
+    r.drop(&client);
+    EXPECT_TRUE(r.empty());
+    EXPECT_EQ(answers.size(), 1u);
+    // Never taken (the link stopped): an error once the limit passed.
+    ASSERT_TRUE(r.push({Kind::Frequency, QStringLiteral("14.0250"), &client, done, 1000}));
+    r.pass(read, write);
+    r.expire(1000 + RigRequests::kAnswerLimitMs);
+    EXPECT_EQ(answers.size(), 1u);
+    r.expire(1001 + RigRequests::kAnswerLimitMs);
+    EXPECT_EQ(answers.back(), -5);
+    EXPECT_TRUE(r.empty());
+}
+
+// A set's answer comes when the link took it; the session says it waits meanwhile.
+TEST(Rigctld, ASetIsAnsweredOnceTaken)
+{
+    RigState state;
+    RigState::Done pending;
+    state.frequency = [] { return std::optional<qint64>(7025300); };
+    state.setFrequency = [&](qint64, const void *, RigState::Done done) { pending = std::move(done); };
+    QByteArray later;
+    {
+        RigctldSession s(state);
+        s.setLater([&](const QByteArray &a) { later += a; });
+        EXPECT_EQ(s.answer("+F 7010000\n"), QByteArray());
+        EXPECT_TRUE(s.waiting());
+        pending(0);
+        EXPECT_FALSE(s.waiting());
+        EXPECT_EQ(later, "set_freq:\nRPRT 0\n");
+        EXPECT_EQ(s.answer("F 7020000\n"), QByteArray());
+        pending(-5);
+        EXPECT_EQ(later, "set_freq:\nRPRT 0\nRPRT -5\n");
+        EXPECT_EQ(s.answer("F 7030000\n"), QByteArray());
+    }
+    pending(0);   // the client went before: nothing is answered, nothing breaks
+    EXPECT_EQ(later, "set_freq:\nRPRT 0\nRPRT -5\n");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -110,6 +111,22 @@ QString linkMode(const QString &hamlib)
     return {};
 }
 
+RigctldSession::~RigctldSession() { m_alive.reset(); }
+
+RigState::Done RigctldSession::finishWith(QByteArray reply)
+{
+    return [this, alive = std::weak_ptr<bool>(m_alive), reply = std::move(reply)](int code) {
+        if (alive.expired())
+            return;   // the client went
+        const QByteArray a = code == 0 ? reply : report(code);
+        m_waiting = false;
+        if (m_inAnswer)
+            m_finished = a;
+        else if (m_later)
+            m_later(a);
+    };
+}
+
 QByteArray RigctldSession::answer(const QByteArray &raw)
 {
     QByteArray line = raw.simplified();
@@ -163,8 +180,10 @@ QByteArray RigctldSession::answer(const QByteArray &raw)
         // "nan", "-nan" and "inf" read as numbers: only a finite one in range is a frequency.
         if (!good || !std::isfinite(f) || f < 30000 || f > 1.3e9)
             return report(-1);
-        m_state.setFrequency(qint64(f + 0.5));
-        return ok(known->name);
+        m_waiting = m_inAnswer = true;
+        m_state.setFrequency(qint64(f + 0.5), this, finishWith(ok(known->name)));
+        m_inAnswer = false;
+        return m_waiting ? QByteArray() : std::exchange(m_finished, QByteArray());
     }
     case 'm': {
         if (!hz)
@@ -176,8 +195,10 @@ QByteArray RigctldSession::answer(const QByteArray &raw)
         const QString mode = linkMode(QString::fromLatin1(words.value(0)));
         if (mode.isEmpty())
             return report(-1);
-        m_state.setMode(mode);
-        return ok(known->name);
+        m_waiting = m_inAnswer = true;
+        m_state.setMode(mode, this, finishWith(ok(known->name)));
+        m_inAnswer = false;
+        return m_waiting ? QByteArray() : std::exchange(m_finished, QByteArray());
     }
     case 'v':
         return values(known->name, {{known->label, "VFOA"}});
@@ -256,17 +277,23 @@ void RigctldServer::accept()
         ++m_clients;
         socket->setProperty("since", QDateTime::currentMSecsSinceEpoch());
         socket->setReadBufferSize(kMaxUnread);
-        auto *session = new RigctldSession(m_state);
+        // The session lives as long as the socket; answers that come later
+        // find it gone when the client went.
+        auto session = std::make_shared<RigctldSession>(m_state);
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
         idle->start(kSilentIdleMs);
         connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, session, idle] {
+        // Lines in order: while a set waits for its answer the next line waits too.
+        auto process = [socket, weak = std::weak_ptr<RigctldSession>(session), idle] {
+            const std::shared_ptr<RigctldSession> session = weak.lock();
+            if (!session || session->waiting())
+                return;
             if (socket->canReadLine()) {
                 socket->setProperty("spoke", true);
                 idle->start(kIdleMs);
             }
-            while (socket->canReadLine()) {
+            while (!session->waiting() && socket->canReadLine()) {
                 const QByteArray line = socket->readLine(kMaxLine + 2);
                 if (!line.endsWith('\n')) {
                     socket->abort();   // a line longer than any command
@@ -278,27 +305,93 @@ void RigctldServer::accept()
                     return;
                 }
             }
-            if (socket->bytesAvailable() > kMaxLine)
+            // Lines waiting behind a set stay in the socket's buffer, which
+            // reads no more than kMaxUnread from the client meanwhile.
+            if (!socket->canReadLine() && socket->bytesAvailable() > kMaxLine)
                 socket->abort();   // no line end in sight
             else if (socket->bytesToWrite() > kMaxUnread)
                 socket->abort();   // a client that does not read its answers
+        };
+        session->setLater([socket, process](const QByteArray &answer) {
+            socket->write(answer);
+            QMetaObject::invokeMethod(socket, process, Qt::QueuedConnection);   // the lines that waited
         });
+        connect(socket, &QTcpSocket::readyRead, socket, process);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, session] {
             --m_clients;
-            delete session;
+            if (m_state.forget)
+                m_state.forget(session.get());
             socket->deleteLater();
         });
     }
+}
+
+bool RigRequests::push(Request r)
+{
+    const auto mine = std::count_if(m_waiting.begin(), m_waiting.end(), [&](const Request &w) { return w.owner == r.owner; });
+    if (r.owner && mine >= kMaxPerOwner) {
+        if (r.done)
+            r.done(-9);   // rejected: a client may have only a few waiting
+        return false;
+    }
+    m_waiting.push_back(std::move(r));
+    return true;
 }
 
 void RigRequests::pass(const std::function<QString(Request::Kind)> &read, const std::function<void(Request::Kind, const QString &)> &write)
 {
     // One a pass, in order (a mode never overtakes the frequency before it):
     // the link takes it at its next set tick.
-    if (!m_waiting.empty() && read(m_waiting.front().kind).isEmpty()) {
-        write(m_waiting.front().kind, m_waiting.front().text);
-        m_waiting.pop_front();
+    if (m_waiting.empty())
+        return;
+    Request &next = m_waiting.front();
+    if (m_inKey[next.kind] || !read(next.kind).isEmpty())
+        return;
+    write(next.kind, next.text);
+    m_inKey[next.kind] = std::move(next);
+    m_waiting.pop_front();
+}
+
+void RigRequests::taken(Request::Kind kind, const QString &text)
+{
+    std::optional<Request> &ours = m_inKey[kind];
+    if (!ours)
+        return;
+    if (ours->text == text) {
+        if (ours->done)
+            ours->done(0);
+    } else {
+        m_waiting.push_front(std::move(*ours));   // the host overwrote it: it goes again, next
     }
+    ours.reset();
+}
+
+void RigRequests::expire(qint64 nowMs)
+{
+    auto late = [&](const Request &r) { return nowMs - r.sinceMs > kAnswerLimitMs; };
+    for (std::optional<Request> &r : m_inKey)
+        if (r && late(*r)) {
+            if (r->done)
+                r->done(-5);   // the link did not take it: timed out
+            r.reset();
+        }
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (!late(*it)) {
+            ++it;
+            continue;
+        }
+        if (it->done)
+            it->done(-5);
+        it = m_waiting.erase(it);
+    }
+}
+
+void RigRequests::drop(const void *owner)
+{
+    std::erase_if(m_waiting, [&](const Request &r) { return r.owner == owner; });
+    for (std::optional<Request> &r : m_inKey)
+        if (r && r->owner == owner)
+            r->done = nullptr;   // it still goes to the radio; nobody waits for the answer
 }
 
 QString setFrequencyText(qint64 hz)
@@ -325,9 +418,16 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
     state.mode = [&p] { return p.read(keys::trx::TEV_TRXCONTROL_MODE); };
     state.ptt = [&p] { return p.read(keys::trx::TEV_TRXCONTROL_PTT) == 1; };
     state.canPtt = [&link] { return link.pttByLine(); };
-    state.setFrequency = [requests](qint64 hz) { requests->push({RigRequests::Request::Frequency, setFrequencyText(hz)}); };
-    state.setMode = [requests](const QString &mode) { requests->push({RigRequests::Request::Mode, mode}); };
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    state.setFrequency = [requests, clock](qint64 hz, const void *owner, RigState::Done done) {
+        requests->push({RigRequests::Request::Frequency, setFrequencyText(hz), owner, std::move(done), clock->elapsed()});
+    };
+    state.setMode = [requests, clock](const QString &mode, const void *owner, RigState::Done done) {
+        requests->push({RigRequests::Request::Mode, mode, owner, std::move(done), clock->elapsed()});
+    };
     state.setPtt = [&p](bool on) { p.write(keys::trx::TEV_TRXCONTROL_PTT, on ? 1 : 0); };
+    state.forget = [requests](const void *owner) { requests->drop(owner); };
     auto *server = new RigctldServer(std::move(state), &link);
     server->setObjectName(QStringLiteral("rigctld"));
     const QString address = p.read(keys::rigctld::ADDRESS);
@@ -336,8 +436,12 @@ RigctldServer *startRigctldServer(Station &station, TrxLink &link, QString *why)
         delete server;
         return nullptr;
     }
+    QObject::connect(&link, &TrxLink::requestTaken, server, [requests](int kind, const QString &text) {
+        requests->taken(RigRequests::Request::Kind(kind), text);
+    });
     auto *feed = new QTimer(server);
-    QObject::connect(feed, &QTimer::timeout, server, [requests, &p] {
+    QObject::connect(feed, &QTimer::timeout, server, [requests, clock, &p] {
+        requests->expire(clock->elapsed());
         using Kind = RigRequests::Request::Kind;
         auto key = [](Kind k) { return k == RigRequests::Request::Frequency ? keys::trx::TEV_TRXCONTROL_SETFREQUENCY : keys::trx::TEV_TRXCONTROL_SETMODE; };
         requests->pass([&](Kind k) { return p.read(key(k)); }, [&](Kind k, const QString &v) { p.write(key(k), v); });

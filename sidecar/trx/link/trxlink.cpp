@@ -320,6 +320,8 @@ void TrxLink::TRX_Requests_Execute(const QString &given, int vfo)
             }
         }
         p.write(keys::trx::TEV_TRXCONTROL_SETFREQUENCY, u"");
+        if (given.isEmpty())
+            Q_EMIT requestTaken(0, frequency);
         if (vfo != 2 && m_station.host.lastMode == u"SSB") {
             QString digits = frequency;
             digits.remove(u'.');
@@ -327,14 +329,17 @@ void TrxLink::TRX_Requests_Execute(const QString &given, int vfo)
             p.write(keys::trx::TEV_TRXCONTROL_SETMODE, TRX_Mode_berechnen(Band_From_Frequency(digits.toDouble())));
         }
     }
+    const QString mode = p.read(keys::trx::TEV_TRXCONTROL_SETMODE);
     if (m_modeHoldCount < kModeHoldTicks) {
         ++m_modeHoldCount;
         p.write(keys::trx::TEV_TRXCONTROL_SETMODE, u"");
+        if (!mode.isEmpty())
+            Q_EMIT requestTaken(1, mode);   // taken, and let go while the mode is held
         return;
     }
-    const QString mode = p.read(keys::trx::TEV_TRXCONTROL_SETMODE);
     if (mode.isEmpty())
         return;
+    Q_EMIT requestTaken(1, mode);
     if (m_radio) {
         m_port.write(m_radio->setMode(mode));
         TRX_Mode_Ausgeben(mode);

@@ -100,6 +100,9 @@ Q_SIGNALS:
     // The radio stopped answering (TEV_TRXCONTROL is "0" now), and answers again.
     void lost();
     void restored();
+    // A request taken from TEV_TRXCONTROL_SETFREQUENCY (kind 0) or _SETMODE
+    // (kind 1) for the radio, whoever wrote it (the rigctld server answers its clients by it).
+    void requestTaken(int kind, const QString &text);
     // A moment's work in progress ("TRX Initialisation"); empty when done.
     void statusChanged(const QString &text);
     // Whether the filter window belongs with this radio, after a start.
