@@ -99,6 +99,23 @@ private:
     QSslServer m_server;
 };
 
+// The upload page and the station's way to it (a local page, our authority, a short answer limit).
+struct Service {
+    Authority ca;
+    UploadPage page{ca};
+    Service()
+    {
+        qputenv("TEVLOG_EQSL_URL", page.url().toUtf8());
+        qputenv("TEVLOG_EQSL_CA", ca.file("ca.pem").toUtf8());
+        qputenv("TEVLOG_EQSL_TIMEOUT_MS", "1500");
+    }
+    ~Service()
+    {
+        for (const char *name : {"TEVLOG_EQSL_URL", "TEVLOG_EQSL_CA", "TEVLOG_EQSL_TIMEOUT_MS"})
+            qunsetenv(name);
+    }
+};
+
 struct Logger {
     TempStation folder{false};
     Station station{folder.folders(), folder.profile()};
@@ -141,12 +158,9 @@ QString qso(const char *number, const char *call, const char *time)
 
 TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
 {
-    Authority ca;
-    ASSERT_TRUE(ca.made) << "openssl (scripts/install-deps installs it)";
-    UploadPage page(ca);
-    qputenv("TEVLOG_EQSL_URL", page.url().toUtf8());
-    qputenv("TEVLOG_EQSL_CA", ca.file("ca.pem").toUtf8());
-    qputenv("TEVLOG_EQSL_TIMEOUT_MS", "1500");
+    Service service;
+    ASSERT_TRUE(service.ca.made) << "openssl (scripts/install-deps installs it)";
+    UploadPage &page = service.page;
     Logger l;
     ASSERT_NE(l.window, nullptr);
     EXPECT_EQ(l.window->windowTitle(), u" Online Logging [EQSL]");
@@ -230,8 +244,6 @@ TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
     EXPECT_EQ(page.requests.size(), before);
     EXPECT_TRUE(other.window->list()->toPlainText().endsWith(u"HA5X        40  00:09  5"));
     other.window->close();
-    qunsetenv("TEVLOG_EQSL_URL");
-    qunsetenv("TEVLOG_EQSL_TIMEOUT_MS");
 }
 
 // The host writes its two halves in place, fixed columns and all (here
@@ -241,12 +253,9 @@ TEST(OnlineLogger, UploadsEachQsoOnceOverVerifiedHttps)
 // not at the next tick.
 TEST(OnlineLogger, HalvesWithBlanksAtTheirEndsAreReadWhole)
 {
-    Authority ca;
-    ASSERT_TRUE(ca.made) << "openssl (scripts/install-deps installs it)";
-    UploadPage page(ca);
-    qputenv("TEVLOG_EQSL_URL", page.url().toUtf8());
-    qputenv("TEVLOG_EQSL_CA", ca.file("ca.pem").toUtf8());
-    qputenv("TEVLOG_EQSL_TIMEOUT_MS", "1500");
+    Service service;
+    ASSERT_TRUE(service.ca.made) << "openssl (scripts/install-deps installs it)";
+    UploadPage &page = service.page;
     Logger l;
     ASSERT_NE(l.window, nullptr);
     const QString line = logLine({{F::QsoNumber, "7"}, {F::Callsign, "OH2BH"}, {F::Date, "28.11.2026"},
@@ -284,9 +293,6 @@ TEST(OnlineLogger, HalvesWithBlanksAtTheirEndsAreReadWhole)
     EXPECT_EQ(page.requests.size(), 2u);
     EXPECT_TRUE(testing_support::fileBytes(l.window->retryFile()).contains("OH2BH"));
     l.window->close();
-    qunsetenv("TEVLOG_EQSL_URL");
-    qunsetenv("TEVLOG_EQSL_CA");
-    qunsetenv("TEVLOG_EQSL_TIMEOUT_MS");
 }
 
 TEST(OnlineLogger, TheServicesAnswersAndItsAddress)

@@ -175,6 +175,16 @@ TEST(RadiosimForOtherPrograms, RigctlReadsAndSets)
     }
 }
 
+// A station whose link serves rigctld on port, with RTS as its PTT line.
+std::function<void(TempStation &)> rigctldOn(quint16 port)
+{
+    return [port](TempStation &st) {
+        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED"), QStringLiteral("1"));
+        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(port));
+        st.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QStringLiteral("PTT"));
+    };
+}
+
 // Other programs share the radio through the link: Debian's rigctl on
 // Hamlib's network model reads and sets it while the host's requests go on.
 TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
@@ -183,11 +193,7 @@ TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
     if (rigctl.isEmpty())
         GTEST_SKIP() << "rigctl (libhamlib-utils) is not installed";
     const quint16 port = freeLoopbackPort();
-    Shack shack("kenwood", "KENWOOD", "5E", [port](TempStation &st) {
-        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED"), QStringLiteral("1"));
-        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(port));
-        st.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QStringLiteral("PTT"));
-    });
+    Shack shack("kenwood", "KENWOOD", "5E", rigctldOn(port));
     ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
     const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
     auto run = [&](const QStringList &args) {
@@ -275,11 +281,7 @@ TEST(LinkAsRigctld, IndependentClientsShareTheRadio)
 TEST(LinkAsRigctld, TheHostAndTwoClientsLoseNoRequest)
 {
     const quint16 port = freeLoopbackPort();
-    Shack shack("kenwood", "KENWOOD", "5E", [port](TempStation &st) {
-        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("ENABLED"), QStringLiteral("1"));
-        st.write(QStringLiteral("RIGCTLD"), QStringLiteral("PORT"), QString::number(port));
-        st.write(QStringLiteral("TRX"), QStringLiteral("TRXRTS"), QStringLiteral("PTT"));
-    });
+    Shack shack("kenwood", "KENWOOD", "5E", rigctldOn(port));
     ASSERT_TRUE(shack.trxBecomes("TEV_TRXCONTROL_FREQUENCY", "14.0253", kFirstReading));
     struct Client {
         QTcpSocket socket;
