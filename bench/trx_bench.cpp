@@ -120,8 +120,8 @@ void RigctldGetFrequency(benchmark::State &state)
     rig.mode = [] { return QStringLiteral("CW"); };
     rig.ptt = [] { return false; };
     rig.canPtt = [] { return false; };
-    rig.setFrequency = [](qint64) {};
-    rig.setMode = [](const QString &) {};
+    rig.setFrequency = [](qint64, const void *, tev::RigState::Done done) { done(0); };
+    rig.setMode = [](const QString &, const void *, tev::RigState::Done done) { done(0); };
     rig.setPtt = [](bool) {};
     tev::RigctldServer server(rig);
     if (!server.listen(QStringLiteral("127.0.0.1"), 0)) {
