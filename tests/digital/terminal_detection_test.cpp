@@ -61,6 +61,15 @@ struct DetectionStation : TerminalStation {
         p.writeFile(u"tevdigi.ini", u"SETUP", u"AUTOREPORTDETECTION", u"1");
         EXPECT_TRUE(putBytes(station.folders.ProgramPath + QStringLiteral("MasterRTTY.dat"), "OE3XYZ\r\nK1AB\r\nDL1ABC\r\n"));
     }
+    // The terminal on this station's settings, on screen.
+    std::unique_ptr<Tevdigi> shownTerminal()
+    {
+        readSettings();
+        auto terminal = std::make_unique<Tevdigi>(ui);
+        terminal->resize(900, 600);
+        terminal->show();
+        return terminal;
+    }
 };
 
 // A modem may bring several characters at once (fldigi's poll, a PTC-II
@@ -72,10 +81,7 @@ TEST(TerminalDetection, PiecesOfAnySizeAndControlBytes)
         SCOPED_TRACE(size);
         DetectionStation s;
         const Profile &p = s.profile();
-        s.readSettings();
-        auto terminal = std::make_unique<Tevdigi>(s.ui);
-        terminal->resize(900, 600);
-        terminal->show();
+        auto terminal = s.shownTerminal();
         terminal->MasterCall_Index_Build();
         auto receive = [&](const QString &text) {
             for (qsizetype i = 0; i < text.size(); i += size)
@@ -100,10 +106,7 @@ TEST(TerminalDetection, CallsAndExchangesLightUpAndReachTheHost)
 {
     DetectionStation s;
     const Profile &p = s.profile();
-    s.readSettings();
-    auto terminal = std::make_unique<Tevdigi>(s.ui);
-    terminal->resize(900, 600);
-    terminal->show();
+    auto terminal = s.shownTerminal();
     // No index yet: the terminal says so and runs without the master list.
     EXPECT_TRUE(recordedBoxes().join(u'\n').contains(u"Load file MasterRTTY.str failed"));
     EXPECT_FALSE(terminal->masterCalls().loaded());

@@ -111,8 +111,6 @@ QString linkMode(const QString &hamlib)
     return {};
 }
 
-RigctldSession::~RigctldSession() { m_alive.reset(); }
-
 RigState::Done RigctldSession::finishWith(QByteArray reply)
 {
     return [this, alive = std::weak_ptr<bool>(m_alive), reply = std::move(reply)](int code) {

@@ -52,7 +52,6 @@ QString linkMode(const QString &hamlibMode);
 class RigctldSession {
 public:
     explicit RigctldSession(const RigState &state) : m_state(state) {}
-    ~RigctldSession();
     // The answer to one command line; quit() tells whether the client said
     // goodbye. A set's answer may come later: answer() is then empty,
     // waiting() true, and the answer goes to later() when it is known.
@@ -67,7 +66,7 @@ private:
     bool m_quit = false, m_waiting = false, m_inAnswer = false;
     QByteArray m_finished;   // an answer that came while answer() ran
     std::function<void(const QByteArray &)> m_later;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);   // answers that come later check it is still here
 };
 
 class RigctldServer final : public QObject {
