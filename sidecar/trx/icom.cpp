@@ -49,6 +49,9 @@ public:
     }
 
     Poll poll() override { return {frame({ReadFrequency}), false}; }
+    // A band key sends the frequency and the mode frames together, and only
+    // the last 13 bytes of a tick are read: the frequency comes a poll later.
+    int pollsPerState() const override { return 2; }
 
     Reading read(QByteArrayView received) override
     {

@@ -40,6 +40,7 @@ public:
         m_askMode = !m_askMode;
         return {m_askMode ? QByteArray("?RMM\r") : QByteArray("?AF\r"), true};
     }
+    int pollsPerState() const override { return 2; }
 
     Reading read(QByteArrayView received) override
     {

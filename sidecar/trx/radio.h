@@ -45,6 +45,9 @@ public:
     virtual QByteArray setMode(QStringView mode) = 0;           // <group>_ModeSetzen
     virtual QByteArray clearRit() = 0;                          // <group>_RIT_zuruecksetzen; empty: nothing
     virtual QByteArray startCommand() { return {}; }            // sent once when the link starts
+    // Polls it takes to read frequency and mode once each (a radio asked
+    // for one at a time takes two).
+    virtual int pollsPerState() const { return 1; }
 };
 
 // The protocol of a radio type of the setup list, or null for the types that

@@ -325,13 +325,18 @@ TEST(LinkAsRigctld, TheHostAndTwoClientsLoseNoRequest)
             << f.toStdString();
 }
 
-// The station's tools hear the link: one RadioInfo packet a change, as XML.
-TEST(LinkBroadcasts, OneRadioInfoAChange)
+// The station's tools hear the link: one RadioInfo packet a change, as XML,
+// with the state after it, also when a band key changes frequency and mode
+// together and the radio tells them in separate answers.
+class LinkBroadcasts : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(LinkBroadcasts, OneRadioInfoAChange)
 {
+    const FamilyCase c = GetParam();
     QUdpSocket listener;
     ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
     const quint16 port = listener.localPort();
-    Shack shack("kenwood", "KENWOOD", "5E", [port](TempStation &st) {
+    Shack shack(c.family, c.type, c.address, [port](TempStation &st) {
         st.write(QStringLiteral("BROADCAST"), QStringLiteral("ENABLED"), QStringLiteral("1"));
         st.write(QStringLiteral("BROADCAST"), QStringLiteral("PORT"), QString::number(port));
         st.write(QStringLiteral("GENERAL"), QStringLiteral("CALL"), QStringLiteral("DL7TEV"));
@@ -365,17 +370,41 @@ TEST(LinkBroadcasts, OneRadioInfoAChange)
             packets.append(p);
         }
     };
+    auto quiet = [&](int ms) { waitUntil([&] { collect(); return false; }, ms); };
+    // The radio starts in USB on 20 m; an Icom tells its mode only when it changes.
     ASSERT_TRUE(waitUntil([&] { collect(); return !packets.isEmpty(); }, kFirstReading + 2000));
     EXPECT_EQ(packets.first().freq, u"1402530");   // tens of hertz
     EXPECT_EQ(packets.first().op, u"DL7TEV");
-    waitUntil([&] { collect(); return false; }, 1500);
+    quiet(2500);
+    struct Change {
+        const char *radio, *freq, *mode;
+    };
+    for (const Change &change : {Change{"dial 14030000", "1403000", nullptr},   // the dial alone
+                                 Change{"band 7010000 LSB", "701000", "LSB"},   // a band key
+                                 Change{"band 14030000 CW", "1403000", "CW"}}) {
+        SCOPED_TRACE(change.radio);
+        const qsizetype before = packets.size();
+        shack.radio->send(QByteArray(change.radio) + '\n');
+        ASSERT_TRUE(waitUntil([&] { collect(); return packets.size() > before; }, 5000));
+        quiet(2500);
+        ASSERT_EQ(packets.size(), before + 1);
+        EXPECT_EQ(packets.last().freq, QLatin1String(change.freq));
+        if (change.mode)
+            EXPECT_EQ(packets.last().mode, QLatin1String(change.mode));
+    }
+    // A request from the host: one packet, once the radio has gone there.
     const qsizetype before = packets.size();
     shack.request("TEV_TRXCONTROL_SETFREQUENCY", "07.0100");
     ASSERT_TRUE(waitUntil([&] { collect(); return packets.size() > before; }, 5000));
-    waitUntil([&] { collect(); return false; }, 2500);
+    quiet(2500);
     ASSERT_EQ(packets.size(), before + 1);
     EXPECT_EQ(packets.last().freq, u"701000");
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, LinkBroadcasts,
+                         ::testing::Values(FamilyCase{"kenwood", "KENWOOD", "5E"}, FamilyCase{"orion", "TEN-TEC-ORION", "5E"},
+                                           FamilyCase{"icom", "ICOM", "5E"}),
+                         [](const auto &info) { return std::string(info.param.family); });
 
 INSTANTIATE_TEST_SUITE_P(Families, LinkWithRadio,
                          ::testing::Values(FamilyCase{"kenwood", "KENWOOD", "5E"}, FamilyCase{"icom", "ICOM", "5E"},

@@ -2,7 +2,9 @@
 // greets, asks "login: " without a line end, takes a call, and then streams
 // "DX de" lines at a chosen rate with the current time: from a file, or
 // made up from Debian's master call list with spotters from every continent,
-// human and skimmer comments, repeats and a few broken lines. "sh/dx" lists
+// human and skimmer comments, repeats and a few broken lines. The stream
+// starts when the first client has logged in; --count N ends it after N
+// lines a client got. "sh/dx" lists
 // recent spots, other commands are echoed, "quit" closes.
 //
 //   clustersim [--port 7300] [--rate 2] [--file SPOTS] [--count N] [--no-telnet-options] [--echo]
@@ -23,6 +25,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -148,11 +151,18 @@ int main(int argc, char **argv)
             say(QStringLiteral("sent ") + line);
     };
 
+    // The stream starts when the first client has logged in, and --count
+    // counts the lines a client got: a late login misses nothing.
     QTimer stream;
-    stream.setInterval(rate > 0 ? int(1000 / rate) : 1000);
+    stream.setTimerType(Qt::PreciseTimer);
+    stream.setInterval(rate > 0 ? std::max(1, int(1000 / rate)) : 1000);
     QObject::connect(&stream, &QTimer::timeout, [&] {
-        if (count >= 0 && streamed >= count)
+        if (count >= 0 && streamed >= count) {
+            stream.stop();
             return;
+        }
+        if (std::none_of(clients.cbegin(), clients.cend(), [](const Client *c) { return !c->call.isEmpty(); }))
+            return;   // everyone logged out: wait for the next
         QString line = fileLines.isEmpty() ? maker.next() : fileLines[streamed % fileLines.size()];
         if (!fileLines.isEmpty() && line.size() >= 75) {   // a file's line gets the current time
             const QTime t = QDateTime::currentDateTimeUtc().time();
@@ -161,8 +171,6 @@ int main(int argc, char **argv)
         ++streamed;
         sendAll(line);
     });
-    if (rate > 0)
-        stream.start();
 
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         while (QTcpSocket *s = server.nextPendingConnection()) {
@@ -187,6 +195,8 @@ int main(int argc, char **argv)
                                              .arg(c->call, QDateTime::currentDateTimeUtc().toString(QStringLiteral("dd-MMM-yyyy HHmm'Z'")))
                                              .toLatin1());
                         say(QStringLiteral("login %1").arg(c->call));
+                        if (rate > 0 && !stream.isActive() && (count < 0 || streamed < count))
+                            stream.start();
                     } else if (line.compare(u"quit", Qt::CaseInsensitive) == 0 || line.compare(u"bye", Qt::CaseInsensitive) == 0) {
                         c->socket->write("73 de CLSIM\r\n");
                         c->socket->disconnectFromHost();

@@ -4,8 +4,9 @@
 //
 //   radiosim [--family kenwood] [--address 5E] [--link PATH] [--hertz 14025300] [--mode USB] [--echo]
 //
-// Standard input takes "silent", "talk", "dial HERTZ", "noise" (random bytes
-// on the line three times a second, again to stop), "state" and "quit";
+// Standard input takes "silent", "talk", "dial HERTZ", "band HERTZ MODE" (a
+// band key: frequency and mode at once), "noise" (random bytes on the line
+// three times a second, again to stop), "state" and "quit";
 // SIGUSR1 switches between silent and talking, SIGTERM ends it.
 #include "tools/common/cli.h"
 #include "tools/common/pty.h"
@@ -96,6 +97,13 @@ int main(int argc, char **argv)
         } else if (words[0] == u"dial" && words.size() > 1) {
             radio->state.hertz[radio->state.vfo] = words[1].toLongLong();
             const QByteArray news = radio->dialTurned();
+            if (!news.isEmpty() && !silent)
+                [[maybe_unused]] const auto w = ::write(master, news.constData(), size_t(news.size()));
+            report();
+        } else if (words[0] == u"band" && words.size() > 2) {
+            radio->state.hertz[radio->state.vfo] = words[1].toLongLong();
+            radio->state.mode = words[2];
+            const QByteArray news = radio->bandKeyPressed();
             if (!news.isEmpty() && !silent)
                 [[maybe_unused]] const auto w = ::write(master, news.constData(), size_t(news.size()));
             report();

@@ -231,6 +231,8 @@ public:
     }
 
     QByteArray dialTurned() override { return frame(0x00, QByteArray(1, 0x00) + frequencyData()); }
+    // Transceive sends each change: the frequency (00), then the mode (01).
+    QByteArray bandKeyPressed() override { return dialTurned() + modeNews(); }
 
 private:
     QByteArray frame(quint8 to, const QByteArray &body) const
@@ -239,10 +241,12 @@ private:
     }
     QByteArray ok() const { return frame(0xE0, QByteArray(1, char(0xFB))); }
     QByteArray frequencyData() const { return reversed(bcd(state.current(), m_fourBytes ? 4 : 5)); }
+    QByteArray modeNews() const { return frame(0x00, QByteArray(1, 0x01) + char(codeOf(state.mode, kModes)) + char(0x01)); }
+
+    static inline const Modes kModes{{0, "LSB"}, {1, "USB"}, {2, "AM"}, {3, "CW"}, {4, "RTTY"}, {5, "FM"}, {6, "W-FM"}};
 
     QByteArray command(quint8 cmd, const QByteArray &data)
     {
-        static const Modes kModes{{0, "LSB"}, {1, "USB"}, {2, "AM"}, {3, "CW"}, {4, "RTTY"}, {5, "FM"}, {6, "W-FM"}};
         switch (cmd) {
         case 0x03:
             return frame(0xE0, QByteArray(1, 0x03) + frequencyData());
@@ -255,7 +259,7 @@ private:
         case 0x06:
             if (!data.isEmpty()) {
                 state.mode = nameOf(quint8(data[0]), kModes, state.mode);
-                return ok() + frame(0x00, QByteArray(1, 0x01) + char(codeOf(state.mode, kModes)) + char(0x01));
+                return ok() + modeNews();
             }
             break;
         case 0x07:

@@ -26,6 +26,8 @@ public:
     // The operator turned the dial: what the radio sends on its own (CI-V
     // transceive), if anything.
     virtual QByteArray dialTurned() { return {}; }
+    // A band key: frequency and mode at once (the radio's band stack).
+    virtual QByteArray bandKeyPressed() { return dialTurned(); }
     RadioState state;
 };
 

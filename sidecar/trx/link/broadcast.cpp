@@ -10,7 +10,6 @@
 #include "sidecar/trx/link/trxlink.h"
 
 #include <QHostInfo>
-#include <QTimer>
 #include <QUdpSocket>
 
 namespace tev {
@@ -53,14 +52,7 @@ RadioBroadcast::RadioBroadcast(Station &station, TrxLink &link)
     const int port = p.read(keys::broadcast::PORT);
     if (port > 0 && port <= 65535)
         m_port = quint16(port);
-    connect(&link, &TrxLink::frequencyPublished, this, &RadioBroadcast::changed);
-    // A mode change alone (same frequency) is told too: the link's mode key, each second.
-    auto *modeWatch = new QTimer(this);
-    connect(modeWatch, &QTimer::timeout, this, [this] {
-        if (m_station.profile.read(keys::trx::TEV_TRXCONTROL_MODE) != m_lastMode && m_link.frequency())
-            changed();
-    });
-    modeWatch->start(1000);
+    connect(&link, &TrxLink::statePublished, this, &RadioBroadcast::changed);
 }
 
 RadioBroadcast::~RadioBroadcast() = default;
@@ -71,7 +63,6 @@ void RadioBroadcast::changed()
     RadioInfo info;
     info.hz = m_link.frequency().value_or(0);
     info.mode = p.read(keys::trx::TEV_TRXCONTROL_MODE);
-    m_lastMode = info.mode;
     info.opCall = startCallsign(p.read(keys::general::CALLACTIVE), p.read(keys::general::CALL), p.read(keys::general::CALL2ACTIVE),
                                 p.read(keys::general::CALL2));
     info.stationName = QHostInfo::localHostName();

@@ -42,7 +42,6 @@ private:
     QUdpSocket *m_socket;
     QHostAddress m_address;
     quint16 m_port = 12060;
-    QString m_lastMode;
     int m_sent = 0;
 };
 

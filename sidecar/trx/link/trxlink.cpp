@@ -203,6 +203,8 @@ void TrxLink::TRX_Initialisierung()
         m_pollWithoutAnswer = 0;
         m_modeHoldCount = 100;
         m_lastFrequency.reset();
+        m_lastMode.clear();
+        m_readingsSinceChange = 0;
         m_station.profile.write(keys::cwptt::CW_ACTIV, u"0");
         Q_EMIT statusChanged(QStringLiteral("TRX Initialisation"));
 
@@ -273,10 +275,18 @@ void TrxLink::received(const QByteArray &text)
 
 void TrxLink::publishReading(const trx::Reading &r)
 {
-    if (!r.frequency.isEmpty())
-        TRX_Frequenz_Ausgeben(r.frequency);
+    if (r.frequency.isEmpty() && r.mode.isEmpty())
+        return;
+    TRX_Frequenz_Ausgeben(r.frequency);
     if (!r.mode.isEmpty())
         TRX_Mode_Ausgeben(r.mode);
+    // A band key changes frequency and mode at once; a radio asked for one at
+    // a time tells the other a poll later. The change is told once, when
+    // everything has been read since.
+    if (m_readingsSinceChange > 0 && ++m_readingsSinceChange > (m_radio ? m_radio->pollsPerState() : 1)) {
+        m_readingsSinceChange = 0;
+        Q_EMIT statePublished();
+    }
 }
 
 void TrxLink::setTick()
@@ -350,8 +360,19 @@ void TrxLink::TRX_Requests_Execute(const QString &given, int vfo)
 
 void TrxLink::TRX_Mode_Ausgeben(const QString &mode)
 {
-    if (m_modeHoldCount >= kModeHoldTicks)
-        m_station.profile.write(keys::trx::TEV_TRXCONTROL_MODE, mode);
+    if (m_modeHoldCount < kModeHoldTicks)
+        return;
+    m_station.profile.write(keys::trx::TEV_TRXCONTROL_MODE, mode);
+    if (mode != m_lastMode) {
+        m_lastMode = mode;
+        stateChanged();
+    }
+}
+
+void TrxLink::stateChanged()
+{
+    if (m_readingsSinceChange == 0)
+        m_readingsSinceChange = 1;
 }
 
 void TrxLink::TRX_Frequenz_Ausgeben(const QString &reported)
@@ -370,7 +391,7 @@ void TrxLink::TRX_Frequenz_Ausgeben(const QString &reported)
     m_station.profile.write(keys::trx::TEV_TRXCONTROL_FREQUENCY, frequencyText(hz));
     SAMS_Frequenz_setzen(hz);
     TRX_Band_Ausgeben(hz);
-    Q_EMIT frequencyPublished(hz);
+    stateChanged();
 }
 
 void TrxLink::TRX_Band_Ausgeben(Hertz hz)

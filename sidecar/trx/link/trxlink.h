@@ -96,7 +96,9 @@ public:
     bool pttByLine() const { return m_settings.rts == u"PTT" || m_settings.dtr == u"PTT"; }
 
 Q_SIGNALS:
-    void frequencyPublished(tev::Hertz hz);
+    // The radio's frequency or mode changed: told once a change, when both
+    // have been read since it (TEV_TRXCONTROL_FREQUENCY and _MODE hold them).
+    void statePublished();
     // The radio stopped answering (TEV_TRXCONTROL is "0" now), and answers again.
     void lost();
     void restored();
@@ -117,6 +119,7 @@ private:
     void TRX_Band_Ausgeben(Hertz hz);
     void SAMS_Frequenz_setzen(Hertz hz);
     void publishReading(const trx::Reading &reading);
+    void stateChanged();
     void runSteps(const trx::Steps &steps);
     bool cwActive() const;
     void showLostDialog();
@@ -139,6 +142,8 @@ private:
     int m_pollWithoutAnswer = 0;    // Poll_Without_Answer
     int m_modeHoldCount = 100;      // Mode_Hold_Count
     std::optional<Hertz> m_lastFrequency;   // Last_Frequency; none after a reading that was no frequency
+    QString m_lastMode;             // as last published
+    int m_readingsSinceChange = 0;  // readings since a change not yet told; 0: none waiting
     int m_lastPtt = 0;              // Last_PTT
     bool m_lostDialogShown = false; // Lost_Dialog_Shown
     bool m_portWanted = false;      // the port should be open (configured and once opened)
