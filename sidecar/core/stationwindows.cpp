@@ -2,8 +2,6 @@
 
 #include "common/platform/host.h"
 
-#include "sidecar/trx/link/trxlink.h"
-
 namespace tev {
 
 StationWindows::StationWindows(Station &station) : station(station) {}

@@ -36,14 +36,24 @@ struct StationWindows {
     // What is started once and kept for the life of the process (MMTTY), by object name.
     std::vector<std::unique_ptr<QObject>> processObjects;
 
-    // The transceiver link (TRXForm), once installed; owned here.
-    std::unique_ptr<TrxLink> link;
-    TrxLink *trx() const { return link.get(); }
+    // The transceiver link (TRXForm), once installed; owned here, as a
+    // QObject (its destructor is virtual): the link's folder builds on this
+    // one, not this one on the link's.
+    void ownLink(std::unique_ptr<QObject> object, TrxLink *link)
+    {
+        m_linkObject = std::move(object);
+        m_trx = link;
+    }
+    TrxLink *trx() const { return m_trx; }
 
     bool Link_Running = false;
     bool Program_Ending = false;
     bool Host_Watch = false;
     int Host_Visibility = 1;
+
+private:
+    std::unique_ptr<QObject> m_linkObject;
+    TrxLink *m_trx = nullptr;
 };
 
 // MMTTYSichtbar: the MMTTY program's window shown or hidden with a window of

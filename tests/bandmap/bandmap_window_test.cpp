@@ -94,6 +94,9 @@ TEST(BandMapWindow, DrawsTheSpotsInItsRange)
     EXPECT_GT(b - a, 100);
     EXPECT_LT(b - a, 400);
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP", u"MAP1-RUNNING", u""), u"1");
+    // Closed, it says so in its running key.
+    s.map->close();
+    EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP", u"MAP1-RUNNING", u""), u"0");
 }
 
 TEST(BandMapWindow, ClicksTuneTheRadio)

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -232,6 +233,14 @@ TEST(ClusterWindow, ABusyFeedLosesNoSpotAndTheHostReadsWholeFiles)
             }
         }
     });
+    // Stopped and joined on every way out, a failed assertion's too (a
+    // joinable thread at the end of scope ends the whole test program).
+    const auto stopHost = [&] {
+        reading = false;
+        if (host.joinable())
+            host.join();
+    };
+    const auto onEveryWayOut = qScopeGuard(stopHost);
 
     s.open(QStringLiteral("Busy;clustersim;127.0.0.1:%1").arg(port));
     ASSERT_TRUE(s.listed(QStringLiteral("login:"), 5000));
@@ -257,8 +266,7 @@ TEST(ClusterWindow, ABusyFeedLosesNoSpotAndTheHostReadsWholeFiles)
         return false;
     }, 3000);
     Profile::flush();   // what quitting does
-    reading = false;
-    host.join();
+    stopHost();
     Profile::followEventLoop(false);
     EXPECT_EQ(torn, 0);
     EXPECT_GT(reads, 100);

@@ -163,10 +163,14 @@ TEST_F(SkyProcesses, AKilledSlaveAKilledMasterAFrozenAndALossyLinkLoseNothingAnd
 
     // A frozen link: nothing moves, nothing closes, until the stations give
     // it up after their silence; then it thaws and they reconnect.
+    auto connections = [&](int n) { return sim->output().count(QStringLiteral("connection %1\n").arg(n)); };
+    const qsizetype before2 = connections(2), before3 = connections(3);
     sim->send("freeze\n");
     log(3, QStringLiteral("F1"));
     log(1, QStringLiteral("F2"));
-    QTest::qWait(20000);
+    // Until both slaves have given the silent link up and are trying again.
+    ASSERT_TRUE(waitUntil([&] { return connections(2) > before2 && connections(3) > before3; }, 40000))
+        << sim->output().toStdString();
     sim->send("thaw\n");
     expectEveryoneHas(logged, 60000);
 

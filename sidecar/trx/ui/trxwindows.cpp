@@ -15,8 +15,9 @@ namespace tev {
 
 void installTransceiverLink(StationWindows &ui, LinkTiming timing)
 {
-    ui.link = std::make_unique<TrxLink>(ui.station, timing);
-    TrxLink *link = ui.link.get();
+    auto owned = std::make_unique<TrxLink>(ui.station, timing);
+    TrxLink *link = owned.get();
+    ui.ownLink(std::move(owned), link);
     ui.windows.registerWindow(QStringLiteral("TRXDialog"), [] { return new TrxDialog; });
     ui.windows.registerWindow(QStringLiteral("TRXSetup"), [&ui] { return new TrxSetup(ui); });
     ui.windows.registerWindow(QStringLiteral("SAMSSetup"), [&ui] { return new SamsSetup(ui); });
