@@ -1,5 +1,7 @@
 #include "common/messagebox.h"
 
+#include "common/logging.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
@@ -12,6 +14,15 @@ namespace {
 QStringList g_recorded;
 BoxPresenter g_presenter = nullptr;
 QSet<QString> g_open;   // boxes on screen now, by title and text
+
+QString oneLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" | "))
+        .replace(QLatin1Char('\r'), QLatin1String(" | "))
+        .replace(QLatin1Char('\n'), QLatin1String(" | "));
+    return line;
+}
 
 QString titleOf(const BoxRequest &r)
 {
@@ -41,11 +52,7 @@ bool headless() { return qEnvironmentVariable("TEVLOG_HEADLESS") == u"1"; }
 
 void recordHeadlessBox(const QString &title, const QString &text)
 {
-    QString oneLine = text;
-    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" | "))
-        .replace(QLatin1Char('\r'), QLatin1String(" | "))
-        .replace(QLatin1Char('\n'), QLatin1String(" | "));
-    const QString line = title + QLatin1String(": ") + oneLine;
+    const QString line = title + QLatin1String(": ") + oneLine(text);
     g_recorded.append(line);
     std::fprintf(stderr, "[box] %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -60,6 +67,8 @@ void recordHeadlessBox(const QString &title, const QString &text)
 BoxAnswer Message_Box(const BoxRequest &request)
 {
     const QString title = titleOf(request);
+    // What a box said is still in the program's log after the contest.
+    qCWarning(lcWindows).noquote() << "box" << title + QLatin1String(": ") + oneLine(request.text);
     if (headless() || !g_presenter) {
         recordHeadlessBox(title, request.text);
         return headlessAnswer(request);

@@ -1,5 +1,8 @@
 #include "common/stationfiles.h"
 
+#include "common/logging.h"
+
+#include <QCoreApplication>
 #include <QDir>
 
 namespace tev {
@@ -9,6 +12,11 @@ StationFiles::StationFiles(const QStringList &arguments)
 {
     setProcessProfile(&profile);
     Profile::followEventLoop();
+    // The program's warnings beside its lock, for the operator after the contest.
+    if (const QString program = QCoreApplication::applicationName(); !program.isEmpty()) {
+        QDir().mkpath(folders.TempPath);
+        keepProgramLog(folders.TempPath + program + QStringLiteral(".log"));
+    }
 }
 
 std::unique_ptr<QLockFile> lockStationProgram(const ProgramFolders &folders, const QString &program)

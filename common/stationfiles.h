@@ -1,7 +1,8 @@
 #pragma once
 // StationFiles — a station program's files: the program folder (--folder,
 // TEVLOG_HOME or the executable's folder) and the station profile, which
-// becomes the process's profile and is checked once a pass of the event loop.
+// becomes the process's profile and is checked once a pass of the event loop;
+// the program's warnings go to Temp/<program>.log (its application name).
 #include "common/folders.h"
 #include "common/profile.h"
 

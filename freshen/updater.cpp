@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/folders.h"
+#include "common/logging.h"
 #include "common/messagebox.h"
 #include "common/profile.h"
 #include "freshen/http.h"
@@ -83,6 +84,12 @@ QString Freshen::Language_Text(int number) const
 
 void Freshen::setStatus(const QString &text) { Q_EMIT status(text); }
 
+void Freshen::refuse(const QString &why)
+{
+    qCWarning(lcFreshen).noquote() << why;
+    setStatus(why);
+}
+
 Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &localPath, qint64 largest, QByteArray *sha256)
 {
     HttpDownload d;
@@ -97,7 +104,7 @@ Freshen::Transfer Freshen::Http_Download(const QString &address, const QString &
     case HttpDownload::Result::Stalled:
         return Transfer::Stalled;
     default:
-        setStatus(QStringLiteral("%1: %2").arg(address, d.why()));
+        refuse(QStringLiteral("%1: %2").arg(address, d.why()));
         return Transfer::Failed;
     }
 }
@@ -106,13 +113,13 @@ Freshen::Transfer Freshen::fetchChecked(const UpdateList &list, const QString &n
 {
     const std::optional<FileCheck> check = list.checkOf(name);
     if (!check) {
-        setStatus(QStringLiteral("%1: the list gives no SHA-256 for it").arg(name));
+        refuse(QStringLiteral("%1: the list gives no SHA-256 for it").arg(name));
         return Transfer::Failed;
     }
     QByteArray sha256;
     const Transfer t = Http_Download(m_baseUrl + name, localPath, check->size >= 0 ? check->size : kLargestUnsizedFile, &sha256);
     if (t == Transfer::Ok && sha256 != check->sha256) {
-        setStatus(QStringLiteral("%1: its SHA-256 is not the list's").arg(name));
+        refuse(QStringLiteral("%1: its SHA-256 is not the list's").arg(name));
         QFile::remove(localPath);
         return Transfer::Failed;
     }
@@ -147,13 +154,13 @@ void Freshen::cmdStart_Click()
     const QByteArray listBytes = listFile.readAll();
     // Nothing of a list the publisher did not sign is believed.
     if (!signatureHolds(listBytes, signatureFile.readAll(), publicKey())) {
-        setStatus(QStringLiteral("update.txt: the signature does not hold"));
+        refuse(QStringLiteral("update.txt: the signature does not hold"));
         m_updateAborted = true;
         return Finish_Run({});
     }
     const UpdateList list = parseUpdateList(listBytes);
     if (!list.refusedNames.isEmpty() || !safeNamePart(list.offered.major) || !safeNamePart(list.offered.minor)) {
-        setStatus(QStringLiteral("update.txt names a file outside the program's folders"));
+        refuse(QStringLiteral("update.txt names a file outside the program's folders"));
         m_updateAborted = true;
         return Finish_Run({});
     }
@@ -162,7 +169,7 @@ void Freshen::cmdStart_Click()
     // A list signed for an older version (kept by a server, or sent again by
     // someone who kept it) would take the installation back: refused.
     if (olderThan(list.offered, installed)) {
-        setStatus(QStringLiteral("update.txt offers %1.%2 update %3, older than what is installed")
+        refuse(QStringLiteral("update.txt offers %1.%2 update %3, older than what is installed")
                       .arg(list.offered.major, list.offered.minor, list.offered.updateNumber));
         m_updateAborted = true;
         return Finish_Run({});

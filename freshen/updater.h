@@ -65,6 +65,8 @@ private:
     QString read(const QString &key) const;
     void write(const QString &key, const QString &value) const;
     void setStatus(const QString &text);
+    // A refusal or failure: shown, and kept in the program's log.
+    void refuse(const QString &why);
 
     const ProgramFolders &m_folders;
     QString m_product, m_productIni, m_updatePath, m_baseUrl;

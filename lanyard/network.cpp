@@ -1,6 +1,7 @@
 #include "lanyard/network.h"
 
 #include "common/cp1252.h"
+#include "common/logging.h"
 #include "common/textlines.h"
 
 #include <QDir>
@@ -129,7 +130,7 @@ QStringList filesWith(const QString &folder, const QString &extension)
                 aside += (uchar(c) < 0x80 && uchar(c) >= 0x20) ? c : '_';
             aside = where + '/' + aside + ".refused";
             std::rename(path.constData(), aside.constData());
-            std::fprintf(stderr, "lanyard: %s: a file name that is not UTF-8, set aside\n", path.constData());
+            qCWarning(lcLanyard) << path << "is no UTF-8 file name: set aside";
             continue;
         }
         names << decoded;
@@ -159,8 +160,15 @@ bool Network::refused(const QString &path, const Kind &k)
     const bool moved = std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
     fail(QStringLiteral("%1: %2 bytes, too large for a .%3 file; %4").arg(QFileInfo(path).fileName()).arg(st.st_size)
              .arg(QLatin1String(k.out), moved ? QStringLiteral("set aside") : QStringLiteral("left where it is")));
-    std::fprintf(stderr, "lanyard: %s\n", qPrintable(m_error));
     return true;
+}
+
+void Network::fail(const QString &what)
+{
+    m_error = what;
+    m_toldNow.insert(what);
+    if (!m_toldBefore.contains(what))
+        qCWarning(lcLanyard).noquote() << what;
 }
 
 void Network::pass()
@@ -168,6 +176,7 @@ void Network::pass()
     if (!m_s.valid())
         return;
     m_error.clear();
+    m_toldBefore = std::exchange(m_toldNow, {});
     if (isSlave()) {
         for (const Kind &k : kKinds)
             if (!k.checked)

@@ -8,6 +8,7 @@
 // files, and writes the clock file. Every file written into a box is written
 // under a temporary name and renamed, so no reader sees half a file.
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -104,7 +105,7 @@ public:
     QString lastError() const { return m_error; }
 
 private:
-    void fail(const QString &what) { m_error = what; }
+    void fail(const QString &what);
     // A file larger than its kind's bound (a link or other non-file too) is
     // set aside, once, and not passed on; true when it was.
     bool refused(const QString &path, const Kind &k);
@@ -113,6 +114,9 @@ private:
     Online m_online;
     std::array<QString, 2> m_lastFetched;   // checked fetch: ".mgo" and ".prs"
     QString m_error;
+    // What was told in the log in this pass and the one before: a fault that
+    // lasts is told once, not every second.
+    QSet<QString> m_toldNow, m_toldBefore;
 };
 
 } // namespace tev::lanyard

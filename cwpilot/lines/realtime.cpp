@@ -96,7 +96,7 @@ bool askRtkit(int priority)
     make << qulonglong(::gettid()) << uint(priority);
     const QDBusMessage reply = QDBusConnection::systemBus().call(make, QDBus::Block, kBusTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        qCWarning(lcPlatform) << "RealtimeKit refused real time:" << reply.errorMessage();
+        qCWarning(lcKeyer) << "RealtimeKit refused real time:" << reply.errorMessage();
         return false;
     }
     return isRealtime();

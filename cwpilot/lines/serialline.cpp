@@ -25,7 +25,7 @@ public:
         QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port, [this](QSerialPort::SerialPortError e) {
             if ((e != QSerialPort::ResourceError && e != QSerialPort::ReadError) || !m_port.isOpen())
                 return;
-            qCWarning(lcPlatform) << "the keyer's port" << m_port.portName() << "went away:" << m_port.errorString();
+            qCWarning(lcKeyer) << "the keyer's port" << m_port.portName() << "went away:" << m_port.errorString();
             QMetaObject::invokeMethod(&m_port, [this] {
                 std::lock_guard lock(m_mutex);
                 m_port.close();
@@ -46,7 +46,7 @@ public:
             return false;
         if (::stat(m_device.constData(), &there) == 0 && there.st_rdev == held.st_rdev)
             return false;
-        qCWarning(lcPlatform) << "the keyer's device" << m_device << "is gone";
+        qCWarning(lcKeyer) << "the keyer's device" << m_device << "is gone";
         m_port.close();
         return true;
     }

@@ -201,7 +201,7 @@ void KeyerWindow::superviseLine()
     if (m_serial->isOpen() && !m_serial->closeIfGone())
         return;
     if (!std::exchange(m_lineLost, true)) {
-        qCWarning(lcWindows) << "the keyer's port" << m_keyingPort << "is gone: READY 0 until it is back";
+        qCWarning(lcKeyer) << "the keyer's port" << m_keyingPort << "is gone: READY 0 until it is back";
         setReady(false);
         m_outbox.clear();   // a keyer plugged back does not key what was held for the old one
         m_linesBox.clear();
@@ -212,7 +212,7 @@ void KeyerWindow::superviseLine()
             return;   // tried again at the next tick
     }
     m_lineLost = false;
-    qCWarning(lcWindows) << "the keyer's port" << m_keyingPort << "is open again";
+    qCWarning(lcKeyer) << "the keyer's port" << m_keyingPort << "is open again";
     if (m_mode == Mode::SerialLines) {
         m_plainLinesOk = plainLinesOff();
         setReady(m_plainLinesOk);

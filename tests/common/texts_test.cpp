@@ -2,6 +2,7 @@
 #include "common/errors.h"
 #include "common/folders.h"
 #include "common/language.h"
+#include "common/logging.h"
 #include "common/messagebox.h"
 #include "common/profile.h"
 #include "common/utilities.h"
@@ -9,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -78,6 +81,41 @@ TEST(MessageBoxes, HeadlessBoxesAnswerAtOnceAndAreRecorded)
     r.defaultAnswer = BoxAnswer::No;
     EXPECT_EQ(Message_Box(r), BoxAnswer::No);
     EXPECT_EQ(recordedBoxes(), QStringList{QStringLiteral("T: Overwrite? | really")});
+}
+
+// A program's warnings stay in its log file for after the contest: warnings
+// and boxes with time and category, not the chatter below them; never
+// through a link planted where the log goes; bounded, the older part kept once.
+TEST(ProgramLog, WarningsAndBoxesStayBoundedAndNeverThroughALink)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sidecar.log"));
+    const auto stop = qScopeGuard([] { keepProgramLog({}); });
+    keepProgramLog(log, 4096);
+    qCWarning(lcTrx) << "the radio's port went away";
+    qCDebug(lcTrx) << "a poll";
+    Message_Box(QStringLiteral("COM3 cannot be opened"), QStringLiteral("TRX"));
+    const QStringList lines = QString::fromUtf8(testing_support::fileBytes(log)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"tev.trx: the radio's port went away")) << lines[0].toStdString();
+    EXPECT_EQ(lines[0].indexOf(u'Z'), 19);   // 2026-12-14 18:03:11Z
+    EXPECT_TRUE(lines[1].contains(u"box TRX: COM3 cannot be opened")) << lines[1].toStdString();
+
+    for (int i = 0; i < 200; ++i)
+        qCWarning(lcSpots) << "line" << i;
+    EXPECT_LE(QFileInfo(log).size(), 4096);
+    EXPECT_LE(QFileInfo(log + QStringLiteral(".1")).size(), 4096);
+    EXPECT_TRUE(testing_support::fileBytes(log).contains("line 199"));
+
+    // A link planted in its place: the file it names stays as it was.
+    const QString other = dir.filePath(QStringLiteral("TEVLOG.INI"));
+    ASSERT_TRUE(testing_support::putBytes(other, "[SETUP]\r\n"));
+    keepProgramLog({});
+    QFile::remove(log);
+    ASSERT_TRUE(QFile::link(other, log));
+    keepProgramLog(log, 4096);
+    qCWarning(lcTrx) << "written nowhere";
+    EXPECT_EQ(testing_support::fileBytes(other), "[SETUP]\r\n");
 }
 
 TEST(Utilities, WaitKeepsTimersRunning)

@@ -1,11 +1,13 @@
 // The station network on a temporary shared folder: a master and two slaves
 // (stations 1, 2 and 3) with their own folders, passing files as the host,
 // the cluster window and the talk window drop them.
+#include "common/logging.h"
 #include "lanyard/network.h"
 #include "tests/harness/harness.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -299,8 +301,15 @@ TEST(StationNetwork, OversizedFilesAreSetAsideNotPassedOn)
     ASSERT_TRUE(sparse(s.box(2) + QStringLiteral("QSO_20.in"), 5 << 20));
     ASSERT_TRUE(sparse(s.station(1).settings().masterBox(3) + QStringLiteral("NetTalk_3_1.mgi"), 2 << 20));
     ASSERT_TRUE(putBytes(s.box(2) + QStringLiteral("QSO_21.in"), "a QSO line\r\n"));
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("lanyard.log"));
+    const auto stopLog = qScopeGuard([] { tev::keepProgramLog({}); });
+    tev::keepProgramLog(log);
     s.round();
     s.round();
+    // The operator finds each refusal in the log after the contest, once.
+    EXPECT_EQ(fileBytes(log).count("QSO_20.in: 5242880 bytes, too large for a .in file; set aside"), 1) << fileBytes(log).toStdString();
+    EXPECT_EQ(fileBytes(log).count("NetTalk_3_1.mgi: 2097152 bytes"), 1) << fileBytes(log).toStdString();
     for (int n : {1, 2, 3}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(s.files(n, QStringLiteral("out")).size(), n == 2 ? 0u : 1u);
