@@ -370,12 +370,21 @@ TEST_P(LinkBroadcasts, OneRadioInfoAChange)
             packets.append(p);
         }
     };
-    auto quiet = [&](int ms) { waitUntil([&] { collect(); return false; }, ms); };
+    // Whatever else a change would give comes within the polls that read
+    // the radio's whole state again: four polls answered, and no more packets.
+    auto quiet = [&] {
+        const qsizetype polled = shack.radio->output().count(u"\ngot ");
+        waitUntil([&] {
+            collect();
+            return shack.radio->output().count(u"\ngot ") >= polled + 4;
+        }, 5000);
+        collect();
+    };
     // The radio starts in USB on 20 m; an Icom tells its mode only when it changes.
     ASSERT_TRUE(waitUntil([&] { collect(); return !packets.isEmpty(); }, kFirstReading + 2000));
     EXPECT_EQ(packets.first().freq, u"1402530");   // tens of hertz
     EXPECT_EQ(packets.first().op, u"DL7TEV");
-    quiet(2500);
+    quiet();
     struct Change {
         const char *radio, *freq, *mode;
     };
@@ -386,7 +395,7 @@ TEST_P(LinkBroadcasts, OneRadioInfoAChange)
         const qsizetype before = packets.size();
         shack.radio->send(QByteArray(change.radio) + '\n');
         ASSERT_TRUE(waitUntil([&] { collect(); return packets.size() > before; }, 5000));
-        quiet(2500);
+        quiet();
         ASSERT_EQ(packets.size(), before + 1);
         EXPECT_EQ(packets.last().freq, QLatin1String(change.freq));
         if (change.mode)
@@ -396,7 +405,7 @@ TEST_P(LinkBroadcasts, OneRadioInfoAChange)
     const qsizetype before = packets.size();
     shack.request("TEV_TRXCONTROL_SETFREQUENCY", "07.0100");
     ASSERT_TRUE(waitUntil([&] { collect(); return packets.size() > before; }, 5000));
-    quiet(2500);
+    quiet();
     ASSERT_EQ(packets.size(), before + 1);
     EXPECT_EQ(packets.last().freq, u"701000");
 }
