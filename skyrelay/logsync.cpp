@@ -1,6 +1,6 @@
 #include "skyrelay/logsync.h"
 
-#include "sidecar/callsign/logfile.h"
+#include "common/logfile.h"
 
 namespace tev::skyrelay {
 

@@ -4,12 +4,12 @@
 #include "common/keys/general.h"
 #include "common/keys/lastsetup.h"
 #include "common/keys/setup.h"
+#include "common/logfile.h"
 #include "common/logging.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
+#include "common/stationcall.h"
 #include "common/textlines.h"
-#include "sidecar/callsign/logfile.h"
-#include "sidecar/station/startsettings.h"
 #include "skyrelay/link.h"
 
 #include <QDateTime>

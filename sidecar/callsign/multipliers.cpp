@@ -1,8 +1,8 @@
 #include "sidecar/callsign/multipliers.h"
 
 #include "common/folders.h"
+#include "common/logfile.h"
 #include "common/utilities.h"
-#include "sidecar/callsign/logfile.h"
 #include "sidecar/callsign/worked.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "sidecar/callsign/worked.h"
 
 #include "common/folders.h"
+#include "common/logfile.h"
 #include "common/messagebox.h"
 #include "common/textlines.h"
 #include "common/utilities.h"
-#include "sidecar/callsign/logfile.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "sidecar/exports/adif.h"
 
+#include "common/logfile.h"
 #include "common/textlines.h"
-#include "sidecar/callsign/logfile.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "sidecar/exports/owncontest.h"
 
+#include "common/logfile.h"
 #include "common/profile.h"
-#include "sidecar/callsign/logfile.h"
 
 namespace tev {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Start_Settings — the station settings sidecar reads once when it starts
 // and keeps for its whole life (everything else is read at the moment of use).
+#include "common/stationcall.h"
 #include "sidecar/station/trxsettings.h"
 
 #include <QString>
@@ -24,9 +25,6 @@ struct StartSettings {
 
 StartSettings Start_Settings(const Profile &profile);
 
-// "MYCALL", replaced by CALL when CALLACTIVE is "1", by CALL2 when
-// CALL2ACTIVE is "1"; shorter than three characters gives "QQ4XEV/MM".
-QString startCallsign(QStringView callActive, QStringView call, QStringView call2Active, QStringView call2);
 // Whole values only: "W" to "K", "KL7" to "KL", "HB9" to "HB".
 QString startDxcc(QStringView dxcc);
 // Drops every "H"/"h"; one character left gets a "0" in front; of more, the first two stay.

@@ -1,9 +1,9 @@
 #include "sidecar/station/station.h"
 
 #include "common/folders.h"
+#include "common/logfile.h"
 #include "common/messagebox.h"
 #include "common/profile.h"
-#include "sidecar/callsign/logfile.h"
 
 namespace tev {
 

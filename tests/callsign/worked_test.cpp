@@ -1,9 +1,9 @@
 // The host's log and worked files: log fields, the call list, the worked
 // status and the five needed-multiplier tests.
 #include "common/errors.h"
+#include "common/logfile.h"
 #include "common/messagebox.h"
 #include "common/profile.h"
-#include "sidecar/callsign/logfile.h"
 #include "sidecar/callsign/multipliers.h"
 #include "sidecar/callsign/worked.h"
 #include "sidecar/station/station.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A line of the host's fixed-column log, made here field by field.
-#include "sidecar/callsign/logfile.h"
+#include "common/logfile.h"
 
 #include <QString>
 

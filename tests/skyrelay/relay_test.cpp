@@ -3,7 +3,7 @@
 // shared. QSOs go round exactly once, whole at any length; a slave's
 // backlog arrives in order; a full hand-over waits; strangers, spoofers and
 // forged messages are turned away without disturbing the network.
-#include "sidecar/callsign/logfile.h"
+#include "common/logfile.h"
 #include "skyrelay/relay.h"
 #include "skyrelay/secure.h"
 #include "skyrelay/ui/inettalk.h"

@@ -4,10 +4,10 @@
 #include "common/folders.h"
 #include "common/keys/lastsetup.h"
 #include "common/keys/temp.h"
+#include "common/logfile.h"
 #include "common/profile.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/evaluation.h"
-#include "sidecar/callsign/logfile.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "common/cp1252.h"
 #include "common/folders.h"
+#include "common/logfile.h"
 #include "common/profile.h"
 #include "common/textlines.h"
-#include "sidecar/callsign/logfile.h"
 
 #include <QDateTime>
 #include <QDir>

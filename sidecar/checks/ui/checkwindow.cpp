@@ -6,13 +6,13 @@
 #include "common/keys/lastsetup.h"
 #include "common/keys/setup.h"
 #include "common/keys/temp.h"
+#include "common/logfile.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
 #include "common/ui/textview.h"
 #include "common/ui/windowplace.h"
 #include "common/utilities.h"
 #include "sidecar/callsign/countrytable.h"
-#include "sidecar/callsign/logfile.h"
 #include "sidecar/core/stationwindows.h"
 
 #include <QAction>

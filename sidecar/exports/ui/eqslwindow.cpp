@@ -2,12 +2,12 @@
 
 #include "common/folders.h"
 #include "common/keys/onlinelogging.h"
+#include "common/logfile.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
 #include "common/textlines.h"
 #include "common/ui/textview.h"
 #include "common/ui/windowplace.h"
-#include "sidecar/callsign/logfile.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/exports/adif.h"
 #include "sidecar/exports/link/eqslupload.h"

@@ -1,4 +1,4 @@
-#include "sidecar/callsign/logfile.h"
+#include "common/logfile.h"
 
 #include "common/folders.h"
 
