@@ -281,6 +281,7 @@ void BandMap::FrequenzUndBalkenAusgeben()
         m_geometry = bandmap::geometryFor(m_geometry.centre, m_width, int(std::lround(size.height() * tpp)));
         if (m_image.size() != size)
             m_image = QImage(size, QImage::Format_RGB32);
+        updateSpots();
         QPainter painter(&m_image);
         FrequenzAnBalkenSchreiben(painter);
         Spots_verarbeiten(painter);
@@ -321,22 +322,12 @@ void BandMap::FrequenzAnBalkenSchreiben(QPainter &p)
     }
 }
 
-void BandMap::Spots_verarbeiten(QPainter &p)
+void BandMap::updateSpots()
 {
     const Profile &prof = m_station.profile;
-    const double tpp = twipsPerPixel();
-    const double xScale = double(m_image.width()) / bandmap::kSurfaceWidth;
-    QFont font = p.font();
-    font.setPointSize(8);
-    p.setFont(font);
-    const QFontMetrics metrics(font);
-    const double h = metrics.boundingRect(QStringLiteral("WWW")).height() * tpp;
     const bandmap::Geometry &g = m_geometry;
-    const int c0 = bandmap::SpotKorrekturBerechnen(g.width, g.unit);
     const int now = minutesOf(prof.read(keys::lastsetup::ACTUAL_UTC));
-
     Call_Files_Load(m_station);
-    m_hits.clear();
     const MultiplierContext context = multiplierContext(m_station);
     bandmap::MapView view;
     view.lower = g.lower;
@@ -353,23 +344,37 @@ void BandMap::Spots_verarbeiten(QPainter &p)
         [&](const QString &call, const QString &shown) {
             return neededMultipliers(context, SpotValues::of(shown, m_band, RufzeichenAuswerten(m_station, call.toUpper()))).any();
         }};
-    const QString file = spots::bandFile(m_band);
-    const bandmap::MapSpots onMap = bandmap::spotsOnMap(spots::liveSpots(prof, m_band, now, m_timeLimit), view, judge);
-    if (onMap.takeover)
-        prof.write(keys::bandmap::SPOT_CALL, *onMap.takeover);
+    m_onMap = bandmap::spotsOnMap(spots::liveSpots(prof, m_band, now, m_timeLimit), view, judge);
+    if (m_onMap.takeover)
+        prof.write(keys::bandmap::SPOT_CALL, *m_onMap.takeover);
+    // The band file as the ageing left it: a change after this is news.
+    m_lastBandFileTime = fileModificationTime(m_station.folders.resolve(spots::bandFile(m_band)));
+}
+
+void BandMap::Spots_verarbeiten(QPainter &p)
+{
+    const double tpp = twipsPerPixel();
+    const double xScale = double(m_image.width()) / bandmap::kSurfaceWidth;
+    QFont font = p.font();
+    font.setPointSize(8);
+    p.setFont(font);
+    const QFontMetrics metrics(font);
+    const double h = metrics.boundingRect(QStringLiteral("WWW")).height() * tpp;
+    const bandmap::Geometry &g = m_geometry;
+    const int c0 = bandmap::SpotKorrekturBerechnen(g.width, g.unit);
+    m_hits.clear();
     std::vector<double> ys;   // where each spot's frequency is on the scale
-    ys.reserve(onMap.spots.size());
-    for (const bandmap::MapSpot &spot : onMap.spots)
+    ys.reserve(m_onMap.spots.size());
+    for (const bandmap::MapSpot &spot : m_onMap.spots)
         ys.push_back(c0 + g.unit * (spot.kHz - g.lower));
     const std::vector<double> labels = bandmap::labelPositions(ys, h);
-    for (std::size_t i = 0; i < onMap.spots.size(); ++i) {
-        const bandmap::MapSpot &spot = onMap.spots[i];
+    for (std::size_t i = 0; i < m_onMap.spots.size(); ++i) {
+        const bandmap::MapSpot &spot = m_onMap.spots[i];
         p.setPen(QPen(standardColour(spots::bandMapColour(spot.kind)), 1));
         p.drawText(QPointF(bandmap::kLabelX * xScale, labels[i] / tpp + metrics.ascent()), spot.shown);
         p.drawLine(QPointF(123 * xScale, (ys[i] + h / 2) / tpp), QPointF(163 * xScale, (labels[i] + h / 2) / tpp));
         m_hits.push_back({int(std::lround(labels[i])), spot.line});
     }
-    m_lastBandFileTime = fileModificationTime(m_station.folders.resolve(file));
 }
 
 const BandMap::Hit *BandMap::hitAt(double y) const

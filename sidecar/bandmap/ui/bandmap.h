@@ -10,6 +10,7 @@
 #include "common/keys/key.h"
 #include "common/ui/windowplace.h"
 #include "sidecar/bandmap/bandmapgeometry.h"
+#include "sidecar/bandmap/bandmapspots.h"
 
 #include <QImage>
 #include <QPointer>
@@ -74,6 +75,9 @@ private:
     QString setting(const TextField &key) const;
     WindowPlaceKeys placeKeys() const;   // in this map's SETUP<n> of bandmap.ini
     void setCaption();
+    // The spots of the range, aged and judged, and the call handed to the
+    // entry line: done before anything is drawn, which then only draws.
+    void updateSpots();
     void FrequenzAnBalkenSchreiben(QPainter &p);
     void Spots_verarbeiten(QPainter &p);
     const Hit *hitAt(double yTwips) const;
@@ -109,6 +113,7 @@ private:
     bool m_showDupe = true, m_showMulti = true, m_showNormal = true, m_callTakeover = false, m_spotInfo = true;
     int m_timeLimit = 60;
     std::vector<Hit> m_hits;
+    bandmap::MapSpots m_onMap;   // what updateSpots found for the drawing
     QString m_selected;
     QPoint m_lastMouse{-1, -1};
     QImage m_image;         // what the window shows; redrawn only on a change
