@@ -44,5 +44,7 @@ inline constexpr NumberKey MULTICHECK_NEEDED{u"SETUP", u"MULTICHECK-NEEDED", 1};
 inline constexpr NumberKey CALLCHECKFULLSEARCH{u"SETUP", u"CALLCHECKFULLSEARCH", 1};
 inline constexpr NumberKey CALLCHECKN1SEARCH{u"SETUP", u"CALLCHECKN1SEARCH", 0};
 inline constexpr NumberKey MAXSEARCHCALLS{u"SETUP", u"MAXSEARCHCALLS", 75};
+// "1": the terminal's serial number (<TX#>) loses up to two leading zeros.
+inline constexpr TextKey LEADING_ZEROS{u"SETUP", u"LEADING_ZEROS", u"0"};
 
 } // namespace tev::keys::setup

@@ -12,7 +12,6 @@
 namespace tev {
 
 namespace {
-const QString kIni = QStringLiteral("tevdigi.ini");
 MmvariModem::Factory &factory()
 {
     static MmvariModem::Factory f;
@@ -113,9 +112,6 @@ bool MmvariModem::open()
             Q_EMIT popupRequested(hz);
     });
 
-    auto ini = [this](const char16_t *section, const char16_t *key, const char16_t *fallback) {
-        return m_profile.readFile(kIni, QString::fromUtf16(section), QString::fromUtf16(key), QString::fromUtf16(fallback));
-    };
     const QString mark = m_profile.read(keys::tevdigi::MARKFREQ);
     c.get(M, 24);
     c.set(V, 11, false);
@@ -125,11 +121,11 @@ bool MmvariModem::open()
     c.set(M, 78, m_profile.read(keys::tevdigi::DIGI_MODE), 0);
     c.set(M, 80, mark.toInt(), 0);
     c.set(M, 2, mark);
-    c.set(V, 4, ini(u"DIGI", u"WWIDTHFREQ", u"3000").toInt());
+    c.set(V, 4, m_profile.read(keys::tevdigi::WWIDTHFREQ).toInt());
     c.set(V, 3, c.get(M, 80, 0).toInt() - c.get(V, 4).toInt() / 2);
-    c.set(M, 35, ini(u"DIGI", u"WFFTTYPE", u"0").toInt());
+    c.set(M, 35, m_profile.read(keys::tevdigi::WFFTTYPE).toInt());
     c.set(M, 1, 0);
-    c.set(V, 8, ini(u"DIGI", u"WTYPE", u"1").toInt());
+    c.set(V, 8, m_profile.read(keys::tevdigi::WTYPE).toInt());
     c.set(M, 8, false);
     c.set(M, 86, false, 0);
     c.set(M, 4, true);
@@ -151,18 +147,15 @@ void MmvariModem::soundSettings(const QString &pttPort)
     if (!m_control)
         return;
     MmvariControl &c = *m_control;
-    auto ini = [this](const char16_t *section, const char16_t *key, const char16_t *fallback) {
-        return m_profile.readFile(u"tevdigi.ini", section, key, fallback);
-    };
     c.set(M, 33, pttPort);
-    const bool dtr = ini(u"SETUP", u"PTTLINE", u"0") != u"0";
+    const bool dtr = m_profile.read(keys::tevdigi::PTTLINE) != u"0";
     c.set(M, 95, !dtr, 0);
     c.set(M, 95, dtr, 1);
-    c.set(M, 19, ini(u"SETUP", u"DEVICEID", u"-1"));
-    c.set(M, 23, ini(u"SETUP", u"DIGITALOUTPUTLEVEL", u"16380").toInt());
+    c.set(M, 19, m_profile.read(keys::tevdigi::DEVICEID));
+    c.set(M, 23, m_profile.read(keys::tevdigi::DIGITALOUTPUTLEVEL).toInt());
     c.set(M, 46, shift());
     c.set(M, 92, shift(), 0);
-    c.set(M, 20, ini(u"SETUP", u"CHANNEL", u"0").toInt());
+    c.set(M, 20, m_profile.read(keys::tevdigi::CHANNEL).toInt());
 }
 
 void MmvariModem::close()
@@ -329,7 +322,7 @@ void MmvariModem::setWaterfall(bool on)
         return;
     m_control->set(V, 8, on ? 1 : 0);
     m_control->set(M, 1, 0);
-    m_profile.writeFile(kIni, u"DIGI", u"WTYPE", on ? u"1" : u"0");
+    m_profile.write(keys::tevdigi::WTYPE, on ? u"1" : u"0");
 }
 
 void MmvariModem::setBandwidth(int hz)
@@ -338,7 +331,7 @@ void MmvariModem::setBandwidth(int hz)
         return;
     m_control->set(V, 4, hz);
     m_control->set(V, 3, m_control->get(M, 80, 0).toInt() - hz / 2);
-    m_profile.writeFile(kIni, u"DIGI", u"WWIDTHFREQ", QString::number(hz));
+    m_profile.write(keys::tevdigi::WWIDTHFREQ, QString::number(hz));
 }
 
 void MmvariModem::setFftScale(int scale)
@@ -346,7 +339,7 @@ void MmvariModem::setFftScale(int scale)
     if (!m_control)
         return;
     m_control->set(M, 35, scale);
-    m_profile.writeFile(kIni, u"DIGI", u"WFFTTYPE", QString::number(scale));
+    m_profile.write(keys::tevdigi::WFFTTYPE, QString::number(scale));
 }
 
 } // namespace tev

@@ -172,8 +172,8 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     m_txMenu->addAction(QStringLiteral("Back Color"), this, [this] { backColour(false); });
     m_txMenu->addAction(QStringLiteral("Clear"), m_tx, &QTextEdit::clear);
     setup->addAction(QStringLiteral("TevDigi Setup"), this, [this] { m_ui.windows.open(u"TevdigiSetup"); });
-    setup->addAction(QStringLiteral("Program Setup"), this, [this] { writeDigi(u"COMMAND", QStringLiteral("PROGRAMSETUP")); });
-    setup->addAction(QStringLiteral("F-Keys Setup"), this, [this] { writeDigi(u"COMMAND", QStringLiteral("FKEYS")); });
+    setup->addAction(QStringLiteral("Program Setup"), this, [this] { m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QStringLiteral("PROGRAMSETUP")); });
+    setup->addAction(QStringLiteral("F-Keys Setup"), this, [this] { m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QStringLiteral("FKEYS")); });
     menuBar->addMenu(QStringLiteral("E&dit"))->addAction(QStringLiteral("Index MasterCall"), this, &Tevdigi::MasterCall_Index_Build);
     m_tx->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tx, &QWidget::customContextMenuRequested, this, [this](QPoint at) { m_txMenu->popup(m_tx->mapToGlobal(at)); });
@@ -205,14 +205,14 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     m_qtcTx->setCheckable(true);
     connect(m_qtcTx, &QPushButton::toggled, this, [this](bool down) {
         if (down)
-            writeDigi(u"QTCTX", QStringLiteral("1"));
+            m_station.profile.write(keys::tevdigi::TO_HOST_QTCTX, QStringLiteral("1"));
     });
-    connect(m_qtcRx, &QPushButton::clicked, this, [this] { writeDigi(u"QTCRX", QStringLiteral("1")); });
+    connect(m_qtcRx, &QPushButton::clicked, this, [this] { m_station.profile.write(keys::tevdigi::TO_HOST_QTCRX, QStringLiteral("1")); });
     connect(m_txButton, &QPushButton::clicked, this, &Tevdigi::transmitOn);
     connect(m_rxButton, &QPushButton::clicked, this, [this] { stopTransmitting(true); });
     connect(m_autoCq, &QPushButton::clicked, this, &Tevdigi::AutoCQ_Toggle);
-    connect(m_save, &QPushButton::clicked, this, [this] { writeDigi(u"SAVE", QStringLiteral("1")); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { writeDigi(u"WIPE", QStringLiteral("1")); });
+    connect(m_save, &QPushButton::clicked, this, [this] { m_station.profile.write(keys::tevdigi::TO_HOST_SAVE, QStringLiteral("1")); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_station.profile.write(keys::tevdigi::TO_HOST_WIPE, QStringLiteral("1")); });
     connect(m_spRun, &QPushButton::clicked, this, &Tevdigi::SP_RUN_Toggle);
     connect(m_shift, &QPushButton::clicked, this, [this] {
         if (m_ptc)
@@ -241,11 +241,11 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
         const QString name = QLatin1String(item);
         m_rxPopup->addAction(name, this, [this, name] {
             if (name == u"Move to Callsign field")
-                writeDigi(u"RXCALL", m_clickedWord);
+                m_station.profile.write(keys::tevdigi::TO_HOST_RXCALL, m_clickedWord);
             else if (name == u"Move to Name field")
-                writeDigi(u"RXNAME", m_clickedWord);
+                m_station.profile.write(keys::tevdigi::TO_HOST_RXNAME, m_clickedWord);
             else if (name == u"Move to RX-RST field")
-                writeDigi(u"REPORT599", m_clickedWord);
+                m_station.profile.write(keys::tevdigi::TO_HOST_REPORT599, m_clickedWord);
             else
                 BandMap_Own_Spot(m_clickedWord);
         });
@@ -259,10 +259,10 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     // Opening: S+P, the settings, the modem, the place, the captions.
     m_runMode = true;
     SP_RUN_Toggle();
-    m_saveText = p.readFile(kIni, u"SETUP", u"SAVERECEIVEDTEXT", u"0").toInt() > 0;
-    m_context.callTakeOver = p.readFile(kIni, u"SETUP", u"CALLTAKEOVER", u"1").toInt() > 0;
-    m_context.masterCallCheck = p.readFile(kIni, u"SETUP", u"MASTERCALLCHECK", u"1").toInt() > 0;
-    m_context.autoReport = p.readFile(kIni, u"SETUP", u"AUTOREPORTDETECTION", u"0").toInt() > 0;
+    m_saveText = p.read(keys::tevdigi::SAVERECEIVEDTEXT).toInt() > 0;
+    m_context.callTakeOver = p.read(keys::tevdigi::CALLTAKEOVER).toInt() > 0;
+    m_context.masterCallCheck = p.read(keys::tevdigi::MASTERCALLCHECK).toInt() > 0;
+    m_context.autoReport = p.read(keys::tevdigi::AUTOREPORTDETECTION).toInt() > 0;
     m_context.judge = [this](const QString &call) {
         Call_Files_Load(m_station);
         const QString &band = m_station.host.lastBand;
@@ -289,7 +289,7 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
         return m_station.profile.readFile(file, country, word, u"UNKNOWN");
     };
     setInsertionStyle(digital::RxStyle::Base);
-    const int modem = p.readFile(kIni, u"SETUP", u"DIGIMODUL", u"0").toInt();
+    const int modem = p.read(keys::tevdigi::DIGIMODUL).toInt();
     m_modemKind = modem;
     m_fensterPos.setInterval(75);
     if (modem == 0) {
@@ -357,8 +357,8 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
         resize(width(), screen() ? screen()->availableGeometry().height() / 2 : 400);
 
     // The look: the buttons' font, the rows' height, the F-keys shown, the views' styles.
-    applyButtonLook(digital::buttonFont(p), p.readFile(kIni, u"SETUP", u"BUTTOHEIGHT", u"0"),
-                    p.readFile(kIni, u"SETUP", u"SHOWFKEYS", u"1") != u"0");
+    applyButtonLook(digital::buttonFont(p), p.read(keys::tevdigi::BUTTOHEIGHT),
+                    p.read(keys::tevdigi::SHOWFKEYS) != u"0");
     viewLook();
     FKey_Captions_Load(false);
     // Auto CQ is off at every opening, its pause read.
@@ -525,12 +525,12 @@ void Tevdigi::applyButtonLook(const QFont &font, const QString &heightClass, boo
 void Tevdigi::viewLook()
 {
     const Profile &p = m_station.profile;
-    QFont txFont(p.readFile(kIni, u"TXWINDOWFONT", u"FONTNAME", u"Courier New"));
-    txFont.setPointSize(std::max(1, p.readFile(kIni, u"TXWINDOWFONT", u"FONTSIZE", u"11").toInt()));
-    txFont.setBold(p.readFile(kIni, u"TXWINDOWFONT", u"BOLD", u"1") == u"1");
-    txFont.setItalic(p.readFile(kIni, u"TXWINDOWFONT", u"ITALIC", u"0") == u"1");
-    txFont.setStrikeOut(p.readFile(kIni, u"TXWINDOWFONT", u"STRIKE", u"0") == u"1");
-    txFont.setUnderline(p.readFile(kIni, u"TXWINDOWFONT", u"UNDERLINE", u"0") == u"1");
+    QFont txFont(p.read(keys::tevdigi::TXFONT_NAME));
+    txFont.setPointSize(std::max(1, p.read(keys::tevdigi::TXFONT_SIZE).toInt()));
+    txFont.setBold(p.read(keys::tevdigi::TXFONT_BOLD) == u"1");
+    txFont.setItalic(p.read(keys::tevdigi::TXFONT_ITALIC) == u"1");
+    txFont.setStrikeOut(p.read(keys::tevdigi::TXFONT_STRIKE) == u"1");
+    txFont.setUnderline(p.read(keys::tevdigi::TXFONT_UNDERLINE) == u"1");
     m_tx->setFont(txFont);
     for (const auto &[view, section] : {std::pair{m_rx, u"RXWINDOWFONT"}, std::pair{m_tx, u"TXWINDOWFONT"}}) {
         QPalette pal = view->palette();
@@ -680,7 +680,7 @@ void Tevdigi::ExternesModem_PTT(bool on)
     m_transmitting = on;
     if (!on)
         setInsertionStyle(digital::RxStyle::Base);
-    if (m_station.profile.readFile(kIni, u"SETUP", u"PTTWITHTRXCOM", u"0") == u"1") {
+    if (m_station.profile.read(keys::tevdigi::PTTWITHTRXCOM) == u"1") {
         m_station.profile.write(keys::trx::TEV_TRXCONTROL_PTT, on ? u"1" : u"0");
         if (m_ui.trx())
             m_ui.trx()->TRX_PTT_Setzen();
@@ -693,15 +693,15 @@ void Tevdigi::FTaste_Senden(const QString &macro, bool show)
         const Profile &p = m_station.profile;
         const digital::Expansion e = digital::Macro_Expand(macro, macroValues(), true);
         if (e.newTxTime)
-            p.write(u"TEMP", u"TXTIME", *e.newTxTime);
+            p.write(keys::temp::TXTIME, *e.newTxTime);
         if (e.wipe)
-            writeDigi(u"WIPE", QStringLiteral("1"));
+            m_station.profile.write(keys::tevdigi::TO_HOST_WIPE, QStringLiteral("1"));
         if (e.save)
-            writeDigi(u"SAVE", QStringLiteral("1"));
+            m_station.profile.write(keys::tevdigi::TO_HOST_SAVE, QStringLiteral("1"));
         if (e.sp)
-            writeDigi(u"COMMAND", QStringLiteral("SPRUNOFF"));
+            m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QStringLiteral("SPRUNOFF"));
         if (e.run)
-            writeDigi(u"COMMAND", QStringLiteral("SPRUNON"));
+            m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QStringLiteral("SPRUNON"));
         if (e.ritClear)
             m_ritClearPending = true;
         // An empty macro, or one of actions only, never keys the transmitter.
@@ -742,7 +742,7 @@ void Tevdigi::SP_RUN_Toggle()
     m_spRun->setText(m_runMode ? QStringLiteral("Run") : QStringLiteral("S+P"));
     m_spRun->setStyleSheet(QStringLiteral("background: %1;").arg(m_runMode ? windowsColour(12648447).name()
                                                                             : QColor(255, 220, 255).name()));
-    writeDigi(u"COMMAND", m_runMode ? QStringLiteral("SPRUNON") : QStringLiteral("SPRUNOFF"));
+    m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, m_runMode ? QStringLiteral("SPRUNON") : QStringLiteral("SPRUNOFF"));
 }
 
 void Tevdigi::transmitOn()
@@ -795,9 +795,9 @@ digital::MacroValues Tevdigi::macroValues() const
     v.rxCall = m_station.host.rxCall;
     v.band = p.read(keys::lastsetup::LASTBAND);
     v.actualUtc = p.read(keys::lastsetup::ACTUAL_UTC);
-    v.txTime = p.read(u"TEMP", u"TXTIME", u"");
+    v.txTime = p.read(keys::temp::TXTIME);
     v.contestMode = p.read(keys::temp::CONTESTMODE);
-    v.leadingZeros = p.read(u"SETUP", u"LEADING_ZEROS", u"0") == u"1";
+    v.leadingZeros = p.read(keys::setup::LEADING_ZEROS) == u"1";
     return v;
 }
 
@@ -823,7 +823,7 @@ void Tevdigi::AutoCQ_Toggle()
     SP_RUN_Toggle();
     m_autoCqClock.switchOn(seconds);
     m_autoCq->setStyleSheet(QStringLiteral("background: %1;").arg(windowsColour(12648447).name()));
-    writeDigi(u"COMMAND1", QStringLiteral("OPERATINGHOURON"));
+    m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND1, QStringLiteral("OPERATINGHOURON"));
     AutoCQ_Tick();
 }
 
@@ -842,7 +842,7 @@ void Tevdigi::Keypad_Key_Send(const QString &macroKey, const QString &keypadKey)
     // INS takes the last detected callsign over (never an empty one over the host's).
     if (keypadKey == u"INS" && !m_lastDetectedCall.isEmpty()) {
         m_station.host.rxCall = m_lastDetectedCall;
-        writeDigi(u"RXCALL", m_lastDetectedCall);
+        m_station.profile.write(keys::tevdigi::TO_HOST_RXCALL, m_lastDetectedCall);
     }
     FTaste_Senden(fKeyMacro(macroKey), true);
 }
@@ -851,7 +851,7 @@ void Tevdigi::Clicked_Word_Take(const QString &clicked, const QString &exchangeW
 {
     const QString w = clicked.toUpper();
     if (digital::clickedWordIsCall(w)) {
-        writeDigi(u"RXCALL", w);
+        m_station.profile.write(keys::tevdigi::TO_HOST_RXCALL, w);
         QString key;
         if (m_runMode)
             key = QStringLiteral("CALLTEXT");
@@ -963,7 +963,7 @@ void Tevdigi::buildMmvariFrame()
     });
     QMenu *display = m_setupMenu->addMenu(QStringLiteral("Display Setup"));
     auto *kind = new QActionGroup(display);
-    const bool waterfall = m_station.profile.readFile(kIni, u"DIGI", u"WTYPE", u"1") == u"1";
+    const bool waterfall = m_station.profile.read(keys::tevdigi::WTYPE) == u"1";
     for (const auto &[caption, on] : {std::pair{"&Waterfall display on", true}, std::pair{"&FFT display on", false}}) {
         QAction *a = m_setupMenu->addAction(QLatin1String(caption), this, [this, on] { m_mmvari->setWaterfall(on); });
         a->setCheckable(true);
@@ -972,7 +972,7 @@ void Tevdigi::buildMmvariFrame()
     }
     QMenu *bandwidth = display->addMenu(QStringLiteral("Bandwidth"));
     auto *widths = new QActionGroup(bandwidth);
-    const int width = m_station.profile.readFile(kIni, u"DIGI", u"WWIDTHFREQ", u"3000").toInt();
+    const int width = m_station.profile.read(keys::tevdigi::WWIDTHFREQ).toInt();
     for (int hz : {500, 1000, 1500, 2000, 3000}) {
         QAction *a = bandwidth->addAction(QStringLiteral("%1 Hz").arg(hz), this, [this, hz] { m_mmvari->setBandwidth(hz); });
         a->setCheckable(true);
@@ -981,7 +981,7 @@ void Tevdigi::buildMmvariFrame()
     }
     QMenu *scale = display->addMenu(QStringLiteral("FFT Scale"));
     auto *scales = new QActionGroup(scale);
-    const bool low = m_station.profile.readFile(kIni, u"DIGI", u"WFFTTYPE", u"0").toInt() != 0;
+    const bool low = m_station.profile.read(keys::tevdigi::WFFTTYPE).toInt() != 0;
     for (const auto &[caption, value] : {std::pair{"High", 0}, std::pair{"Low", 1}}) {
         QAction *a = scale->addAction(QLatin1String(caption), this, [this, value] { m_mmvari->setFftScale(value); });
         a->setCheckable(true);
@@ -1004,15 +1004,15 @@ void Tevdigi::resizeEvent(QResizeEvent *event)
 void Tevdigi::DataFromLog_Process()
 {
     const Profile &p = m_station.profile;
-    auto take = [&](const char16_t *key) {
-        const QString v = p.readFile(kIni, u"DATAFROMLOG", QString::fromUtf16(key), u"");
+    auto take = [&](const TextKey &key) {
+        const QString v = p.read(key);
         if (!v.isEmpty())
-            p.writeFile(kIni, u"DATAFROMLOG", QString::fromUtf16(key), u"");
+            p.write(key, u"");
         return v;
     };
-    if (const QString box = take(u"MSGBOX"); !box.isEmpty())
+    if (const QString box = take(keys::tevdigi::FROM_HOST_MSGBOX); !box.isEmpty())
         Dialog::showMessage(this, box);
-    if (const QString command = take(u"COMMAND"); !command.isEmpty()) {
+    if (const QString command = take(keys::tevdigi::FROM_HOST_COMMAND); !command.isEmpty()) {
         if (command == u"MMTTYAUSBLENDEN" || command == u"MMTTYEINBLENDEN") {
             mmttyVisible(command == u"MMTTYEINBLENDEN");
         } else if (command == u"SPRUNON" || command == u"SPRUNOFF") {
@@ -1027,9 +1027,9 @@ void Tevdigi::DataFromLog_Process()
                         FTaste_Senden(fKeyMacro(name), true);
         }
     }
-    if (const QString text = take(u"FREIERTEXTSENDEN"); !text.isEmpty())
+    if (const QString text = take(keys::tevdigi::FROM_HOST_FREIERTEXTSENDEN); !text.isEmpty())
         FTaste_Senden(text, true);
-    if (take(u"ESC") == u"1")
+    if (take(keys::tevdigi::FROM_HOST_ESC) == u"1")
         stopTransmitting(true);
 }
 
@@ -1077,7 +1077,7 @@ void Tevdigi::AbbruchTimer_Timer()
         return;
     // The one-second routine.
     if (m_modem)
-        writeDigi(u"MODE", m_modem->modeText());
+        m_station.profile.write(keys::tevdigi::TO_HOST_MODE, m_modem->modeText());
     m_context.year = QDate::currentDate().year();
     m_qtcReceiveMode = m_station.host.contestMode == 119
         && m_station.profile.readFile(kIni, u"DATAFROMLOG", u"QTCWINDOWOPEN", u"") == u"1";
@@ -1174,32 +1174,30 @@ void Tevdigi::keyPressEvent(QKeyEvent *e)
             SP_RUN_Toggle();
         } else if (mods == Qt::AltModifier && n <= 3) {
             const char *commands[] = {"BANDUP", "BANDDN", "SENDDXSPOT"};
-            writeDigi(u"COMMAND", QLatin1String(commands[n - 1]));
+            m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QString::fromLatin1(commands[n - 1]));
         }
         return;
     }
     if (e->modifiers() & Qt::KeypadModifier) {
-        // Keypad key, its NUMBLOCKKEYS name, the F-key it sends unless set otherwise.
+        // Keypad key and its number block key (INS, PLUS, MINUS, DEL).
         struct Keypad {
             int key;
-            const char16_t *name, *macroKey;
+            std::size_t numberBlock;
         };
-        const Keypad keypad[] = {{Qt::Key_0, u"INS", u"F2"},       {Qt::Key_Insert, u"INS", u"F2"},
-                                 {Qt::Key_Plus, u"PLUS", u"F3"},   {Qt::Key_Minus, u"MINUS", u"F2"},
-                                 {Qt::Key_Period, u"DEL", u"F4"},  {Qt::Key_Comma, u"DEL", u"F4"},
-                                 {Qt::Key_Delete, u"DEL", u"F4"}};
+        const Keypad keypad[] = {{Qt::Key_0, 0},      {Qt::Key_Insert, 0}, {Qt::Key_Plus, 1},  {Qt::Key_Minus, 2},
+                                 {Qt::Key_Period, 3}, {Qt::Key_Comma, 3},  {Qt::Key_Delete, 3}};
         for (const Keypad &k : keypad) {
             if (k.key != key)
                 continue;
-            const QString name = QString::fromUtf16(k.name);
-            Keypad_Key_Send(m_station.profile.readFile(kIni, u"NUMBLOCKKEYS", name, QStringView(k.macroKey)), name);
+            const TextKey &setting = keys::tevdigi::NUMBLOCKKEYS[k.numberBlock];
+            Keypad_Key_Send(m_station.profile.read(setting), QString::fromUtf16(setting.name));
             return;
         }
     }
     if (mods == Qt::NoModifier) {
         switch (key) {
-        case Qt::Key_F11: writeDigi(u"WIPE", QStringLiteral("1")); return;
-        case Qt::Key_F12: writeDigi(u"COMMAND", QStringLiteral("CALLCHECK")); return;
+        case Qt::Key_F11: m_station.profile.write(keys::tevdigi::TO_HOST_WIPE, QStringLiteral("1")); return;
+        case Qt::Key_F12: m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QStringLiteral("CALLCHECK")); return;
         case Qt::Key_Escape:
         case Qt::Key_PageDown: stopTransmitting(false); return;
         case Qt::Key_PageUp: transmitOn(); return;
@@ -1207,11 +1205,11 @@ void Tevdigi::keyPressEvent(QKeyEvent *e)
         }
     }
     if (mods == Qt::ControlModifier && key == Qt::Key_J) {
-        writeDigi(u"COMMAND", QStringLiteral("MAKEBANDMAPENTRY"));
+        m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QStringLiteral("MAKEBANDMAPENTRY"));
         return;
     }
     if (mods == Qt::ControlModifier && key == Qt::Key_F) {
-        writeDigi(u"COMMAND", QStringLiteral("FKEYS"));
+        m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QStringLiteral("FKEYS"));
         return;
     }
     if (mods == Qt::AltModifier) {
@@ -1221,12 +1219,12 @@ void Tevdigi::keyPressEvent(QKeyEvent *e)
                                                          {Qt::Key_X, "SO2RFOCUS"}};
         for (const auto &[k, command] : commands) {
             if (k == key) {
-                writeDigi(u"COMMAND", QLatin1String(command));
+                m_station.profile.write(keys::tevdigi::TO_HOST_COMMAND, QString::fromLatin1(command));
                 return;
             }
         }
         if (key == Qt::Key_W) {
-            writeDigi(u"WIPE", QStringLiteral("1"));
+            m_station.profile.write(keys::tevdigi::TO_HOST_WIPE, QStringLiteral("1"));
             return;
         }
         if (key == Qt::Key_C) {

@@ -1,6 +1,7 @@
 #include "sidecar/digital/ui/tevdigisetup.h"
 
 #include "common/keys/cwptt.h"
+#include "common/keys/tevdigi.h"
 #include "common/keys/temp.h"
 #include "common/language.h"
 #include "common/profile.h"
@@ -86,12 +87,11 @@ QComboBox *TevdigiSetup::list(const char *name, const QStringList &entries, cons
     return box;
 }
 
-QCheckBox *TevdigiSetup::check(const char *name, const QString &caption, QStringView section, QStringView key,
-                               const char16_t *fallback)
+QCheckBox *TevdigiSetup::check(const char *name, const QString &caption, const QString &value)
 {
     auto *box = new QCheckBox(caption, this);
     box->setObjectName(QLatin1String(name));
-    box->setChecked(m_station.profile.readFile(kTevdigiIni, section, key, QStringView(fallback)) == u"1");
+    box->setChecked(value == u"1");
     return box;
 }
 
@@ -125,10 +125,7 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     setObjectName(QStringLiteral("TevdigiSetup"));
     const Profile &p = m_station.profile;
     setWindowTitle(p.read(keys::temp::TITLESO2R) + QStringLiteral("Tevdigi Setup"));
-    auto ini = [&p](const char16_t *section, const char16_t *key, const char16_t *fallback) {
-        return p.readFile(kTevdigiIni, section, key, fallback);
-    };
-    m_modemAtOpening = ini(u"SETUP", u"DIGIMODUL", u"0").toInt();
+    m_modemAtOpening = p.read(keys::tevdigi::DIGIMODUL).toInt();
     MMTTYSichtbar(m_ui, false);
 
     // The modem tab: which modem, and its serial port or sound card.
@@ -137,19 +134,19 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
                                     QStringLiteral("fldigi")},
                       m_modemAtOpening, modemFrame);
     connect(m_modem, &QButtonGroup::idClicked, this, &TevdigiSetup::showFor);
-    m_plugIn = check("MMTTYPlugIn", QStringLiteral("MMTTY as PlugIn"), u"SETUP", u"MMTTYPLUGIN", u"1");
+    m_plugIn = check("MMTTYPlugIn", QStringLiteral("MMTTY as PlugIn"), p.readText(keys::tevdigi::MMTTYPLUGIN));
     m_mmttySetup = new QPushButton(QStringLiteral("MMTTY Setup"), this);
     m_mmttySetup->setObjectName(QStringLiteral("MMTTYSetup"));
     connect(m_mmttySetup, &QPushButton::clicked, this, [this] { MMTTYSichtbar(m_ui, true); });
     m_hideable.insert(m_hideable.end(), {m_plugIn, m_mmttySetup});
 
     QGroupBox *serial = frame("ModemComPortFrame", QStringLiteral("Modem Com Port"));
-    m_modemPort = list("COMPortModem", comPorts(15), ini(u"MODEM", u"PORT", u"NONE"));
+    m_modemPort = list("COMPortModem", comPorts(15), p.read(keys::tevdigi::MODEM_PORT));
     m_baud = list("BaudRateModem", {"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"},
-                  ini(u"MODEM", u"BAUD", u"9600"));
-    m_parity = list("ParityModem", {"N", "E", "O", "M", "S"}, ini(u"MODEM", u"PARITY", u"N"));
-    m_dataBits = list("DataBitsModem", {"6", "7", "8"}, ini(u"MODEM", u"DATENBITS", u"8"));
-    m_stopBits = list("StopBitsModem", {"0", "1", "2"}, ini(u"MODEM", u"STOPBITS", u"1"));
+                  p.read(keys::tevdigi::MODEM_BAUD));
+    m_parity = list("ParityModem", {"N", "E", "O", "M", "S"}, p.read(keys::tevdigi::MODEM_PARITY));
+    m_dataBits = list("DataBitsModem", {"6", "7", "8"}, p.read(keys::tevdigi::MODEM_DATENBITS));
+    m_stopBits = list("StopBitsModem", {"0", "1", "2"}, p.read(keys::tevdigi::MODEM_STOPBITS));
     auto *serialForm = new QFormLayout(serial);
     serialForm->addRow(QStringLiteral("Port:"), m_modemPort);
     serialForm->addRow(QStringLiteral("Baud Rate:"), m_baud);
@@ -163,20 +160,20 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
         return g;
     };
     m_markFreq = list("MarkFreq", {"915", "1000", "1170", "1200", "1275", "1445", "1500", "1750", "2000", "2125", "2210"},
-                      ini(u"DIGI", u"MARKFREQ", u"2125"), true);
-    m_shift = list("Shift", {"23", "85", "160", "170", "182", "200", "240", "350", "425"}, ini(u"SETUP", u"SHIFT", u"170"), true);
-    m_deviceId = list("DeviceID", {"-1", "0", "1", "2", "3"}, ini(u"SETUP", u"DEVICEID", u"-1"), true);
+                      p.read(keys::tevdigi::MARKFREQ), true);
+    m_shift = list("Shift", {"23", "85", "160", "170", "182", "200", "240", "350", "425"}, p.read(keys::tevdigi::SHIFT), true);
+    m_deviceId = list("DeviceID", {"-1", "0", "1", "2", "3"}, p.read(keys::tevdigi::DEVICEID), true);
     m_outputLevel = new QSlider(Qt::Horizontal, this);
     m_outputLevel->setObjectName(QStringLiteral("DigitalOutputLevel"));
     m_outputLevel->setRange(0, 32767);
-    m_outputLevel->setValue(ini(u"SETUP", u"DIGITALOUTPUTLEVEL", u"16380").toInt());
+    m_outputLevel->setValue(p.read(keys::tevdigi::DIGITALOUTPUTLEVEL).toInt());
     QGroupBox *channel = frame("ChannelFrame", QStringLiteral("Input Channel"));
     m_channel = options("Channel", {QStringLiteral("Mono"), QStringLiteral("Left"), QStringLiteral("Right")},
-                        ini(u"SETUP", u"CHANNEL", u"0").toInt(), channel);
+                        p.read(keys::tevdigi::CHANNEL).toInt(), channel);
     QGroupBox *fldigi = frame("FldigiFrame", QStringLiteral("fldigi (XML-RPC on this computer)"));
-    m_fldigiHost = new QLineEdit(ini(u"FLDIGI", u"HOST", u"127.0.0.1"), this);
+    m_fldigiHost = new QLineEdit(p.read(keys::tevdigi::FLDIGI_HOST), this);
     m_fldigiHost->setObjectName(QStringLiteral("FldigiHost"));
-    m_fldigiPort = new QLineEdit(ini(u"FLDIGI", u"PORT", u"7362"), this);
+    m_fldigiPort = new QLineEdit(p.readText(keys::tevdigi::FLDIGI_PORT), this);
     m_fldigiPort->setObjectName(QStringLiteral("FldigiPort"));
     m_fldigiPort->setValidator(new QIntValidator(1, 65535, m_fldigiPort));
     auto *fldigiForm = new QFormLayout(fldigi);
@@ -206,9 +203,9 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     m_pttPortAtOpening = p.read(keys::cwptt::PORTNUMBER);
     m_pttPort = list("COMPort", comPorts(12), m_pttPortAtOpening);
     QGroupBox *pttLine = frame("PTTLineFrame", QStringLiteral("PTT Line"));
-    m_pttLine = options("PTTLine", {QStringLiteral("RTS-Line"), QStringLiteral("DTR-Line")}, ini(u"SETUP", u"PTTLINE", u"0").toInt(),
+    m_pttLine = options("PTTLine", {QStringLiteral("RTS-Line"), QStringLiteral("DTR-Line")}, p.read(keys::tevdigi::PTTLINE).toInt(),
                         pttLine);
-    m_useTrxPort = check("UseTRXComPort", QStringLiteral("Use TRX-COM Port"), u"SETUP", u"PTTWITHTRXCOM", u"0");
+    m_useTrxPort = check("UseTRXComPort", QStringLiteral("Use TRX-COM Port"), p.read(keys::tevdigi::PTTWITHTRXCOM));
     m_trxSetup = new QPushButton(QStringLiteral("Setup TRX Com Port"), this);
     m_trxSetup->setObjectName(QStringLiteral("SetupTRXComPort"));
     connect(m_useTrxPort, &QCheckBox::clicked, this, &TevdigiSetup::trxPortClicked);
@@ -223,28 +220,25 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     m_trxSetup->setEnabled(m_useTrxPort->isChecked());
 
     // The terminal's options.
-    m_takeOver = check("RufzeichenUebernehmen", QStringLiteral("Take over with \"DE\" detected calls"), u"SETUP", u"CALLTAKEOVER", u"1");
-    m_masterCheck = check("DigiMasterCallCheck", QStringLiteral("Call check with Master.cal file"), u"SETUP", u"MASTERCALLCHECK", u"1");
-    m_autoReport = check("DigiAutoReport", QStringLiteral("Automatic contest exchange detection"), u"SETUP",
-                         u"AUTOREPORTDETECTION", u"0");
-    m_saveText = check("EmpfangenenTextSpeichern", QStringLiteral("Write received text on hard disk"), u"SETUP",
-                       u"SAVERECEIVEDTEXT", u"0");
-    m_showFKeys = check("ShowFKeys", QStringLiteral("Show Function Keys"), u"SETUP", u"SHOWFKEYS", u"1");
+    m_takeOver = check("RufzeichenUebernehmen", QStringLiteral("Take over with \"DE\" detected calls"), p.read(keys::tevdigi::CALLTAKEOVER));
+    m_masterCheck = check("DigiMasterCallCheck", QStringLiteral("Call check with Master.cal file"), p.read(keys::tevdigi::MASTERCALLCHECK));
+    m_autoReport = check("DigiAutoReport", QStringLiteral("Automatic contest exchange detection"), p.read(keys::tevdigi::AUTOREPORTDETECTION));
+    m_saveText = check("EmpfangenenTextSpeichern", QStringLiteral("Write received text on hard disk"), p.read(keys::tevdigi::SAVERECEIVEDTEXT));
+    m_showFKeys = check("ShowFKeys", QStringLiteral("Show Function Keys"), p.read(keys::tevdigi::SHOWFKEYS));
     auto *height = new QGroupBox(QStringLiteral("Button Height"), this);
     m_buttonHeight = options("ButtonHight", {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Big")},
-                             ini(u"SETUP", u"BUTTOHEIGHT", u"0").toInt(), height);
+                             p.read(keys::tevdigi::BUTTOHEIGHT).toInt(), height);
     QStringList fKeys;
     for (const char *prefix : {"F", "SF"})
         for (int n = 1; n <= 10; ++n)
             fKeys << QLatin1String(prefix) + QString::number(n);
     auto *keypad = new QGroupBox(QStringLiteral("Num-Bloc Keys"), this);
     auto *keypadForm = new QFormLayout(keypad);
-    const std::array<std::pair<const char16_t *, const char16_t *>, 4> keypadKeys{
-        {{u"INS", u"F2"}, {u"PLUS", u"F3"}, {u"MINUS", u"F2"}, {u"DEL", u"F4"}}};
     const char *keypadNames[] = {"INS", "Plus", "Minus", "DEL"};
-    for (std::size_t i = 0; i < keypadKeys.size(); ++i) {
-        m_keypad[i] = list(keypadNames[i], fKeys, ini(u"NUMBLOCKKEYS", keypadKeys[i].first, keypadKeys[i].second));
-        keypadForm->addRow(QString::fromUtf16(keypadKeys[i].first) + u':', m_keypad[i]);
+    for (std::size_t i = 0; i < keys::tevdigi::NUMBLOCKKEYS.size(); ++i) {
+        const TextKey &key = keys::tevdigi::NUMBLOCKKEYS[i];
+        m_keypad[i] = list(keypadNames[i], fKeys, p.read(key));
+        keypadForm->addRow(QString::fromUtf16(key.name) + u':', m_keypad[i]);
     }
     m_buttonFont = new QPushButton(QStringLiteral("Set Button Font Size"), this);
     m_buttonFont->setObjectName(QStringLiteral("ButtonFontSize"));
@@ -403,36 +397,31 @@ void TevdigiSetup::apply()
     const int modem = m_modem->checkedId() < 0 ? m_modemAtOpening : m_modem->checkedId();
     const QString heightClass = QString::number(std::max(0, m_buttonHeight->checkedId()));
     auto text = [](QComboBox *box) { return box->currentText().trimmed(); };
-    const std::vector<std::tuple<const char16_t *, const char16_t *, QString>> keys{
-        {u"SETUP", u"DIGIMODUL", QString::number(modem)},
-        {u"SETUP", u"MMTTYPLUGIN", flag(m_plugIn->isChecked())},
-        {u"SETUP", u"PTTWITHTRXCOM", flag(trxPort)},
-        {u"MODEM", u"PORT", text(m_modemPort)},
-        {u"MODEM", u"BAUD", text(m_baud)},
-        {u"MODEM", u"DATENBITS", text(m_dataBits)},
-        {u"MODEM", u"PARITY", text(m_parity)},
-        {u"MODEM", u"STOPBITS", text(m_stopBits)},
-        {u"SETUP", u"SHIFT", text(m_shift)},
-        {u"DIGI", u"MARKFREQ", text(m_markFreq)},
-        {u"SETUP", u"DEVICEID", text(m_deviceId)},
-        {u"SETUP", u"DIGITALOUTPUTLEVEL", QString::number(m_outputLevel->value())},
-        {u"SETUP", u"PTTLINE", QString::number(std::max(0, m_pttLine->checkedId()))},
-        {u"SETUP", u"CHANNEL", QString::number(std::max(0, m_channel->checkedId()))},
-        {u"SETUP", u"CALLTAKEOVER", flag(m_takeOver->isChecked())},
-        {u"SETUP", u"MASTERCALLCHECK", flag(m_masterCheck->isChecked())},
-        {u"SETUP", u"AUTOREPORTDETECTION", flag(m_autoReport->isChecked())},
-        {u"SETUP", u"SAVERECEIVEDTEXT", flag(m_saveText->isChecked())},
-        {u"SETUP", u"SHOWFKEYS", flag(m_showFKeys->isChecked())},
-        {u"NUMBLOCKKEYS", u"INS", text(m_keypad[0])},
-        {u"NUMBLOCKKEYS", u"PLUS", text(m_keypad[1])},
-        {u"NUMBLOCKKEYS", u"MINUS", text(m_keypad[2])},
-        {u"NUMBLOCKKEYS", u"DEL", text(m_keypad[3])},
-        {u"SETUP", u"BUTTOHEIGHT", heightClass},
-        {u"FLDIGI", u"HOST", m_fldigiHost->text().trimmed()},
-        {u"FLDIGI", u"PORT", m_fldigiPort->text().trimmed()},
-    };
-    for (const auto &[section, key, value] : keys)
-        p.writeFile(kTevdigiIni, section, key, value);
+    namespace k = keys::tevdigi;
+    p.write(k::DIGIMODUL, QString::number(modem));
+    p.write(k::MMTTYPLUGIN, flag(m_plugIn->isChecked()));
+    p.write(k::PTTWITHTRXCOM, flag(trxPort));
+    p.write(k::MODEM_PORT, text(m_modemPort));
+    p.write(k::MODEM_BAUD, text(m_baud));
+    p.write(k::MODEM_DATENBITS, text(m_dataBits));
+    p.write(k::MODEM_PARITY, text(m_parity));
+    p.write(k::MODEM_STOPBITS, text(m_stopBits));
+    p.write(k::SHIFT, text(m_shift));
+    p.write(k::MARKFREQ, text(m_markFreq));
+    p.write(k::DEVICEID, text(m_deviceId));
+    p.write(k::DIGITALOUTPUTLEVEL, QString::number(m_outputLevel->value()));
+    p.write(k::PTTLINE, QString::number(std::max(0, m_pttLine->checkedId())));
+    p.write(k::CHANNEL, QString::number(std::max(0, m_channel->checkedId())));
+    p.write(k::CALLTAKEOVER, flag(m_takeOver->isChecked()));
+    p.write(k::MASTERCALLCHECK, flag(m_masterCheck->isChecked()));
+    p.write(k::AUTOREPORTDETECTION, flag(m_autoReport->isChecked()));
+    p.write(k::SAVERECEIVEDTEXT, flag(m_saveText->isChecked()));
+    p.write(k::SHOWFKEYS, flag(m_showFKeys->isChecked()));
+    for (std::size_t i = 0; i < k::NUMBLOCKKEYS.size(); ++i)
+        p.write(k::NUMBLOCKKEYS[i], text(m_keypad[i]));
+    p.write(k::BUTTOHEIGHT, heightClass);
+    p.write(k::FLDIGI_HOST, m_fldigiHost->text().trimmed());
+    p.write(k::FLDIGI_PORT, m_fldigiPort->text().trimmed());
     // The keyer keys the transmitter on the same port: it is written only
     // when chosen here, never emptied because the transceiver's port keys.
     if (!trxPort && text(m_pttPort) != m_pttPortAtOpening) {

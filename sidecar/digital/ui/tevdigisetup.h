@@ -49,7 +49,7 @@ protected:
 
 private:
     QComboBox *list(const char *name, const QStringList &entries, const QString &value, bool editable = false);
-    QCheckBox *check(const char *name, const QString &caption, QStringView section, QStringView key, const char16_t *fallback);
+    QCheckBox *check(const char *name, const QString &caption, const QString &value);   // checked when "1"
     QButtonGroup *options(const char *name, const QStringList &captions, int value, QGroupBox *into);
     QGroupBox *frame(const char *name, const QString &title);
     void trxPortClicked();
