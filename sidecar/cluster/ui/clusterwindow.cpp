@@ -7,8 +7,6 @@
 #include "common/keys/prtnc.h"
 #include "common/keys/setup.h"
 #include "common/keys/tones.h"
-#include "common/language.h"
-#include "common/logging.h"
 #include "common/messagebox.h"
 #include "common/platform/host.h"
 #include "common/platform/ports.h"
@@ -20,23 +18,17 @@
 #include "sidecar/cluster/ui/macrosetup.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/core/statusmessages.h"
-#include "sidecar/spots/spotfiles.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -72,15 +64,8 @@ QComboBox *sendBox(QWidget *parent, const char *name, std::function<void(const Q
 
 } // namespace
 
-QString ClusterWindow::text(int number) const
-{
-    return Language_Text(m_station.profile, u"TEXT", QString::number(number), QStringLiteral("No Text %1").arg(number));
-}
-
 ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_processor(ui.station),
-      m_telnet(ui.station.profile, [&station = ui.station] { return station.settings.callsign; }), m_tnc(ui.station.profile),
-      m_networkFolder(ui.station.folders, ui.station.profile), m_spotBroadcast(ui.station.profile)
+    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_hub(ui.station)
 {
     setObjectName(QStringLiteral("PR_Form"));
     setWindowTitle(ui.station.host.titlePrefix + QStringLiteral("DX Cluster TevLog"));
@@ -156,24 +141,24 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
         connect(list, &ColourList::lineClicked, this, [this, source](int, const QString &line) { lineClicked(source, line); });
         m_pages->addWidget(w);
     };
-    m_tncCommand = sendBox(this, "TNCCommand", [this](const QString &t) { tncCommand(t); });
+    m_tncCommand = sendBox(this, "TNCCommand", [this](const QString &t) {
+        m_hub.tncCommand(t);
+        Host_To_Front(m_station.profile);
+    });
     m_tncSend = sendBox(this, "TNCSend", [this](const QString &t) {
-        if (m_tnc.isOpen()) {
-            m_tnc.sendText(t);
-            echo(t, cluster::Tnc);
-        }
+        m_hub.sendTnc(t);
         Host_To_Front(m_station.profile);
     });
     m_tncPort = new QPushButton(QStringLiteral("Port open"), this);
     m_tncPort->setObjectName(QStringLiteral("TNCPort"));
-    connect(m_tncPort, &QPushButton::clicked, this, [this] { m_tnc.isOpen() ? TNC_Port_Close() : TNC_Port_Open(); });
+    connect(m_tncPort, &QPushButton::clicked, this, [this] { m_hub.tnc().isOpen() ? TNC_Port_Close() : TNC_Port_Open(); });
     m_telnetCommand = sendBox(this, "TelnetCommand", [](const QString &) {});
     m_telnetSend = sendBox(this, "TelnetSend", [this](const QString &t) { sendTelnet(t); });
     m_telnetPort = new QPushButton(QStringLiteral("Connect"), this);
     m_telnetPort->setObjectName(QStringLiteral("TelnetPort"));
     connect(m_telnetPort, &QPushButton::clicked, this, &ClusterWindow::Telnet_Connect_Toggle);
     m_netSend = sendBox(this, "NetSend", [this](const QString &t) {
-        sendNetworkText(t);
+        m_hub.sendNetworkText(t);
         Host_To_Front(m_station.profile);
     });
     page(m_lists[0], m_tncCommand, m_tncSend, m_tncPort, cluster::Tnc);
@@ -211,8 +196,8 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
     if (height() < 1000 / tev::twipsPerPixel(this) && screen.isValid())
         resize(width(), screen.height() / 2);
-    m_processor.filters.dxTone = p.read(keys::tones::DXTONE);
-    m_processor.filters.dxSound = p.read(keys::tones::DXSOUND);
+    m_hub.processor().filters.dxTone = p.read(keys::tones::DXTONE);
+    m_hub.processor().filters.dxSound = p.read(keys::tones::DXSOUND);
     setMacroCaptions();
     p.write(keys::prtnc::ACTIVEPORT, u"1");
     for (const TextKey &key : {keys::prtnc::SELECTED_TNC_PRSPOT, keys::prtnc::SELECTED_TELNET_PRSPOT,
@@ -244,62 +229,27 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     m_telnetCommand->addItems(cluster::readHostList(ui.station.folders.resolve(u"telnet.txt")));
     m_telnetCommand->setEditText(p.read(keys::prtnc::LAST_TELNET_CLUSTER));
 
-    // The spot tone: a WAV file of the Wav folder, played without waiting by
-    // the sound system's player when there is one; NONE, a missing file or a
-    // name that leaves the folder is silence.
-    m_processor.playTone = [this](const QString &file) {
-        if (file.isEmpty() || file == u"NONE" || !isBareFileName(file))
-            return;
-        const QString path = resolvePath(m_station.folders.WavPath + file);
-        const QString player = QStandardPaths::findExecutable(QStringLiteral("aplay"));
-        if (QFile::exists(path) && !player.isEmpty())
-            QProcess::startDetached(player, {QStringLiteral("-q"), path});
-    };
-    m_processor.spotArrived = [this](const QString &line) { m_spotBroadcast.spot(line); };
-    m_processor.listAppend = [this](int source, const QString &line) {
+    connect(&m_hub, &cluster::ClusterHub::listed, this, [this](int source, const QString &line) {
         if (source >= 1 && source <= 3)
             m_lists[std::size_t(source - 1)]->addItem(line);
-    };
+    });
 
     // The station network at opening.
-    const bool enabled = p.read(keys::network::ENABLED) == 1 && p.read(keys::network::SO2R_ENABLED) == 0;
-    if (enabled && m_networkFolder.exists()) {
-        m_network->setChecked(false);
-        echo(text(326), cluster::Network);
-        echo(text(327), cluster::Network);
-        m_networkFolder.discardFiles(QStringLiteral("*.pro"), 0);
-    } else {
-        if (enabled)
-            echo(text(324), cluster::Network);
-        echo(text(325), cluster::Network);
-        m_networkDead = true;
-        m_network->setChecked(false);
+    m_network->setChecked(false);
+    if (!m_hub.openNetwork()) {
         m_network->setEnabled(false);
         m_netSend->setEnabled(false);
     }
+    m_hub.start();
 
-    m_so2rCopy.setInterval(1980);
-    m_networkRead.setInterval(1503);
-    m_spotSend.setInterval(1014);
-    connect(&m_so2rCopy, &QTimer::timeout, this, &ClusterWindow::copySo2rFiles);
-    connect(&m_networkRead, &QTimer::timeout, this, &ClusterWindow::NetzwerkSpotAufnehmen_Timer);
-    connect(&m_spotSend, &QTimer::timeout, this, &ClusterWindow::DXSpotSendenTimer_Timer);
-    m_so2rCopy.start();
-    if (!m_networkDead)
-        m_networkRead.start();
-    m_spotSend.start();
-
-    connect(&m_telnet, &cluster::TelnetLink::lineReceived, this,
-            [this](const QString &line) { takeLine(line, cluster::Telnet, u"Telnet_Input_Process"); });
-    connect(&m_telnet, &cluster::TelnetLink::ended, this, [this] {
+    connect(&m_hub.telnet(), &cluster::TelnetLink::ended, this, [this] {
         if (m_telnetPort->text() == u"Disconnect")
             telnetClosed();
     });
-    connect(&m_tnc, &cluster::TncLink::lineReceived, this,
-            [this](const QString &line) { takeLine(line, cluster::Tnc, u"TNC_Input_Process"); });
-    connect(&m_tnc, &cluster::TncLink::status, this, [this](const QString &text) { statusShow(m_ui, text); });
-    connect(&m_tnc, &cluster::TncLink::opened, this, [this] {
-        const PortSettings &line = m_tnc.line();
+    cluster::TncLink &tnc = m_hub.tnc();
+    connect(&tnc, &cluster::TncLink::status, this, [this](const QString &text) { statusShow(m_ui, text); });
+    connect(&tnc, &cluster::TncLink::opened, this, [this] {
+        const PortSettings &line = m_hub.tnc().line();
         const QString settings = QStringLiteral("%1,%2,%3,%4").arg(line.baud).arg(line.parity).arg(line.dataBits).arg(line.stopBits);
         m_tncPort->setText(QStringLiteral("Port close"));
         echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(line.port)).arg(settings), cluster::Tnc);
@@ -327,7 +277,7 @@ void ClusterWindow::setMacroCaptions()
 
 void ClusterWindow::updateFilters()
 {
-    cluster::Filters &f = m_processor.filters;
+    cluster::Filters &f = m_hub.processor().filters;
     f.all = m_all->isChecked();
     f.cw = m_cw->isChecked();
     f.ssb = m_ssb->isChecked();
@@ -346,27 +296,15 @@ void ClusterWindow::updateFilters()
         f.oc = m_origins[5]->isChecked();
         f.af = m_origins[6]->isChecked();
     }
+    m_hub.setNetworkSwitch(m_network->isChecked());
 }
 
 void ClusterWindow::selectTab(int source)
 {
     m_tabs->setCurrentIndex(source - 1);
     m_pages->setCurrentIndex(source - 1);
-    m_processor.filters.selectedTab = source;
+    m_hub.processor().filters.selectedTab = source;
     m_station.profile.write(keys::prtnc::ACTIVEPORT, QString::number(source));
-}
-
-bool ClusterWindow::networkOn() const
-{
-    return !m_networkDead && m_station.profile.read(keys::network::ENABLED) == 1;
-}
-
-void ClusterWindow::takeLine(const QString &line, int source, QStringView procedure)
-{
-    guarded(ErrorStyle::OneLine, procedure, Where::form(QStringLiteral("PR_Form")), [&] {
-        m_processor.PR_Line_Process(line, -1, source);
-        PR_Spot_an_Netzwerk_Master_senden(line);
-    });
 }
 
 void ClusterWindow::Telnet_Connect_Toggle()
@@ -377,7 +315,7 @@ void ClusterWindow::Telnet_Connect_Toggle()
             const QString entry = m_telnetCommand->currentText();
             p.write(keys::prtnc::LAST_TELNET_CLUSTER, entry);
             const auto host = cluster::parseHostEntry(entry);
-            if (!host || !m_telnet.connectTo(*host))
+            if (!host || !m_hub.telnet().connectTo(*host))
                 return;
             echo(QStringLiteral("Connect: %1|%2|%3|%4").arg(host->name, host->second, host->host).arg(host->port), cluster::Telnet);
             m_telnetPort->setText(QStringLiteral("Disconnect"));
@@ -385,12 +323,13 @@ void ClusterWindow::Telnet_Connect_Toggle()
         });
     } else {
         echo(u' ' + text(343) + u' ', cluster::Telnet);
-        if (m_telnet.connected()) {
-            m_telnet.sendLine(QStringLiteral("QUIT"));
-            m_telnet.sendLine(m_telnetSend->currentText());
+        cluster::TelnetLink &telnet = m_hub.telnet();
+        if (telnet.connected()) {
+            telnet.sendLine(QStringLiteral("QUIT"));
+            telnet.sendLine(m_telnetSend->currentText());
         }
         Wait_Ms(5000);
-        m_telnet.abort();
+        telnet.abort();
         telnetClosed();
     }
     Host_To_Front(p);
@@ -405,26 +344,10 @@ void ClusterWindow::telnetClosed()
 
 void ClusterWindow::sendTelnet(const QString &t)
 {
-    if (m_telnet.idle())
+    if (m_hub.telnet().idle())
         return;
-    echo(t, cluster::Telnet);
-    if (m_telnet.connected())
-        m_telnet.sendLine(t);
-    else
-        echo(text(322), cluster::Telnet);
-    if (t.toUpper() == u"QUIT") {
-        m_telnet.abort();
+    if (m_hub.sendTelnet(t))   // QUIT
         telnetClosed();
-    }
-    Host_To_Front(m_station.profile);
-}
-
-void ClusterWindow::tncCommand(const QString &t)
-{
-    if (m_tnc.isOpen()) {
-        m_tnc.sendCommand(t);
-        echo(t, cluster::Tnc);
-    }
     Host_To_Front(m_station.profile);
 }
 
@@ -433,88 +356,22 @@ void ClusterWindow::PR_Macro_Send(const QString &t)
     guarded(ErrorStyle::OneLine, u"PR_Macro_Send", Where::form(QStringLiteral("PR_Form")), [&] {
         switch (m_tabs->currentIndex() + 1) {
         case cluster::Tnc:
-            if (m_tnc.isOpen()) {
-                m_tnc.sendText(t);
-                echo(t, cluster::Tnc);
-            }
+            m_hub.sendTnc(t);
             break;
         case cluster::Telnet:
             sendTelnet(t);
             break;
         default:
-            sendNetworkText(t);
+            m_hub.sendNetworkText(t);
         }
     });
     Host_To_Front(m_station.profile);
 }
 
-void ClusterWindow::sendNetworkText(const QString &t)
-{
-    if (networkOn() && m_network->isChecked() && m_networkFolder.sendText(t))
-        echo(t, cluster::Network);
-}
-
-void ClusterWindow::PR_Spot_an_Netzwerk_Master_senden(const QString &line)
-{
-    if (!m_network->isChecked() || !networkOn())
-        return;
-    m_networkFolder.sendSpot(line);
-}
-
-void ClusterWindow::NetzwerkSpotAufnehmen_Timer()
-{
-    m_networkRead.stop();
-    const bool ok = guarded(ErrorStyle::OneLine, u"NetzwerkSpotAufnehmen_Timer", Where::form(QStringLiteral("PR_Form")), [&] {
-        if (networkOn() && !m_network->isChecked()) {   // the box is off: discard them unread
-            m_networkFolder.discardFiles(QStringLiteral("*.pro"), 100);
-            return;
-        }
-        if (!networkOn() || !m_network->isChecked())
-            return;
-        m_networkFolder.takeFiles(QStringLiteral("*.pro"), 20, [this](const QString &line) {
-            m_processor.PR_Line_Process(line, -1, cluster::Network);
-        });
-    });
-    if (ok)
-        m_networkRead.start();
-}
-
-void ClusterWindow::DXSpotSendenTimer_Timer()
-{
-    guarded(ErrorStyle::OneLine, u"DXSpotSendenTimer_Timer", Where::form(QStringLiteral("PR_Form")), [&] {
-        const Profile &p = m_station.profile;
-        QString command = p.read(keys::prtnc::DXSPOTSEND);
-        const bool net = networkOn() && m_network->isChecked();
-        if (command.isEmpty() && net) {
-            m_networkFolder.takeFiles(QStringLiteral("*.prs"), 30, [&command](const QString &line) { command = line; });
-        }
-        if (command.isEmpty())
-            return;
-        if (m_tnc.isOpen()) {
-            m_tnc.sendText(command);
-            echo(command, cluster::Tnc);
-            p.write(keys::prtnc::DXSPOTSEND, u"");
-        }
-        if (!m_telnet.idle()) {
-            echo(command, cluster::Telnet);
-            if (m_telnet.connected())
-                m_telnet.sendLine(command);
-            else
-                echo(text(322), cluster::Telnet);
-            p.write(keys::prtnc::DXSPOTSEND, u"");
-        }
-        if (!p.read(keys::prtnc::DXSPOTSEND).isEmpty() && net) {
-            if (m_networkFolder.sendAnnouncement(command))
-                echo(command, cluster::Network);
-            p.write(keys::prtnc::DXSPOTSEND, u"");
-        }
-    });
-}
-
 void ClusterWindow::TNC_Port_Open()
 {
     statusShow(m_ui, QStringLiteral("Paket Radio Initialisation"));
-    if (m_tnc.open() == cluster::TncLink::Opening::Failed) {
+    if (m_hub.tnc().open() == cluster::TncLink::Opening::Failed) {
         BoxRequest box;
         box.text = text(328);
         Message_Box(box);
@@ -525,8 +382,8 @@ void ClusterWindow::TNC_Port_Open()
 void ClusterWindow::TNC_Port_Close()
 {
     statusShow(m_ui, QStringLiteral("Packet Radio DE-Initialisation"));
-    if (m_tnc.isOpen()) {
-        m_tnc.close();
+    if (m_hub.tnc().isOpen()) {
+        m_hub.tnc().close();
         m_tncPort->setText(QStringLiteral("Port open"));
     }
     m_ui.windows.close(u"MS");
@@ -540,26 +397,6 @@ void ClusterWindow::lineClicked(int source, const QString &line)
     Host_To_Front(m_station.profile);
 }
 
-void ClusterWindow::copySo2rFiles()
-{
-    const Profile &p = m_station.profile;
-    if (p.read(keys::network::SO2R_ENABLED) == 0 || p.read(keys::network::SO2R) == 1)
-        return;
-    for (const char *band : spots::kBands) {
-        const QString from = m_station.folders.resolve(spots::bandFile(QString::fromLatin1(band)));
-        const qint64 time = fileModificationTime(from);
-        if (time < 0 || m_so2rTimes[QLatin1String(band)] == time)
-            continue;
-        m_so2rTimes[QLatin1String(band)] = time;
-        const QString to = m_station.folders.SO2RPath + QStringLiteral("Temp/") + QFileInfo(from).fileName();
-        QFile::remove(to);
-        if (!QFile::copy(from, to)) {
-            qCWarning(lcCluster) << "band file" << from << "not copied to the second radio's" << to;
-            return;   // errors end the tick
-        }
-    }
-}
-
 void ClusterWindow::closeEvent(QCloseEvent *event)
 {
     const Profile &p = m_station.profile;
@@ -568,8 +405,8 @@ void ClusterWindow::closeEvent(QCloseEvent *event)
     for (int i = 0; i < 7; ++i)
         p.write(kOriginKeys[i], m_origins[std::size_t(i)]->isChecked() ? u"1" : u"0");
     TNC_Port_Close();
-    if (!m_telnet.idle())
-        m_telnet.abort();
+    if (!m_hub.telnet().idle())
+        m_hub.telnet().abort();
     event->accept();
 }
 

@@ -1,20 +1,15 @@
 #pragma once
 // PR_Form ("DX Cluster TevLog") — Responsibilities: the three spot sources
-// (TNC on a serial port, telnet cluster, station network) with a colour list,
-// command box, send box and buttons each; the band, mode and origin filters;
-// eight macro buttons and their setup; the host's DX spot commands; the
-// clicked line for the host; the SO2R copy of the band files.
-// Collaborations: SpotProcessor (every line); TelnetLink, TncLink and
-// NetworkFolder (the transports); ColourList; the station's profile.
-#include "sidecar/cluster/link/networkfolder.h"
-#include "sidecar/cluster/link/spotbroadcast.h"
-#include "sidecar/cluster/link/telnetlink.h"
-#include "sidecar/cluster/link/tnclink.h"
-#include "sidecar/cluster/spotprocessing.h"
+// (TNC on a serial port, telnet cluster, station network) shown with a
+// colour list, command box, send box and buttons each; the band, mode and
+// origin filters; eight macro buttons and their setup; the clicked line for
+// the host.
+// Collaborations: ClusterHub (the sources, the spot processing, the timers,
+// the host's DX spot commands, the SO2R copy); ColourList; the station's profile.
+#include "sidecar/cluster/link/clusterhub.h"
 
 #include <QCheckBox>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -37,18 +32,19 @@ public:
     explicit ClusterWindow(StationWindows &ui, QWidget *parent = nullptr);
     ~ClusterWindow() override;
 
-    cluster::SpotProcessor &processor() { return m_processor; }
+    cluster::SpotProcessor &processor() { return m_hub.processor(); }
+    cluster::ClusterHub &hub() { return m_hub; }
     ColourList *list(int source) const { return m_lists[std::size_t(source - 1)]; }
     QPushButton *telnetButton() const { return m_telnetPort; }
     QComboBox *telnetHosts() const { return m_telnetCommand; }
     QComboBox *telnetSendBox() const { return m_telnetSend; }
-    bool telnetConnected() const { return m_telnet.connected(); }
+    bool telnetConnected() const { return m_hub.telnet().connected(); }
     void selectTab(int source);
 
     void Telnet_Connect_Toggle();
     void sendTelnet(const QString &text);   // TelnetSend Enter
     void PR_Macro_Send(const QString &text);
-    void DXSpotSendenTimer_Timer();
+    void DXSpotSendenTimer_Timer() { m_hub.DXSpotSendenTimer_Timer(); }
     void TNC_Port_Open();
     void TNC_Port_Close();
     void setMacroCaptions();
@@ -57,28 +53,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void echo(const QString &text, int source) { m_processor.PR_Line_Process(text, 0, source); }
-    QString text(int number) const;
-    // A line received from the TNC or the node, handled and handed to the master.
-    void takeLine(const QString &line, int source, QStringView procedure);
+    void echo(const QString &text, int source) { m_hub.echo(text, source); }
+    QString text(int number) const { return m_hub.text(number); }
     void lineClicked(int source, const QString &line);
-    void PR_Spot_an_Netzwerk_Master_senden(const QString &line);
-    void sendNetworkText(const QString &text);   // a Text_ file for the master, echoed
-    void NetzwerkSpotAufnehmen_Timer();
-    void copySo2rFiles();
-    bool networkOn() const;
     void updateFilters();
-    void tncCommand(const QString &command);
     void telnetClosed();
 
     StationWindows &m_ui;
 
     Station &m_station;
-    cluster::SpotProcessor m_processor;
-    cluster::TelnetLink m_telnet;
-    cluster::TncLink m_tnc;
-    cluster::NetworkFolder m_networkFolder;
-    SpotBroadcast m_spotBroadcast;   // new spots for the station's tools, when BROADCAST is on
+    cluster::ClusterHub m_hub;
 
     QWidget *m_filterRows;
     QCheckBox *m_all, *m_cw, *m_ssb, *m_network;
@@ -90,12 +74,6 @@ private:
     QComboBox *m_tncCommand, *m_tncSend, *m_telnetCommand, *m_telnetSend, *m_netSend;
     QPushButton *m_tncPort, *m_telnetPort;
     std::array<QPushButton *, 8> m_macros{};
-
-    QTimer m_so2rCopy;      // PR_SO2R_DatenFilesKopieren, 1980 ms
-    QTimer m_networkRead;   // NetzwerkSpotAufnehmen, 1503 ms
-    QTimer m_spotSend;      // DXSpotSendenTimer, 1014 ms
-    bool m_networkDead = false;
-    std::map<QString, qint64> m_so2rTimes;
 };
 
 // Command 21 opens the cluster window.
