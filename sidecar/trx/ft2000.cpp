@@ -33,7 +33,7 @@ public:
         if (t.size() < 26 || !t.startsWith("IF"))
             return {};
         Reading r;
-        r.frequency = ifAnswerFrequency(t);
+        r.setFrequency(ifAnswerFrequency(t));
         for (const ModeCode &m : kReadModes)
             if (t[20] == m.code)
                 r.mode = QLatin1String(m.name);
@@ -46,16 +46,9 @@ public:
         bool lowBand = false;
         for (const char *h : kLowBandHeads)
             lowBand = lowBand || d.startsWith(QLatin1String(h));
-        if (lowBand && d.size() == 4)
-            d = u'0' + d + QStringLiteral("000");
-        else if (lowBand && d.size() == 5)
-            d = u'0' + d + QStringLiteral("00");
-        switch (d.size()) {
-        case 5: d += QStringLiteral("000"); break;
-        case 6: d += QStringLiteral("00"); break;
-        case 7: d += u'0'; break;
-        default: break;
-        }
+        if (lowBand)
+            d = padDigits(d, {{4, 1, 3}, {5, 1, 2}});
+        d = padDigits(d, {{5, 0, 3}, {6, 0, 2}, {7, 0, 1}});
         return {{QByteArray(vfo == 1 ? "FA" : "FB") + d.toLatin1() + ';'}};
     }
 

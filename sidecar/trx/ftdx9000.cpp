@@ -43,14 +43,8 @@ public:
     {
         QString d = digitsOf(text);
         if (d.size() == 5 && (d.startsWith(u'3') || d.startsWith(u'7')))
-            d = u'0' + d + QStringLiteral("00");
-        switch (d.size()) {
-        case 7: d += u'0'; break;
-        case 6: d += QStringLiteral("00"); break;
-        case 5: d += QStringLiteral("000"); break;
-        case 4: d = u'0' + d + QStringLiteral("000"); break;
-        default: break;
-        }
+            d = padDigits(d, {{5, 1, 2}});
+        d = padDigits(d, {{7, 0, 1}, {6, 0, 2}, {5, 0, 3}, {4, 1, 3}});   // eight digits of hertz
         if (d.size() < 4 || d.size() > 8)
             return {};
         return {{QByteArray(vfo == 1 ? "FA" : "FB") + d.toLatin1() + ';'}};

@@ -66,7 +66,7 @@ public:
             QString f = m_fourBytes ? b(4) + u'.' + b(3) + b(2) : b(5) + b(4) + u'.' + b(3) + b(2);
             for (int i = 0; i < 3 && f.startsWith(u'0'); ++i)
                 f.remove(0, 1);
-            r.frequency = f;
+            r.setFrequency(f);
         }
         const qsizetype m = t.indexOf(header(kBroadcast, ModeBroadcast));
         if (m >= 0 && m + 5 < t.size())
@@ -80,14 +80,8 @@ public:
     {
         QString d = digitsOf(text);
         if (d.size() == 5 && (d.startsWith(u'3') || d.startsWith(u'7')))
-            d = QStringLiteral("000") + d + QStringLiteral("00");
-        switch (d.size()) {
-        case 7: d = QStringLiteral("00") + d + u'0'; break;
-        case 6: d = QStringLiteral("00") + d + QStringLiteral("00"); break;
-        case 5: d = QStringLiteral("00") + d + QStringLiteral("000"); break;
-        case 4: d = QStringLiteral("000") + d + QStringLiteral("000"); break;
-        default: break;
-        }
+            d = padDigits(d, {{5, 3, 2}});
+        d = padDigits(d, {{7, 2, 1}, {6, 2, 2}, {5, 2, 3}, {4, 3, 3}});   // ten digits of hertz
         if (d.size() < 4 || d.size() > 10)
             return {};
         if (m_fourBytes)

@@ -32,7 +32,7 @@ public:
             return {};
         auto c = [&](int i) { return QChar(t[i - 1]); };   // characters count from 1
         Reading r;
-        r.frequency = ifAnswerFrequency(t);
+        r.setFrequency(ifAnswerFrequency(t));
         m_vfo = c(31) == u'0' ? u'A' : u'B';
         for (const ModeCode &m : kReadModes)
             if (t[29] == m.code)
@@ -44,14 +44,8 @@ public:
     {
         QString d = digitsOf(text);
         if (d.size() == 5 && (d.startsWith(u'3') || d.startsWith(u'7')))
-            d = QStringLiteral("0000") + d + QStringLiteral("00");
-        switch (d.size()) {
-        case 7: d = QStringLiteral("000") + d + QStringLiteral("0"); break;
-        case 6: d = QStringLiteral("000") + d + QStringLiteral("00"); break;
-        case 5: d = QStringLiteral("000") + d + QStringLiteral("000"); break;
-        case 4: d = QStringLiteral("0000") + d + QStringLiteral("000"); break;
-        default: break;
-        }
+            d = padDigits(d, {{5, 4, 2}});
+        d = padDigits(d, {{7, 3, 1}, {6, 3, 2}, {5, 3, 3}, {4, 4, 3}});   // eleven digits of hertz
         if (m_vfo.isNull())
             return {};   // the VFO in use is not known before the first answer
         const bool a = (m_vfo == u'A') == (vfo == 1);

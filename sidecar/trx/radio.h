@@ -3,8 +3,8 @@
 // what a received text reports, and what to send for a frequency, mode or
 // RIT request. No port, no timers: the link (TrxLink) sends and reads.
 //
-// Frequencies reported are MHz text: the integer part without leading zeros,
-// a point, four decimals ("14.0253"). Requested frequencies are digits with
+// A family reads a frequency field as MHz text (the integer part, a point,
+// four decimals: "14.0253") into hertz. Requested frequencies are digits with
 // or without points ("14.0253", "07.0253", "14025.3", "07025.30"); each
 // family reads them by the number of digits.
 #include <QByteArray>
@@ -13,14 +13,35 @@
 #include <QStringView>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace tev {
+
+// The link keeps the radio's frequency in hertz; text is only what the
+// radio sends and what TEVLOG.INI holds.
+using Hertz = qint64;
+// A reported frequency (MHz, digits with at most one point: "14.0253"), or
+// nothing when the text is not one.
+std::optional<Hertz> reportedHertz(QStringView mhz);
+
+} // namespace tev
 
 namespace tev::trx {
 
+// What one answer of the radio says: its frequency in hertz, read from the
+// answer's frequency field (MHz text, "14.0253"), and its mode.
 struct Reading {
-    QString frequency;   // empty: none reported
-    QString mode;        // empty: none reported
+    Reading() = default;
+    Reading(QStringView mhz, QString mode = {}) : mode(std::move(mode)) { setFrequency(mhz); }
+    // An empty field reports nothing; a field that holds no number is unreadable.
+    void setFrequency(QStringView mhz);
+
+    std::optional<Hertz> frequency;   // none reported (or unreadable)
+    bool unreadable = false;          // a frequency field without a number: the next one counts whatever it is
+    QString mode;                     // empty: none reported
 };
 
 struct Poll {
@@ -73,6 +94,13 @@ QByteArray civFrame(quint8 to, quint8 from, QByteArrayView body);
 
 // Shared helpers of the families.
 QString digitsOf(QStringView requested);                 // the points removed
+// A request's digits made as long as the radio's command wants them: by the
+// number of digits, the zeros that go before and after (one row a count;
+// other counts stay as they are).
+struct DigitPadding {
+    int digits, before, after;
+};
+QString padDigits(const QString &digits, std::initializer_list<DigitPadding> rows);
 QString pointBeforeLastFour(QStringView digits);         // "140253" -> "14.0253"; too short: empty
 QByteArray packedBcd(QStringView digits);                // "14025300" -> 14 02 53 00; a bad pair: empty
 QString byteHex(quint8 b);                               // two upper-case hexadecimal digits

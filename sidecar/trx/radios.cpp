@@ -2,7 +2,43 @@
 
 #include <functional>
 
+namespace tev {
+
+std::optional<Hertz> reportedHertz(QStringView mhz)
+{
+    const qsizetype point = mhz.indexOf(u'.');
+    const QStringView whole = point < 0 ? mhz : mhz.left(point), fraction = point < 0 ? QStringView() : mhz.sliced(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    Hertz hz = 0;
+    for (QChar c : whole) {
+        if (c < u'0' || c > u'9' || hz > Hertz(1) << 40)
+            return std::nullopt;
+        hz = hz * 10 + (c.unicode() - u'0');
+    }
+    hz *= 1000000;
+    Hertz step = 100000;
+    for (QChar c : fraction) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        hz += (c.unicode() - u'0') * step;
+        step /= 10;
+    }
+    return hz;
+}
+
+} // namespace tev
+
 namespace tev::trx {
+
+void Reading::setFrequency(QStringView mhz)
+{
+    if (mhz.isEmpty())
+        return;
+    frequency = reportedHertz(mhz);
+    unreadable = !frequency;
+}
+
 
 const std::vector<const char *> kRadioTypes{
     "NONE",   "KENWOOD", "KENWOOD on PTC-II", "ICOM",   "ICOM on PTC-II", "JST",   "FTDX9000", "FT2000",
@@ -72,6 +108,14 @@ QString digitsOf(QStringView requested)
     QString d = requested.toString();
     d.remove(u'.');
     return d;
+}
+
+QString padDigits(const QString &digits, std::initializer_list<DigitPadding> rows)
+{
+    for (const DigitPadding &row : rows)
+        if (digits.size() == row.digits)
+            return QString(row.before, u'0') + digits + QString(row.after, u'0');
+    return digits;
 }
 
 QString pointBeforeLastFour(QStringView digits)

@@ -11,14 +11,7 @@ std::optional<QString> eightDigits(QStringView requested, bool vhf, int longest)
         if (six)
             d += u'0';
     }
-    switch (d.size()) {
-    case 7: d = u'0' + d; break;
-    case 6: d = u'0' + d + u'0'; break;
-    case 5: d = u'0' + d + QStringLiteral("00"); break;
-    case 4: d = QStringLiteral("00") + d + QStringLiteral("00"); break;
-    case 3: d = QStringLiteral("000") + d + QStringLiteral("00"); break;
-    default: break;
-    }
+    d = padDigits(d, {{7, 1, 0}, {6, 1, 1}, {5, 1, 2}, {4, 2, 2}, {3, 3, 2}});
     if (d.size() < 4 || d.size() > longest)
         return std::nullopt;
     for (QChar c : d)

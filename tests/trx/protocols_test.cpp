@@ -41,7 +41,10 @@ void checkReads(RadioProtocol &radio, std::initializer_list<ReadCase> cases)
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
         const Reading r = radio.read(c.answer);
-        EXPECT_EQ(r.frequency, QLatin1String(c.frequency));
+        // In hertz: the expected field as the radio's MHz text, "" for none.
+        const QString expected = QLatin1String(c.frequency);
+        EXPECT_EQ(r.frequency, expected.isEmpty() ? std::nullopt : tev::reportedHertz(expected));
+        EXPECT_FALSE(r.unreadable);
         EXPECT_EQ(r.mode, QLatin1String(c.mode));
     }
 }
@@ -177,6 +180,10 @@ TEST(Icom, FramesForBothFormats)
         {"a frame cut off", hex("FEFEE05E03005302"), "", ""},
         {"more than 13 bytes, frame at the end", hex("0102030405") + hex("FEFEE05E030053021400FD"), "14.0253", ""},
     });
+    // A byte that is no BCD pair: no frequency, and the link publishes the next one whatever it is.
+    const Reading bad = radio->read(hex("FEFEE05E030053021A00FD"));
+    EXPECT_TRUE(bad.unreadable);
+    EXPECT_FALSE(bad.frequency);
     EXPECT_EQ(sent(radio->setFrequency(u"14025.3", 1)), u"FE FE 5E E0 05 00 53 02 14 00 FD");
     EXPECT_EQ(sent(radio->setFrequency(u"07025.30", 1)), u"FE FE 5E E0 05 00 53 02 07 00 FD");
     EXPECT_EQ(sent(radio->setFrequency(u"07.0253", 1)), u"FE FE 5E E0 05 00 53 02 07 00 FD");
@@ -189,7 +196,7 @@ TEST(Icom, FramesForBothFormats)
 
     auto old = makeRadio(u"ICOM", u"04");
     checkReads(*old, {{"four bytes", hex("FEFEE004030053021400FD").left(10) + hex("FD"), "14.0253", ""}});
-    EXPECT_EQ(old->read(hex("FEFEE00403005302 14FD")).frequency, u"14.0253");
+    EXPECT_EQ(old->read(hex("FEFEE00403005302 14FD")).frequency, tev::Hertz(14025300));
     EXPECT_EQ(sent(old->setFrequency(u"14025.3", 1)), u"FE FE 04 E0 05 00 53 02 14 FD");
 }
 
@@ -215,7 +222,7 @@ TEST(YaesuFiveByte, Readers)
     checkReads(*makeRadio(u"FT920", u""), {{"frequency bytes all zero", QByteArray(10, '\0'), "", "SSB"}});
     checkReads(*makeRadio(u"FT100", u""), {{"frequency bytes all zero", QByteArray(10, '\0'), "", "LSB"}});
     ft920[3] = 0x20, ft920[4] = 0x54;   // a byte of 0x20 is 32, not a blank: 00 D6 20 54
-    EXPECT_EQ(makeRadio(u"FT920", u"")->read(ft920).frequency, u"14.0329");
+    EXPECT_EQ(makeRadio(u"FT920", u"")->read(ft920).frequency, tev::Hertz(14032900));
     // The FT990's record: flags, channel, band-pass, frequency in bytes 6-8,
     // status, offset, the mode in byte 12 and the filter in byte 13.
     QByteArray ft990(22, '\0');

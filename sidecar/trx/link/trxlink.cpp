@@ -67,29 +67,6 @@ void report(QStringView procedure, const std::exception &e)
 
 } // namespace
 
-std::optional<Hertz> reportedHertz(QStringView mhz)
-{
-    const qsizetype point = mhz.indexOf(u'.');
-    const QStringView whole = point < 0 ? mhz : mhz.left(point), fraction = point < 0 ? QStringView() : mhz.sliced(point + 1);
-    if (whole.isEmpty() && fraction.isEmpty())
-        return std::nullopt;
-    Hertz hz = 0;
-    for (QChar c : whole) {
-        if (c < u'0' || c > u'9' || hz > Hertz(1) << 40)
-            return std::nullopt;
-        hz = hz * 10 + (c.unicode() - u'0');
-    }
-    hz *= 1000000;
-    Hertz step = 100000;
-    for (QChar c : fraction) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        hz += (c.unicode() - u'0') * step;
-        step /= 10;
-    }
-    return hz;
-}
-
 QString frequencyText(Hertz hz)
 {
     return QStringLiteral("%1.%2").arg(hz / 1000000).arg(hz / 100 % 10000, 4, 10, QLatin1Char('0'));
@@ -275,9 +252,9 @@ void TrxLink::received(const QByteArray &text)
 
 void TrxLink::publishReading(const trx::Reading &r)
 {
-    if (r.frequency.isEmpty() && r.mode.isEmpty())
+    if (!r.frequency && !r.unreadable && r.mode.isEmpty())
         return;
-    TRX_Frequenz_Ausgeben(r.frequency);
+    TRX_Frequenz_Ausgeben(r);
     if (!r.mode.isEmpty())
         TRX_Mode_Ausgeben(r.mode);
     // A band key changes frequency and mode at once; a radio asked for one at
@@ -375,16 +352,15 @@ void TrxLink::stateChanged()
         m_readingsSinceChange = 1;
 }
 
-void TrxLink::TRX_Frequenz_Ausgeben(const QString &reported)
+void TrxLink::TRX_Frequenz_Ausgeben(const trx::Reading &r)
 {
-    if (reported.isEmpty())
-        return;
-    const std::optional<Hertz> read = reportedHertz(reported);
-    if (!read) {   // no frequency: the next one is published whatever it is
+    if (r.unreadable) {   // no frequency: the next one is published whatever it is
         m_lastFrequency.reset();
         return;
     }
-    const Hertz hz = transverterMapped(*read, m_settings.transverter2, m_settings.transverter70);
+    if (!r.frequency)
+        return;
+    const Hertz hz = transverterMapped(*r.frequency, m_settings.transverter2, m_settings.transverter70);
     if (hz == m_lastFrequency)
         return;
     m_lastFrequency = hz;

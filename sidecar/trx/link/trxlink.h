@@ -31,12 +31,6 @@ public:
     virtual void setDtr(bool on) = 0;
 };
 
-// The link keeps the radio's frequency in hertz; text is only what the
-// radio family reports and what TEVLOG.INI holds.
-using Hertz = qint64;
-// A reported frequency (MHz, digits with at most one point: "14.0253"), or
-// nothing when the text is not one.
-std::optional<Hertz> reportedHertz(QStringView mhz);
 // TEV_TRXCONTROL_FREQUENCY's form: MHz with four decimals ("14.0253").
 QString frequencyText(Hertz hz);
 // Band for TEV_TRXCONTROL_BAND, or empty outside the bands.
@@ -114,7 +108,7 @@ Q_SIGNALS:
 
 private:
     bool openPort(bool quiet);
-    void TRX_Frequenz_Ausgeben(const QString &reported);
+    void TRX_Frequenz_Ausgeben(const trx::Reading &reading);
     void TRX_Mode_Ausgeben(const QString &mode);
     void TRX_Band_Ausgeben(Hertz hz);
     void SAMS_Frequenz_setzen(Hertz hz);
