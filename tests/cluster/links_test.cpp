@@ -2,9 +2,11 @@
 // a telnet node on loopback, and the station network's folder.
 #include "common/folders.h"
 #include "common/profile.h"
+#include "sidecar/cluster/link/clusterhub.h"
 #include "sidecar/cluster/link/networkfolder.h"
 #include "sidecar/cluster/link/telnetlink.h"
 #include "sidecar/cluster/link/tnclink.h"
+#include "tests/cluster/contest_station.h"
 #include "tests/harness/harness.h"
 
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -266,6 +270,50 @@ TEST(NetworkFolderOfAStation, WritesTakesAndDiscards)
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.pro")}, QDir::Files).isEmpty());
     folder.discardFiles(QStringLiteral("*.prs"), 0);
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("c.prs")));
+}
+
+} // namespace
+
+namespace {
+
+// The cluster's work without its window: the station network said to be
+// off, a node's spot listed, the host's DX spot command sent to the node
+// and echoed, and "QUIT" ending the link.
+TEST(ClusterHubWithoutAWindow, ListsANodesSpotAndSendsTheHostsDxSpot)
+{
+    ContestStation s;
+    ClusterHub hub(s.station);
+    std::vector<std::pair<int, QString>> listed;
+    QObject::connect(&hub, &ClusterHub::listed, [&](int source, const QString &line) { listed.emplace_back(source, line); });
+    auto listedIn = [&](int source, const QString &text) {
+        return std::any_of(listed.begin(), listed.end(), [&](const auto &l) { return l.first == source && l.second.contains(text); });
+    };
+    EXPECT_FALSE(hub.openNetwork());   // no station network here: its list says so
+    EXPECT_FALSE(listed.empty());
+    EXPECT_TRUE(std::all_of(listed.begin(), listed.end(), [](const auto &l) { return l.first == Network; }));
+
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(hub.telnet().connectTo(TelnetHost{QStringLiteral("test"), QString(), QStringLiteral("127.0.0.1"), node.serverPort()}));
+    ASSERT_TRUE(waitUntil([&] { return node.hasPendingConnections(); }, 3000));
+    QTcpSocket *peer = node.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([&] { return hub.telnet().connected(); }, 3000));
+    peer->write((dxde("DL1XYZ", 21035.0, "DA1NEW") + QStringLiteral("\r\n")).toLatin1());
+    EXPECT_TRUE(waitUntil([&] { return listedIn(Telnet, QStringLiteral("DA1NEW")); }, 3000));
+
+    s.folder.write(QStringLiteral("PR-TNC"), QStringLiteral("DXSPOTSEND"), QStringLiteral("DX 21035.0 DA1NEW 599"));
+    hub.DXSpotSendenTimer_Timer();
+    QByteArray fromHub;
+    EXPECT_TRUE(waitUntil([&] {
+        fromHub += peer->readAll();
+        return fromHub.contains("DX 21035.0 DA1NEW 599\r\n");
+    }, 3000)) << fromHub.toStdString();
+    EXPECT_TRUE(s.folder.read(QStringLiteral("PR-TNC"), QStringLiteral("DXSPOTSEND")).isEmpty());
+    EXPECT_TRUE(listedIn(Telnet, QStringLiteral("DX 21035.0 DA1NEW 599")));
+
+    EXPECT_FALSE(hub.sendTelnet(QStringLiteral("sh/dx")));
+    EXPECT_TRUE(hub.sendTelnet(QStringLiteral("quit")));
+    EXPECT_TRUE(waitUntil([&] { return hub.telnet().idle(); }, 3000));
 }
 
 } // namespace
