@@ -125,85 +125,97 @@ RigState::Done RigctldSession::finishWith(QByteArray reply)
     };
 }
 
-QByteArray RigctldSession::answer(const QByteArray &raw)
-{
-    QByteArray line = raw.simplified();
-    if (line.isEmpty())
-        return {};
-    // "+" asks for the extended answer, one field a line; ";", "|" and ","
-    // the same with that character between the fields (Hamlib's separators).
-    const bool extended = line.front() == '+' || line.front() == ';' || line.front() == '|' || line.front() == ',';
-    const char separator = extended && line.front() != '+' ? line.front() : '\n';
-    if (extended)
-        line = line.mid(1).trimmed();
-    QList<QByteArray> words = line.split(' ');
-    words.removeAll(QByteArray());
-    if (words.isEmpty())
-        return report(-1);   // a separator and no command
-    QByteArray cmd = words.takeFirst();
-    // "f VFOA" (rigctl --vfo): the VFO goes first; this radio has one view of it.
-    if (!words.isEmpty() && isVfoName(words.first()) && cmd != "V" && cmd != "\\set_vfo")
-        words.removeFirst();
+// One command line as the client wrote it: the command, its words, and how
+// the answer is laid out ("+" asks for the extended answer, one field a line;
+// ";", "|" and "," the same with that character between the fields).
+struct RigctldSession::CommandLine {
+    QByteArray command;
+    QList<QByteArray> words;
+    bool extended = false;
+    char separator = '\n';
     const Command *known = nullptr;
-    for (const Command &c : kCommands)
-        if ((cmd.size() == 1 && cmd[0] == c.letter) || cmd == QByteArray("\\") + c.name)
-            known = &c;
 
-    auto ok = [&](const char *name) { return extended ? QByteArray(name) + ':' + separator + report(0) : report(0); };
-    auto values = [&](const char *name, const QList<std::pair<const char *, QByteArray>> &v) {
+    QByteArray ok(const char *name) const { return extended ? QByteArray(name) + ':' + separator + report(0) : report(0); }
+    QByteArray values(const char *name, const QList<std::pair<const char *, QByteArray>> &v) const
+    {
         QByteArray out = extended ? QByteArray(name) + ':' + separator : QByteArray();
         for (const auto &[label, value] : v)
             out += (extended ? QByteArray(label) + ": " : QByteArray()) + value + (extended ? separator : '\n');
         return extended ? out + report(0) : out;
-    };
+    }
+};
 
-    if (cmd == "\\dump_state")
+QByteArray RigctldSession::answer(const QByteArray &raw)
+{
+    QByteArray text = raw.simplified();
+    if (text.isEmpty())
+        return {};
+    CommandLine line;
+    line.extended = text.front() == '+' || text.front() == ';' || text.front() == '|' || text.front() == ',';
+    line.separator = line.extended && text.front() != '+' ? text.front() : '\n';
+    if (line.extended)
+        text = text.mid(1).trimmed();
+    line.words = text.split(' ');
+    line.words.removeAll(QByteArray());
+    if (line.words.isEmpty())
+        return report(-1);   // a separator and no command
+    line.command = line.words.takeFirst();
+    // "f VFOA" (rigctl --vfo): the VFO goes first; this radio has one view of it.
+    if (!line.words.isEmpty() && isVfoName(line.words.first()) && line.command != "V" && line.command != "\\set_vfo")
+        line.words.removeFirst();
+    for (const Command &c : kCommands)
+        if ((line.command.size() == 1 && line.command[0] == c.letter) || line.command == QByteArray("\\") + c.name)
+            line.known = &c;
+
+    if (line.command == "\\dump_state")
         return dumpState();
-    if (cmd == "\\chk_vfo")
-        return extended ? "chk_vfo:" + QByteArray(1, separator) + "ChkVFO: 0" + separator + report(0) : QByteArray("0\n");
-    if (cmd == "\\get_powerstat")
-        return values("get_powerstat", {{"Power Status", "1"}});
-    if (!known)
+    if (line.command == "\\chk_vfo")
+        return line.extended ? "chk_vfo:" + QByteArray(1, line.separator) + "ChkVFO: 0" + line.separator + report(0)
+                             : QByteArray("0\n");
+    if (line.command == "\\get_powerstat")
+        return line.values("get_powerstat", {{"Power Status", "1"}});
+    if (!line.known)
         return report(-4);   // not implemented
+    return answerKnown(line);
+}
 
+QByteArray RigctldSession::answerKnown(const CommandLine &line)
+{
+    const Command &known = *line.known;
+    const QList<QByteArray> &words = line.words;
     const std::optional<qint64> hz = m_state.frequency();
-    switch (known->letter) {
+    switch (known.letter) {
     case 'f':
         if (!hz)
             return report(-5);   // the link has no reading: timed out
-        return values(known->name, {{known->label, QByteArray::number(*hz)}});
+        return line.values(known.name, {{known.label, QByteArray::number(*hz)}});
     case 'F': {
         bool good = false;
         const double f = words.value(0).toDouble(&good);
         // "nan", "-nan" and "inf" read as numbers: only a finite one in range is a frequency.
         if (!good || !std::isfinite(f) || f < 30000 || f > 1.3e9)
             return report(-1);
-        m_waiting = m_inAnswer = true;
-        m_state.setFrequency(qint64(f + 0.5), this, finishWith(ok(known->name)));
-        m_inAnswer = false;
-        return m_waiting ? QByteArray() : std::exchange(m_finished, QByteArray());
+        return handOver([&](RigState::Done done) { m_state.setFrequency(qint64(f + 0.5), this, std::move(done)); },
+                        line.ok(known.name));
     }
     case 'm': {
         if (!hz)
             return report(-5);   // no reading of the radio: nor of its mode
-        const QString mode = hamlibMode(m_state.mode(), hz.value_or(14000000));
-        return values(known->name, {{"Mode", mode.toLatin1()}, {"Passband", QByteArray::number(passband(mode))}});
+        const QString mode = hamlibMode(m_state.mode(), *hz);
+        return line.values(known.name, {{"Mode", mode.toLatin1()}, {"Passband", QByteArray::number(passband(mode))}});
     }
     case 'M': {
         const QString mode = linkMode(QString::fromLatin1(words.value(0)));
         if (mode.isEmpty())
             return report(-1);
-        m_waiting = m_inAnswer = true;
-        m_state.setMode(mode, this, finishWith(ok(known->name)));
-        m_inAnswer = false;
-        return m_waiting ? QByteArray() : std::exchange(m_finished, QByteArray());
+        return handOver([&](RigState::Done done) { m_state.setMode(mode, this, std::move(done)); }, line.ok(known.name));
     }
     case 'v':
-        return values(known->name, {{known->label, "VFOA"}});
+        return line.values(known.name, {{known.label, "VFOA"}});
     case 'V':
-        return isVfoName(words.value(0)) ? ok(known->name) : report(-1);
+        return isVfoName(words.value(0)) ? line.ok(known.name) : report(-1);
     case 't':
-        return values(known->name, {{known->label, m_state.ptt() ? "1" : "0"}});
+        return line.values(known.name, {{known.label, m_state.ptt() ? "1" : "0"}});
     case 'T': {
         if (!m_state.canPtt())
             return report(-11);   // not available on this link
@@ -212,12 +224,12 @@ QByteArray RigctldSession::answer(const QByteArray &raw)
         if (!good || on < 0 || on > 3)
             return report(-1);
         m_state.setPtt(on != 0);
-        return ok(known->name);
+        return line.ok(known.name);
     }
     case 's':
-        return values(known->name, {{known->label, "0"}, {"TX VFO", "VFOA"}});
+        return line.values(known.name, {{known.label, "0"}, {"TX VFO", "VFOA"}});
     case 'S':
-        return words.value(0) == "0" ? ok(known->name) : report(-11);
+        return words.value(0) == "0" ? line.ok(known.name) : report(-11);
     case 'q':
     case 'Q':
         m_quit = true;
@@ -225,6 +237,14 @@ QByteArray RigctldSession::answer(const QByteArray &raw)
     default:
         return report(-4);
     }
+}
+
+QByteArray RigctldSession::handOver(const std::function<void(RigState::Done)> &set, QByteArray reply)
+{
+    m_waiting = m_inAnswer = true;
+    set(finishWith(std::move(reply)));
+    m_inAnswer = false;
+    return m_waiting ? QByteArray() : std::exchange(m_finished, QByteArray());
 }
 
 RigctldServer::RigctldServer(RigState state, QObject *parent)

@@ -61,6 +61,10 @@ public:
     void setLater(std::function<void(const QByteArray &)> later) { m_later = std::move(later); }
 
 private:
+    struct CommandLine;
+    QByteArray answerKnown(const CommandLine &line);
+    // A set handed to the link: its answer now if the link decided at once, else later.
+    QByteArray handOver(const std::function<void(RigState::Done)> &set, QByteArray reply);
     RigState::Done finishWith(QByteArray reply);
     const RigState &m_state;
     bool m_quit = false, m_waiting = false, m_inAnswer = false;
