@@ -72,7 +72,35 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     const Profile &p = ui.station.profile;
     resize(590, 314);   // 8850 by 4710 twips
 
-    // The three filter rows.
+    buildFilterRows();
+    buildPages();
+    QHBoxLayout *macros = buildMacroButtons();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(m_filterRows);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(macros);
+
+    openState();
+    connectHub();
+    updateFilters();
+    selectTab(1);
+    // Our own convenience for a station that always uses the same node:
+    // connect to the last cluster at once, and log in with the own call.
+    if (p.read(keys::prtnc::TELNET_AUTOCONNECT) == 1) {
+        selectTab(cluster::Telnet);
+        QTimer::singleShot(0, this, &ClusterWindow::Telnet_Connect_Toggle);
+    }
+    Host_To_Front(p);
+}
+
+ClusterWindow::~ClusterWindow() = default;
+
+// The three filter rows: modes, the network switch and the bands; the spotters' origins.
+void ClusterWindow::buildFilterRows()
+{
     m_filterRows = new QWidget(this);
     auto *grid = new QGridLayout(m_filterRows);
     grid->setContentsMargins(4, 2, 4, 2);
@@ -106,8 +134,11 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
                                           i == 0 ? "SpotOwnDXCC" : qPrintable(QStringLiteral("SpotFrom%1").arg(QLatin1String(kOriginCaptions[i]))));
         grid->addWidget(m_origins[std::size_t(i)], 2, 3 + i);
     }
+}
 
-    // The tabs: command box, send box, port button, clear button, list.
+// The tabs: command box, send box, port button, clear button, list.
+void ClusterWindow::buildPages()
+{
     m_tabs = new QTabBar(this);
     for (const char *t : {"TNC", "Telnet", "Network"})
         m_tabs->addTab(QLatin1String(t));
@@ -165,8 +196,11 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     page(m_lists[1], m_telnetCommand, m_telnetSend, m_telnetPort, cluster::Telnet);
     page(m_lists[2], nullptr, m_netSend, nullptr, cluster::Network);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { selectTab(index + 1); });
+}
 
-    // Macro buttons.
+// The eight macro buttons and the setup button.
+QHBoxLayout *ClusterWindow::buildMacroButtons()
+{
     auto *macros = new QHBoxLayout;
     for (int n = 1; n <= 8; ++n) {
         auto *b = new QPushButton(this);
@@ -183,15 +217,14 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     connect(setup, &QPushButton::clicked, this, [this] { m_ui.windows.open(u"PR_FSetup"); });
     macros->addWidget(setup, 2);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    layout->addWidget(m_filterRows);
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_pages, 1);
-    layout->addLayout(macros);
+    return macros;
+}
 
-    // Open: place, settings, keys for the host.
+// Opening: the place, the settings, the keys for the host, the filters as
+// the contest has them, the boxes' lists.
+void ClusterWindow::openState()
+{
+    const Profile &p = m_station.profile;
     restoreWindowPlace(this, p, placeKeys());
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
     if (height() < 1000 / tev::twipsPerPixel(this) && screen.isValid())
@@ -207,11 +240,11 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     p.write(keys::prtnc::DXSPOTSEND, u"");
 
     m_all->setChecked(true);
-    const QString contestBands = u' ' + ui.station.host.band + u' ';
+    const QString contestBands = u' ' + m_station.host.band + u' ';
     for (auto &[band, box] : m_bandBoxes)
         box->setChecked(contestBands.contains(boxName(qPrintable(band))));
-    m_cw->setChecked(ui.station.host.fkSection.endsWith(u"CW"));
-    m_ssb->setChecked(ui.station.host.fkSection.endsWith(u"SSB"));
+    m_cw->setChecked(m_station.host.fkSection.endsWith(u"CW"));
+    m_ssb->setChecked(m_station.host.fkSection.endsWith(u"SSB"));
     for (int i = 0; i < 7; ++i)
         m_origins[std::size_t(i)]->setChecked(p.read(kOriginKeys[i]) != 0);
 
@@ -226,9 +259,13 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
     }
     m_tncCommand->setEditText(QStringLiteral("TNC Command"));
     m_telnetCommand->addItem(QStringLiteral("Telnet Command"));
-    m_telnetCommand->addItems(cluster::readHostList(ui.station.folders.resolve(u"telnet.txt")));
+    m_telnetCommand->addItems(cluster::readHostList(m_station.folders.resolve(u"telnet.txt")));
     m_telnetCommand->setEditText(p.read(keys::prtnc::LAST_TELNET_CLUSTER));
+}
 
+// What the hub lists and what its transports say.
+void ClusterWindow::connectHub()
+{
     connect(&m_hub, &cluster::ClusterHub::listed, this, [this](int source, const QString &line) {
         if (source >= 1 && source <= 3)
             m_lists[std::size_t(source - 1)]->addItem(line);
@@ -254,18 +291,8 @@ ClusterWindow::ClusterWindow(StationWindows &ui, QWidget *parent)
         m_tncPort->setText(QStringLiteral("Port close"));
         echo(QStringLiteral("Port:  COM%1,  Setup: %2").arg(platform::comPortNumber(line.port)).arg(settings), cluster::Tnc);
     });
-    updateFilters();
-    selectTab(1);
-    // Our own convenience for a station that always uses the same node:
-    // connect to the last cluster at once, and log in with the own call.
-    if (p.read(keys::prtnc::TELNET_AUTOCONNECT) == 1) {
-        selectTab(cluster::Telnet);
-        QTimer::singleShot(0, this, &ClusterWindow::Telnet_Connect_Toggle);
-    }
-    Host_To_Front(p);
 }
 
-ClusterWindow::~ClusterWindow() = default;
 
 void ClusterWindow::setMacroCaptions()
 {

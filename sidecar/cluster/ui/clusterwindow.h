@@ -16,6 +16,7 @@
 #include <map>
 
 class QComboBox;
+class QHBoxLayout;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -53,6 +54,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildFilterRows();
+    void buildPages();
+    QHBoxLayout *buildMacroButtons();
+    void openState();
+    void connectHub();
     void echo(const QString &text, int source) { m_hub.echo(text, source); }
     QString text(int number) const { return m_hub.text(number); }
     void lineClicked(int source, const QString &line);
