@@ -156,6 +156,60 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     setWindowTitle(p.read(keys::temp::TITLESO2R) + QStringLiteral("Tevdigi V1.10"));
     p.write(keys::tevdigi::ON, u"1");
 
+    QMenuBar *menuBar = buildMenus();
+    QHBoxLayout *fRow = buildFKeyRow();
+    QHBoxLayout *actions = buildActionButtons();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->setMenuBar(menuBar);
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("MMVARIFrame"));
+    m_frame->hide();
+    layout->addWidget(m_frame);
+    layout->addWidget(m_rx, 6);
+    layout->addLayout(fRow);
+    layout->addLayout(actions);
+    layout->addWidget(m_tx, 3);
+    buildRxPopup();
+
+    // Opening: S+P, the settings, the modem, the place, the captions.
+    m_runMode = true;
+    SP_RUN_Toggle();
+    m_saveText = p.read(keys::tevdigi::SAVERECEIVEDTEXT).toInt() > 0;
+    setUpDetection();
+    setInsertionStyle(digital::RxStyle::Base);
+    openModem(menuBar);
+    if (!m_ptc)
+        m_shift->hide();
+    m_txButton->setVisible(!m_mmvari);
+    m_rxButton->setVisible(!m_mmvari);
+    const WindowPlaceKeys place(kIni, QStringLiteral("SETUP"), QStringLiteral("TEVDIGI"), true, QRect(0, 0, 9000, 6000));
+    restoreWindowPlace(this, p, place);
+    if (height() * twipsPerPixel(this) < 1000)
+        resize(width(), screen() ? screen()->availableGeometry().height() / 2 : 400);
+
+    // The look: the buttons' font, the rows' height, the F-keys shown, the views' styles.
+    applyButtonLook(digital::buttonFont(p), p.read(keys::tevdigi::BUTTOHEIGHT),
+                    p.read(keys::tevdigi::SHOWFKEYS) != u"0");
+    viewLook();
+    FKey_Captions_Load(false);
+    // Auto CQ is off at every opening, its pause read.
+    m_autoCqClock.switchOff(autoCqSeconds());
+    qtcButtonsVisible();
+    m_context.year = QDate::currentDate().year();
+    MasterCall_Index_Load();
+
+    connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
+    m_abbruch.setInterval(500);
+    connect(&m_abbruch, &QTimer::timeout, this, &Tevdigi::AbbruchTimer_Timer);
+    m_fensterPos.start();
+    m_abbruch.start();
+}
+
+// The menus: the views' looks, the setups, the master call index.
+QMenuBar *Tevdigi::buildMenus()
+{
     auto *menuBar = new QMenuBar(this);
     QMenu *setup = menuBar->addMenu(QStringLiteral("Setup"));
     m_setupMenu = setup;
@@ -177,7 +231,12 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     menuBar->addMenu(QStringLiteral("E&dit"))->addAction(QStringLiteral("Index MasterCall"), this, &Tevdigi::MasterCall_Index_Build);
     m_tx->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tx, &QWidget::customContextMenuRequested, this, [this](QPoint at) { m_txMenu->popup(m_tx->mapToGlobal(at)); });
+    return menuBar;
+}
 
+// The F-key row: each button's tool tip is its macro as it would go out now.
+QHBoxLayout *Tevdigi::buildFKeyRow()
+{
     auto *fRow = new QHBoxLayout;
     fRow->setSpacing(0);
     for (int n = 1; n <= 10; ++n) {
@@ -189,6 +248,12 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
         m_fKeys[std::size_t(n - 1)] = b;
         fRow->addWidget(b);
     }
+    return fRow;
+}
+
+// TX, RX, Save, Delete, Auto CQ, the modem's shift, the QTC buttons and S+P.
+QHBoxLayout *Tevdigi::buildActionButtons()
+{
     auto button = [this](const char *name, const QString &caption, const QString &tip) {
         return terminalButton(this, name, caption, tip);
     };
@@ -223,20 +288,12 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     for (QPushButton *b : {m_txButton, m_rxButton, m_save, m_delete, m_autoCq, m_shift, m_qtcTx, m_qtcRx, m_spRun})
         actions->addWidget(b);
     actions->addStretch();
+    return actions;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    layout->setMenuBar(menuBar);
-    m_frame = new QWidget(this);
-    m_frame->setObjectName(QStringLiteral("MMVARIFrame"));
-    m_frame->hide();
-    layout->addWidget(m_frame);
-    layout->addWidget(m_rx, 6);
-    layout->addLayout(fRow);
-    layout->addLayout(actions);
-    layout->addWidget(m_tx, 3);
-
+// The received text's menu: a clicked word to the host's fields or the band map.
+void Tevdigi::buildRxPopup()
+{
     for (const char *item : {"Move to Callsign field", "Move to Name field", "Move to RX-RST field", "Make BandMap Entry"}) {
         const QString name = QLatin1String(item);
         m_rxPopup->addAction(name, this, [this, name] {
@@ -255,11 +312,13 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     });
     m_rx->viewport()->installEventFilter(this);
     m_tx->installEventFilter(this);
+}
 
-    // Opening: S+P, the settings, the modem, the place, the captions.
-    m_runMode = true;
-    SP_RUN_Toggle();
-    m_saveText = p.read(keys::tevdigi::SAVERECEIVEDTEXT).toInt() > 0;
+// What the recognisers ask of the station: worked status and multipliers,
+// QTC counts, the host's DATAFROMLOG, the state lists.
+void Tevdigi::setUpDetection()
+{
+    const Profile &p = m_station.profile;
     m_context.callTakeOver = p.read(keys::tevdigi::CALLTAKEOVER).toInt() > 0;
     m_context.masterCallCheck = p.read(keys::tevdigi::MASTERCALLCHECK).toInt() > 0;
     m_context.autoReport = p.read(keys::tevdigi::AUTOREPORTDETECTION).toInt() > 0;
@@ -288,7 +347,13 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     m_context.stateList = [this](const QString &file, const QString &country, const QString &word) {
         return m_station.profile.readFile(file, country, word, u"UNKNOWN");
     };
-    setInsertionStyle(digital::RxStyle::Base);
+}
+
+// The modem DIGIMODUL names (0 MMTTY, 1 MMVARI, 2 PTC, 3 fldigi), opened;
+// the PTC's menu.
+void Tevdigi::openModem(QMenuBar *menuBar)
+{
+    const Profile &p = m_station.profile;
     const int modem = p.read(keys::tevdigi::DIGIMODUL).toInt();
     m_modemKind = modem;
     m_fensterPos.setInterval(75);
@@ -347,31 +412,6 @@ Tevdigi::Tevdigi(StationWindows &ui, QWidget *parent)
     } else if (m_modem) {
         m_modem->open();
     }
-    if (!m_ptc)
-        m_shift->hide();
-    m_txButton->setVisible(!m_mmvari);
-    m_rxButton->setVisible(!m_mmvari);
-    const WindowPlaceKeys place(kIni, QStringLiteral("SETUP"), QStringLiteral("TEVDIGI"), true, QRect(0, 0, 9000, 6000));
-    restoreWindowPlace(this, p, place);
-    if (height() * twipsPerPixel(this) < 1000)
-        resize(width(), screen() ? screen()->availableGeometry().height() / 2 : 400);
-
-    // The look: the buttons' font, the rows' height, the F-keys shown, the views' styles.
-    applyButtonLook(digital::buttonFont(p), p.read(keys::tevdigi::BUTTOHEIGHT),
-                    p.read(keys::tevdigi::SHOWFKEYS) != u"0");
-    viewLook();
-    FKey_Captions_Load(false);
-    // Auto CQ is off at every opening, its pause read.
-    m_autoCqClock.switchOff(autoCqSeconds());
-    qtcButtonsVisible();
-    m_context.year = QDate::currentDate().year();
-    MasterCall_Index_Load();
-
-    connect(&m_fensterPos, &QTimer::timeout, this, &Tevdigi::FensterPos_Timer);
-    m_abbruch.setInterval(500);
-    connect(&m_abbruch, &QTimer::timeout, this, &Tevdigi::AbbruchTimer_Timer);
-    m_fensterPos.start();
-    m_abbruch.start();
 }
 
 Tevdigi::~Tevdigi()

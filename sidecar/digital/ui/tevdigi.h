@@ -27,9 +27,11 @@
 #include <array>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTextEdit;
 
@@ -110,6 +112,12 @@ private:
     void qtcButtonsVisible();
     void fontAndColour(bool receive);
     void backColour(bool receive);
+    QMenuBar *buildMenus();
+    QHBoxLayout *buildFKeyRow();
+    QHBoxLayout *buildActionButtons();
+    void buildRxPopup();
+    void setUpDetection();
+    void openModem(QMenuBar *menuBar);
     void writeDigi(QStringView key, const QString &value);
     void viewLook();
     void ExternesModem_PTT(bool on);
