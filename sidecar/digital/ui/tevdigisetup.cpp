@@ -128,7 +128,34 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     m_modemAtOpening = p.read(keys::tevdigi::DIGIMODUL).toInt();
     MMTTYSichtbar(m_ui, false);
 
-    // The modem tab: which modem, and its serial port or sound card.
+    m_tabs->addTab(buildModemTab(), QStringLiteral("Modem"));
+    m_tabs->addTab(buildPttTab(), QStringLiteral("PTT"));
+    m_tabs->addTab(buildOptionsTab(), QStringLiteral("Options"));
+    m_tabs->addTab(buildColourTab(), QStringLiteral("Colors"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            trxPortClicked();
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buildDialogButtons());
+
+    const auto *terminal = qobject_cast<Tevdigi *>(m_ui.windows.window(u"Tevdigi"));
+    showFor(terminal ? terminal->modemKind() : m_modemAtOpening);
+}
+
+QGroupBox *TevdigiSetup::framed(const char *name, const QString &title, QWidget *w)
+{
+    QGroupBox *g = frame(name, title);
+    (new QVBoxLayout(g))->addWidget(w);
+    return g;
+}
+
+// The modem tab: which modem, and its serial port or sound card.
+QWidget *TevdigiSetup::buildModemTab()
+{
+    const Profile &p = m_station.profile;
     auto *modemFrame = new QGroupBox(QStringLiteral("Modem"), this);
     m_modem = options("DigiModul", {QStringLiteral("MMTTY"), QStringLiteral("MMVARI"), QStringLiteral("SCS PTC.... Modem"),
                                     QStringLiteral("fldigi")},
@@ -154,11 +181,6 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     serialForm->addRow(QStringLiteral("Data Bits:"), m_dataBits);
     serialForm->addRow(QStringLiteral("Stop Bits:"), m_stopBits);
 
-    auto framed = [this](const char *name, const QString &title, QWidget *w) {
-        QGroupBox *g = frame(name, title);
-        (new QVBoxLayout(g))->addWidget(w);
-        return g;
-    };
     m_markFreq = list("MarkFreq", {"915", "1000", "1170", "1200", "1275", "1445", "1500", "1750", "2000", "2125", "2210"},
                       p.read(keys::tevdigi::MARKFREQ), true);
     m_shift = list("Shift", {"23", "85", "160", "170", "182", "200", "240", "350", "425"}, p.read(keys::tevdigi::SHIFT), true);
@@ -198,8 +220,13 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     right->addStretch();
     modemGrid->addLayout(left);
     modemGrid->addLayout(right);
+    return modemTab;
+}
 
-    // The PTT tab (index 1).
+// The PTT tab (index 1).
+QWidget *TevdigiSetup::buildPttTab()
+{
+    const Profile &p = m_station.profile;
     m_pttPortAtOpening = p.read(keys::cwptt::PORTNUMBER);
     m_pttPort = list("COMPort", comPorts(12), m_pttPortAtOpening);
     QGroupBox *pttLine = frame("PTTLineFrame", QStringLiteral("PTT Line"));
@@ -218,8 +245,13 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     pttLayout->addWidget(m_trxSetup);
     pttLayout->addStretch();
     m_trxSetup->setEnabled(m_useTrxPort->isChecked());
+    return pttTab;
+}
 
-    // The terminal's options.
+// The terminal's options.
+QWidget *TevdigiSetup::buildOptionsTab()
+{
+    const Profile &p = m_station.profile;
     m_takeOver = check("RufzeichenUebernehmen", QStringLiteral("Take over with \"DE\" detected calls"), p.read(keys::tevdigi::CALLTAKEOVER));
     m_masterCheck = check("DigiMasterCallCheck", QStringLiteral("Call check with Master.cal file"), p.read(keys::tevdigi::MASTERCALLCHECK));
     m_autoReport = check("DigiAutoReport", QStringLiteral("Automatic contest exchange detection"), p.read(keys::tevdigi::AUTOREPORTDETECTION));
@@ -255,8 +287,12 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
                                                        keypad, m_buttonFont})
         optionsLayout->addWidget(w);
     optionsLayout->addStretch();
+    return optionsTab;
+}
 
-    // The styles of detected callsigns and of sent text.
+// The styles of detected callsigns and of sent text.
+QWidget *TevdigiSetup::buildColourTab()
+{
     auto *colourTab = new QWidget(this);
     auto *colourLayout = new QVBoxLayout(colourTab);
     auto *detected = new QGroupBox(QStringLiteral("Detected Callsign"), this);
@@ -276,16 +312,13 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     colourLayout->addWidget(detected);
     colourLayout->addWidget(sent);
     colourLayout->addStretch();
+    return colourTab;
+}
 
-    m_tabs->addTab(modemTab, QStringLiteral("Modem"));
-    m_tabs->addTab(pttTab, QStringLiteral("PTT"));
-    m_tabs->addTab(optionsTab, QStringLiteral("Options"));
-    m_tabs->addTab(colourTab, QStringLiteral("Colors"));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            trxPortClicked();
-    });
-
+// OK, Apply and Cancel.
+QHBoxLayout *TevdigiSetup::buildDialogButtons()
+{
+    const Profile &p = m_station.profile;
     auto text = [&p](int n) { return Language_Text(p, u"TEXT", QString::number(n), QStringLiteral("NT %1").arg(n)); };
     auto *ok = new QPushButton(text(19), this);
     ok->setObjectName(QStringLiteral("OK"));
@@ -303,12 +336,7 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     buttons->addStretch();
     for (QPushButton *b : {ok, applyButton, cancel})
         buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
-
-    const auto *terminal = qobject_cast<Tevdigi *>(m_ui.windows.window(u"Tevdigi"));
-    showFor(terminal ? terminal->modemKind() : m_modemAtOpening);
+    return buttons;
 }
 
 void TevdigiSetup::showFor(int modem)

@@ -16,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -49,6 +50,12 @@ protected:
 
 private:
     QComboBox *list(const char *name, const QStringList &entries, const QString &value, bool editable = false);
+    QWidget *buildModemTab();
+    QWidget *buildPttTab();
+    QWidget *buildOptionsTab();
+    QWidget *buildColourTab();
+    QHBoxLayout *buildDialogButtons();
+    QGroupBox *framed(const char *name, const QString &title, QWidget *w);   // a frame around one widget
     QCheckBox *check(const char *name, const QString &caption, const QString &value);   // checked when "1"
     QButtonGroup *options(const char *name, const QStringList &captions, int value, QGroupBox *into);
     QGroupBox *frame(const char *name, const QString &title);
