@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -228,6 +229,24 @@ TEST(Mmvari, OpeningNeverKeysAndAMacroGoesOut)
     control->calls.clear();
     Q_EMIT control->viewRightClick(1500.0);
     EXPECT_TRUE(control->calls.contains(u"call 0:72 1"));
+
+    // Setup > Display Setup holds the waterfall's kind, bandwidth and scale; FFT is kept for the next opening.
+    QMenu *display = nullptr;
+    for (QMenu *m : t->findChildren<QMenu *>())
+        if (m->title() == u"Display Setup")
+            display = m;
+    ASSERT_NE(display, nullptr);
+    QStringList captions;
+    QAction *fft = nullptr;
+    for (QAction *a : display->actions()) {
+        captions << a->text();
+        if (a->text() == u"&FFT display on")
+            fft = a;
+    }
+    EXPECT_TRUE(captions.contains(u"&Waterfall display on")) << captions.join(u'|').toStdString();
+    ASSERT_NE(fft, nullptr) << captions.join(u'|').toStdString();
+    fft->trigger();
+    EXPECT_EQ(s.folder.profile().readFile(u"tevdigi.ini", u"DIGI", u"WTYPE", u""), u"0");
     t->close();
     EXPECT_EQ(s.folder.profile().readFile(u"tevdigi.ini", u"DIGI", u"MODE", u""), u"bpsk-L");
     MmvariModem::setControlFactory({});

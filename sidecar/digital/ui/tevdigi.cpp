@@ -1001,11 +1001,22 @@ void Tevdigi::buildMmvariFrame()
         popup.exec(QCursor::pos());
         m_mmvari->setMarker(0);
     });
+    buildMmvariDisplayMenu();
+    // The mode list once the controls are up.
+    QTimer::singleShot(0, this, [this, mode] {
+        mode->addItems(m_mmvari->modes());
+        mode->setCurrentText(m_mmvari->mode());
+    });
+}
+
+// Setup > Display Setup: waterfall or FFT, its bandwidth and its scale, as MMVARI has them now.
+void Tevdigi::buildMmvariDisplayMenu()
+{
     QMenu *display = m_setupMenu->addMenu(QStringLiteral("Display Setup"));
     auto *kind = new QActionGroup(display);
     const bool waterfall = m_station.profile.read(keys::tevdigi::WTYPE) == u"1";
     for (const auto &[caption, on] : {std::pair{"&Waterfall display on", true}, std::pair{"&FFT display on", false}}) {
-        QAction *a = m_setupMenu->addAction(QLatin1String(caption), this, [this, on] { m_mmvari->setWaterfall(on); });
+        QAction *a = display->addAction(QLatin1String(caption), this, [this, on] { m_mmvari->setWaterfall(on); });
         a->setCheckable(true);
         a->setChecked(on == waterfall);
         kind->addAction(a);
@@ -1028,11 +1039,6 @@ void Tevdigi::buildMmvariFrame()
         a->setChecked((value == 1) == low);
         scales->addAction(a);
     }
-    // The mode list once the controls are up.
-    QTimer::singleShot(0, this, [this, mode] {
-        mode->addItems(m_mmvari->modes());
-        mode->setCurrentText(m_mmvari->mode());
-    });
 }
 
 void Tevdigi::resizeEvent(QResizeEvent *event)

@@ -118,6 +118,7 @@ private:
     void buildRxPopup();
     void setUpDetection();
     void openModem(QMenuBar *menuBar);
+    void buildMmvariDisplayMenu();
     void writeDigi(QStringView key, const QString &value);
     void viewLook();
     void ExternesModem_PTT(bool on);
