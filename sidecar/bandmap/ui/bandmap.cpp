@@ -97,29 +97,7 @@ BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
     setFont(QFont(QStringLiteral("MS Sans Serif Tev"), 8));
     resize(137, 356);   // 2055 by 5340 twips at 96 DPI
 
-    QMenu *setup = m_menuBar->addMenu(QStringLiteral("Setup"));
-    setup->addAction(QStringLiteral("Options"), this, [this] {
-        guarded(ErrorStyle::Short, u"Options_Click", Where::text(QStringLiteral("BandMap")), [this] {
-            (new BandMapSetup(m_number, m_ui))->show();
-        });
-    });
-    setup->addSeparator();
-    m_trxFrequency = setup->addAction(QStringLiteral("TRX Frequency"), this, &BandMap::chooseTrxFrequency);
-    m_trxFrequency->setCheckable(true);
-    for (const char *band : {"70", "2", "6", "10", "12", "15", "17", "20", "30", "40", "80", "160"}) {
-        const QString name = QLatin1String(band);
-        QAction *a = setup->addAction(name == u"70" ? QStringLiteral("70 cm") : name + QStringLiteral(" m"), this,
-                                      [this, name] { chooseBand(name); });
-        a->setCheckable(true);
-        a->setObjectName(QLatin1String(bandmap::bandItem(name)->item));
-        m_bandActions.emplace_back(a, name);
-    }
-
-    m_popup->addAction(QStringLiteral("Delete Spot"), this, &BandMap::deleteSelectedSpot);
-    m_popup->addAction(QStringLiteral("Set Frequency in VFO 2"), this, &BandMap::selectedToVfo2);
-    m_popup->addSeparator();
-    m_so2rSpot = m_popup->addAction(QStringLiteral("Set Spot on SO2R TRX 2"), this, [this] { selectedToSo2r(true); });
-    m_so2rFrequency = m_popup->addAction(QStringLiteral("Set Frequency on SO2R TRX 2"), this, [this] { selectedToSo2r(false); });
+    buildMenus();
 
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
@@ -158,6 +136,43 @@ BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
     Call_Files_Load(m_station);
     setCaption();
 
+    startTimers();
+    ZweiSek_Timer();
+    Host_To_Front(ui.station.profile);
+}
+
+// The Setup menu (options, "TRX Frequency", the bands) and the spots' popup.
+void BandMap::buildMenus()
+{
+    QMenu *setup = m_menuBar->addMenu(QStringLiteral("Setup"));
+    setup->addAction(QStringLiteral("Options"), this, [this] {
+        guarded(ErrorStyle::Short, u"Options_Click", Where::text(QStringLiteral("BandMap")), [this] {
+            (new BandMapSetup(m_number, m_ui))->show();
+        });
+    });
+    setup->addSeparator();
+    m_trxFrequency = setup->addAction(QStringLiteral("TRX Frequency"), this, &BandMap::chooseTrxFrequency);
+    m_trxFrequency->setCheckable(true);
+    for (const char *band : {"70", "2", "6", "10", "12", "15", "17", "20", "30", "40", "80", "160"}) {
+        const QString name = QLatin1String(band);
+        QAction *a = setup->addAction(name == u"70" ? QStringLiteral("70 cm") : name + QStringLiteral(" m"), this,
+                                      [this, name] { chooseBand(name); });
+        a->setCheckable(true);
+        a->setObjectName(QLatin1String(bandmap::bandItem(name)->item));
+        m_bandActions.emplace_back(a, name);
+    }
+
+    m_popup->addAction(QStringLiteral("Delete Spot"), this, &BandMap::deleteSelectedSpot);
+    m_popup->addAction(QStringLiteral("Set Frequency in VFO 2"), this, &BandMap::selectedToVfo2);
+    m_popup->addSeparator();
+    m_so2rSpot = m_popup->addAction(QStringLiteral("Set Spot on SO2R TRX 2"), this, [this] { selectedToSo2r(true); });
+    m_so2rFrequency = m_popup->addAction(QStringLiteral("Set Frequency on SO2R TRX 2"), this, [this] { selectedToSo2r(false); });
+}
+
+// Timer1 draws when something changed, ZweiSek follows the settings, the
+// hot text closes the details of a spot.
+void BandMap::startTimers()
+{
     m_timer1.setInterval(350);
     m_zweiSek.setInterval(1010);
     m_hotText.setInterval(4000);
@@ -170,8 +185,6 @@ BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
     });
     m_timer1.start();
     m_zweiSek.start();
-    ZweiSek_Timer();
-    Host_To_Front(ui.station.profile);
 }
 
 BandMap::~BandMap()

@@ -75,6 +75,8 @@ private:
     QString setting(const TextField &key) const;
     WindowPlaceKeys placeKeys() const;   // in this map's SETUP<n> of bandmap.ini
     void setCaption();
+    void buildMenus();
+    void startTimers();
     // The spots of the range, aged and judged, and the call handed to the
     // entry line: done before anything is drawn, which then only draws.
     void updateSpots();
