@@ -62,6 +62,50 @@ MultiWin::MultiWin(StationWindows &ui, QWidget *parent)
     setFont(QFont(QStringLiteral("MS Sans Serif Tev"), 8));
     const Profile &p = m_station.profile;
 
+    buildSelectionArea();
+
+    m_list->setObjectName(QStringLiteral("MultiWinList"));
+    m_list->setFont(QFont(QStringLiteral("Courier New Tev"), 9));
+    m_list->setFollowNewest(false);
+    connect(m_list, &ColourList::linePressed, this,
+            [this](int, Qt::MouseButton button, QPoint at) { pressAt(at, button); });
+    connect(m_list, &ColourList::mouseMovedTo, this, &MultiWin::moveAt);
+    m_compactButton->setObjectName(QStringLiteral("AnsichtKleiner"));
+    m_compactButton->setFixedSize(24, 18);
+    connect(m_compactButton, &QPushButton::clicked, this, &MultiWin::toggleCompact);
+
+    buildPopup();
+
+    // Open: the list empty, the settings, the place, the caption.
+    int limit = profileInt(p.read(keys::multiwin::TIMELIMIT));
+    m_timeLimit = limit < 10 || limit > 500 ? 60 : limit;
+    m_spotInfo = p.read(keys::multiwin::SPOTINFO).toInt() != 0;
+    const double tpp = twipsPerPixel(this);
+    setFixedWidth(int(kWidthTwips / tpp));
+    setMinimumHeight(int(kMinHeightTwips / tpp));
+    restoreWindowPlace(this, p, placeKeys());
+    setWindowTitle(m_station.host.titlePrefix + QStringLiteral("Multis Available"));
+    if (p.read(keys::network::SO2R) != 0) {   // the second station of an SO2R pair
+        m_so2rSpot->setVisible(false);
+        m_so2rFrequency->setVisible(false);
+    }
+    layOut();
+
+    m_zweiSek.setInterval(2010);
+    m_hotText.setInterval(4000);
+    connect(&m_zweiSek, &QTimer::timeout, this, &MultiWin::ZweiSek_Timer);
+    connect(&m_hotText, &QTimer::timeout, this, [this] {
+        if (m_details)
+            m_details->close();
+        m_detailsSpot.clear();
+    });
+    m_zweiSek.start();
+    Host_To_Front(p);
+}
+
+// The selection area: a multiplier box, the band and a QSO box a band, the modes.
+void MultiWin::buildSelectionArea()
+{
     auto *grid = new QGridLayout(m_selectionArea);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setVerticalSpacing(0);
@@ -104,17 +148,11 @@ MultiWin::MultiWin(StationWindows &ui, QWidget *parent)
     grid->addWidget(m_ssb, 7, 0);
     grid->addWidget(m_dig, 7, 1);
     grid->addWidget(m_cw, 7, 2);
+}
 
-    m_list->setObjectName(QStringLiteral("MultiWinList"));
-    m_list->setFont(QFont(QStringLiteral("Courier New Tev"), 9));
-    m_list->setFollowNewest(false);
-    connect(m_list, &ColourList::linePressed, this,
-            [this](int, Qt::MouseButton button, QPoint at) { pressAt(at, button); });
-    connect(m_list, &ColourList::mouseMovedTo, this, &MultiWin::moveAt);
-    m_compactButton->setObjectName(QStringLiteral("AnsichtKleiner"));
-    m_compactButton->setFixedSize(24, 18);
-    connect(m_compactButton, &QPushButton::clicked, this, &MultiWin::toggleCompact);
-
+// The spots' popup: delete, to VFO 2, to the SO2R pair's second radio.
+void MultiWin::buildPopup()
+{
     m_popup->setObjectName(QStringLiteral("popRechteMaustaste"));
     m_popup->addAction(QStringLiteral("Delete Spot"), this, &MultiWin::deleteSelectedSpot)->setObjectName(QStringLiteral("DeleteSpot"));
     m_popup->addAction(QStringLiteral("Frequency in VFO 2"), this, &MultiWin::selectedToVfo2)->setObjectName(QStringLiteral("FreqVFO2"));
@@ -123,32 +161,6 @@ MultiWin::MultiWin(StationWindows &ui, QWidget *parent)
     m_so2rSpot->setObjectName(QStringLiteral("SetSpotTRX2"));
     m_so2rFrequency = m_popup->addAction(QStringLiteral("Set Frequency on SO2R TRX 2"), this, [this] { selectedToSo2r(false); });
     m_so2rFrequency->setObjectName(QStringLiteral("SetFreqTRX2"));
-
-    // Open: the list empty, the settings, the place, the caption.
-    int limit = profileInt(p.read(keys::multiwin::TIMELIMIT));
-    m_timeLimit = limit < 10 || limit > 500 ? 60 : limit;
-    m_spotInfo = p.read(keys::multiwin::SPOTINFO).toInt() != 0;
-    const double tpp = twipsPerPixel(this);
-    setFixedWidth(int(kWidthTwips / tpp));
-    setMinimumHeight(int(kMinHeightTwips / tpp));
-    restoreWindowPlace(this, p, placeKeys());
-    setWindowTitle(m_station.host.titlePrefix + QStringLiteral("Multis Available"));
-    if (p.read(keys::network::SO2R) != 0) {   // the second station of an SO2R pair
-        m_so2rSpot->setVisible(false);
-        m_so2rFrequency->setVisible(false);
-    }
-    layOut();
-
-    m_zweiSek.setInterval(2010);
-    m_hotText.setInterval(4000);
-    connect(&m_zweiSek, &QTimer::timeout, this, &MultiWin::ZweiSek_Timer);
-    connect(&m_hotText, &QTimer::timeout, this, [this] {
-        if (m_details)
-            m_details->close();
-        m_detailsSpot.clear();
-    });
-    m_zweiSek.start();
-    Host_To_Front(p);
 }
 
 MultiWin::~MultiWin()

@@ -60,6 +60,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void buildSelectionArea();
+    void buildPopup();
     multiwin::Boxes boxes() const;
     void layOut();
     QString spotFilePath() const;
