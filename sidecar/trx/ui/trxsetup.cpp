@@ -83,7 +83,37 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
 {
     setObjectName(QStringLiteral("TRXSetup"));
     setWindowTitle(ui.station.host.titlePrefix + text(m_station, 218));
-    const Profile &p = ui.station.profile;
+    createFields();
+    QFormLayout *form = buildForm();
+    auto *checks = new QVBoxLayout;
+    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams, m_rigctld, m_broadcast})
+        checks->addWidget(c);
+    auto *hint = new QLabel(text(m_station, 22), this);
+    hint->setObjectName(QStringLiteral("Hinweis"));
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("background: #ffff99; padding: 4px;"));
+
+    QHBoxLayout *buttons = buildButtons();
+
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addLayout(form);
+    top->addLayout(checks);
+    layout->addLayout(top);
+    layout->addWidget(hint);
+    layout->addLayout(buttons);
+
+    connect(&m_enablingTimer, &QTimer::timeout, this, &TrxSetup::updateEnabling);
+    m_enablingTimer.start(500);
+    updateEnabling();
+    MMTTYSichtbar(m_ui, false);
+}
+
+// The fields, each showing its setting.
+void TrxSetup::createFields()
+{
+    const Profile &p = m_station.profile;
     QStringList types;
     for (const char *t : trx::kRadioTypes)
         types << QLatin1String(t);
@@ -121,7 +151,10 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
                             .arg(p.read(keys::broadcast::ADDRESS))
                             .arg(p.read(keys::broadcast::PORT)),
                         p.read(keys::broadcast::ENABLED));
+}
 
+QFormLayout *TrxSetup::buildForm()
+{
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Port:"), m_port);
     form->addRow(QStringLiteral("Baud Rate:"), m_baud);
@@ -138,15 +171,12 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     form->addRow(QStringLiteral("Poll Rate:"), m_pollRate);
     form->addRow(QStringLiteral("RTS-Line, Pin 7 :"), m_rts);
     form->addRow(QStringLiteral("DTR-Line, Pin 4 :"), m_dtr);
-    auto *checks = new QVBoxLayout;
-    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams, m_rigctld, m_broadcast})
-        checks->addWidget(c);
-    auto *hint = new QLabel(text(m_station, 22), this);
-    hint->setObjectName(QStringLiteral("Hinweis"));
-    hint->setTextFormat(Qt::PlainText);
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("background: #ffff99; padding: 4px;"));
+    return form;
+}
 
+// OK, Apply, Cancel and the SAMS tuner's setup.
+QHBoxLayout *TrxSetup::buildButtons()
+{
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
@@ -163,19 +193,7 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {ok, applyButton, cancel, samsSetup})
         buttons->addWidget(b);
-
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    top->addLayout(form);
-    top->addLayout(checks);
-    layout->addLayout(top);
-    layout->addWidget(hint);
-    layout->addLayout(buttons);
-
-    connect(&m_enablingTimer, &QTimer::timeout, this, &TrxSetup::updateEnabling);
-    m_enablingTimer.start(500);
-    updateEnabling();
-    MMTTYSichtbar(m_ui, false);
+    return buttons;
 }
 
 void TrxSetup::updateEnabling()

@@ -8,6 +8,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 
 namespace tev {
@@ -31,6 +33,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createFields();
+    QFormLayout *buildForm();
+    QHBoxLayout *buildButtons();
     void updateEnabling();
     QComboBox *list(const char *name, const QStringList &entries, const QString &value);
     QCheckBox *check(const char *name, const QString &caption, int value);
