@@ -163,6 +163,41 @@ ConDef::ConDef(StationWindows &ui, QWidget *parent)
     }
     connect(m_modes, &QButtonGroup::idClicked, this, &ConDef::chooseMode);
 
+    QGroupBox *misc = buildMisc();
+    QGroupBox *scoring = buildScoring();
+
+    m_save = new QPushButton(text(m_station, 47, QStringLiteral("NT 47")), this);
+    m_save->setObjectName(QStringLiteral("Save"));
+    auto *cancel = new QPushButton(text(m_station, 20, QStringLiteral("NT 20")), this);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    connect(m_save, &QPushButton::clicked, this, &ConDef::save);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(modeRow);
+    auto *frames = new QHBoxLayout;
+    frames->addWidget(misc);
+    frames->addWidget(scoring);
+    layout->addLayout(frames);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Nothing to edit until a mode is chosen.
+    m_misc->setEnabled(false);
+    m_scoring->setEnabled(false);
+    m_save->setEnabled(false);
+    centreOnScreen(this);
+    m_enable.setInterval(500);
+    connect(&m_enable, &QTimer::timeout, this, [this] { m_save->setEnabled(!m_section.isEmpty()); });
+    m_enable.start();
+}
+
+// Misc: the contest's name, its bands, its exchange, a Cabrillo log.
+QGroupBox *ConDef::buildMisc()
+{
     auto *misc = new QGroupBox(QStringLiteral("Misc"), this);
     m_misc = misc;
     m_name->setObjectName(QStringLiteral("ContestName"));
@@ -192,7 +227,12 @@ ConDef::ConDef(StationWindows &ui, QWidget *parent)
     miscLayout->addLayout(exchangeRow);
     m_cabrillo = new QCheckBox(QStringLiteral("Additional Cabrillo Log"), misc);
     miscLayout->addWidget(m_cabrillo);
+    return misc;
+}
 
+// Scoring: the QSO points and what counts as a multiplier.
+QGroupBox *ConDef::buildScoring()
+{
     auto *scoring = new QGroupBox(QStringLiteral("Scoring"), this);
     m_scoring = scoring;
     auto *scoringLayout = new QFormLayout(scoring);
@@ -208,34 +248,7 @@ ConDef::ConDef(StationWindows &ui, QWidget *parent)
     m_newZone = new QCheckBox(QStringLiteral("new CQ-Zone"), scoring);
     scoringLayout->addRow(m_newDxcc);
     scoringLayout->addRow(m_newZone);
-
-    m_save = new QPushButton(text(m_station, 47, QStringLiteral("NT 47")), this);
-    m_save->setObjectName(QStringLiteral("Save"));
-    auto *cancel = new QPushButton(text(m_station, 20, QStringLiteral("NT 20")), this);
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    connect(m_save, &QPushButton::clicked, this, &ConDef::save);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_save);
-    buttons->addWidget(cancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(modeRow);
-    auto *frames = new QHBoxLayout;
-    frames->addWidget(misc);
-    frames->addWidget(scoring);
-    layout->addLayout(frames);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Nothing to edit until a mode is chosen.
-    m_misc->setEnabled(false);
-    m_scoring->setEnabled(false);
-    m_save->setEnabled(false);
-    centreOnScreen(this);
-    m_enable.setInterval(500);
-    connect(&m_enable, &QTimer::timeout, this, [this] { m_save->setEnabled(!m_section.isEmpty()); });
-    m_enable.start();
+    return scoring;
 }
 
 void ConDef::chooseMode(int mode)

@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,6 +64,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QGroupBox *buildMisc();
+    QGroupBox *buildScoring();
     void fill(const owncontest::OwnContest &c);
     owncontest::OwnContest shown() const;
 
