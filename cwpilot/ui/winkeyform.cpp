@@ -115,6 +115,28 @@ WinKeyForm::WinKeyForm(KeyerWindow &keyer, const Profile &profile, bool winKeyer
         box->setObjectName(QLatin1String(c.name));
         winKeyLayout->addWidget(box);
     }
+    QHBoxLayout *buttons = buildButtons();
+
+    auto *grid = new QGridLayout(this);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(speed, 0, 0);
+    grid->addWidget(pot, 1, 0);
+    grid->addWidget(keying, 0, 1, 2, 1);
+    grid->addWidget(mode, 0, 2);
+    grid->addWidget(pin5, 1, 2);
+    grid->addWidget(winKeyMode, 0, 3, 2, 1, Qt::AlignTop);
+    grid->addLayout(buttons, 2, 0, 1, 4);
+    grid->addWidget(buildCwDaemonSwitch(), 3, 0, 1, 4);
+
+    showStoredSettings();
+    restorePlace();
+    setFixedSize(sizeHint());
+}
+
+// Total Reset, Exit, Apply and Save.
+QHBoxLayout *WinKeyForm::buildButtons()
+{
+    const Profile &profile = m_profile;
     auto text = [&](int n, const char *fallback) { return Language_Text(profile, u"TEXT", QString::number(n), QString::fromLatin1(fallback)); };
     auto button = [this](const QString &caption, const char *name) {
         auto *b = new QPushButton(caption, this);
@@ -129,19 +151,15 @@ WinKeyForm::WinKeyForm(KeyerWindow &keyer, const Profile &profile, bool winKeyer
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     connect(applyButton, &QPushButton::clicked, this, &WinKeyForm::apply);
     connect(saveButton, &QPushButton::clicked, this, &WinKeyForm::save);
-
-    auto *grid = new QGridLayout(this);
-    grid->setVerticalSpacing(4);
-    grid->addWidget(speed, 0, 0);
-    grid->addWidget(pot, 1, 0);
-    grid->addWidget(keying, 0, 1, 2, 1);
-    grid->addWidget(mode, 0, 2);
-    grid->addWidget(pin5, 1, 2);
-    grid->addWidget(winKeyMode, 0, 3, 2, 1, Qt::AlignTop);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {total, exit, applyButton, saveButton})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 2, 0, 1, 4);
+    return buttons;
+}
+
+QCheckBox *WinKeyForm::buildCwDaemonSwitch()
+{
+    const Profile &profile = m_profile;
     // Whichever port the keyer drives, other programs may key through it; the switch acts at once.
     auto *shared = new QCheckBox(QStringLiteral("Let other programs key through cwpilot (cwdaemon, UDP %1:%2)")
                                      .arg(profile.read(keys::cwdaemon::ADDRESS))
@@ -153,8 +171,12 @@ WinKeyForm::WinKeyForm(KeyerWindow &keyer, const Profile &profile, bool winKeyer
         m_profile.write(keys::cwdaemon::ENABLED, on ? 1 : 0);
         m_keyer.updateCwDaemon();
     });
-    grid->addWidget(shared, 3, 0, 1, 4);
+    return shared;
+}
 
+void WinKeyForm::showStoredSettings()
+{
+    const Profile &profile = m_profile;
     // Opening: every control from WINKEY, with the window's defaults.
     keying::winkey::Settings s = keying::winkey::Settings::windowDefaults();
     for (const BoxRow &b : kBoxes)
@@ -164,6 +186,11 @@ WinKeyForm::WinKeyForm(KeyerWindow &keyer, const Profile &profile, bool winKeyer
     for (const CheckRow &c : kChecks)
         s.*c.value = profile.readInt(u"WINKEY", QString::fromLatin1(c.key), s.*c.value);
     showSettings(s);
+}
+
+void WinKeyForm::restorePlace()
+{
+    const Profile &profile = m_profile;
     // The place: a top below -15 or above 10500, a left below 0 or above 14500 becomes 0.
     const double tpp = twipsPerPixel(this);
     int top = profile.readInt(u"LASTSETUP", u"WINKEY.TOP", 0), left = profile.readInt(u"LASTSETUP", u"WINKEY.LEFT", 0);
@@ -172,7 +199,6 @@ WinKeyForm::WinKeyForm(KeyerWindow &keyer, const Profile &profile, bool winKeyer
     if (left < 0 || left > 14500)
         left = 0;
     move(int(left / tpp), int(top / tpp));
-    setFixedSize(sizeHint());
 }
 
 QLineEdit *WinKeyForm::box(const QString &name) const { return findChild<QLineEdit *>(name); }

@@ -12,6 +12,7 @@
 #include <map>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 
@@ -39,6 +40,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QHBoxLayout *buildButtons();
+    QCheckBox *buildCwDaemonSwitch();   // other programs key through cwpilot (cwdaemon); acts at once
+    void showStoredSettings();           // every control from WINKEY, with the window's defaults
+    void restorePlace();
     keying::winkey::Settings fromControls() const;
     void showSettings(const keying::winkey::Settings &s);
 
