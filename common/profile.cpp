@@ -254,6 +254,11 @@ private:
                  bool retry = false);
     // The document's bytes after the edits.
     QByteArray edited(const std::vector<Edit> &edits, bool onlyUnchanged) const;
+    // The new text written to a temporary file of the folder and put in the
+    // file's place. replaced keeps the file it replaced open, for a writer
+    // that opened it before the rename.
+    enum class Placed { Done, Taken, Failed };
+    Placed placeNewText(const QByteArray &bytes, Descriptor &replaced);
     // After a write of ours left bytes with identity st.
     void wrote(const QByteArray &bytes, const struct stat &st, bool changed);
     // Edits that could not be written now wait for a pass retryMs from now.
@@ -587,6 +592,47 @@ bool ProfileFile::copyIsCurrent()
     return same;
 }
 
+ProfileFile::Placed ProfileFile::placeNewText(const QByteArray &bytes, Descriptor &replaced)
+{
+    const QByteArray temp = m_folder + "/.~" + QFile::encodeName(QFileInfo(QFile::decodeName(m_resolved)).fileName())
+        + '.' + QByteArray::number(::getpid()) + ".tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0;
+    if (ok) {
+        if (m_exists)
+            ::fchmod(fd, m_mode);   // the replacement keeps the file's access rights
+        ok = writeFully(fd, bytes);
+        if (::close(fd) != 0)   // a full disk may show only here
+            ok = false;
+    }
+    // The file we replace stays open for a while: a writer that opened
+    // it before our rename writes into it.
+    replaced.reset(ok && m_exists && m_inPlaceWriter ? ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                                                     : -1);
+    // A new file never takes the place of one made meanwhile (the host's
+    // first write): a link fails when the name is taken.
+    bool taken = false;
+    if (ok && !m_exists) {
+        ok = ::link(temp.constData(), m_resolved.constData()) == 0;
+        taken = !ok && errno == EEXIST;
+        if (!ok && !taken)   // no links on this file system: as any replace
+            ok = ::rename(temp.constData(), m_resolved.constData()) == 0;
+        ::unlink(temp.constData());
+    } else if (ok) {
+        ok = ::rename(temp.constData(), m_resolved.constData()) == 0;
+    }
+    if (taken)
+        return Placed::Taken;
+    if (!ok) {
+        if (!m_noSpaceSaid)
+            qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
+        m_noSpaceSaid = true;
+        ::unlink(temp.constData());
+        return Placed::Failed;
+    }
+    return Placed::Done;
+}
+
 int ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool onlyUnchanged, bool retry)
 {
     if (!m_resolvedOnce || !m_exists)
@@ -623,43 +669,12 @@ int ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool on
             return 0;
         }
 
-        const QByteArray temp = m_folder + "/.~" + QFile::encodeName(QFileInfo(QFile::decodeName(m_resolved)).fileName())
-            + '.' + QByteArray::number(::getpid()) + ".tmp";
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        bool ok = fd >= 0;
-        if (ok) {
-            if (m_exists)
-                ::fchmod(fd, m_mode);   // the replacement keeps the file's access rights
-            ok = writeFully(fd, bytes);
-            if (::close(fd) != 0)   // a full disk may show only here
-                ok = false;
-        }
-        // The file we replace stays open for a while: a writer that opened
-        // it before our rename writes into it.
-        Descriptor replaced(ok && m_exists && m_inPlaceWriter
-                                ? ::open(m_resolved.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
-                                : -1);
-        // A new file never takes the place of one made meanwhile (the host's
-        // first write): a link fails when the name is taken.
-        bool taken = false;
-        if (ok && !m_exists) {
-            ok = ::link(temp.constData(), m_resolved.constData()) == 0;
-            taken = !ok && errno == EEXIST;
-            if (!ok && !taken)   // no links on this file system: as any replace
-                ok = ::rename(temp.constData(), m_resolved.constData()) == 0;
-            ::unlink(temp.constData());
-        } else if (ok) {
-            ok = ::rename(temp.constData(), m_resolved.constData()) == 0;
-        }
-        if (taken)
+        Descriptor replaced;
+        const Placed placed = placeNewText(bytes, replaced);
+        if (placed == Placed::Taken)
             continue;   // there now: read and written into like any file that is there
-        if (!ok) {
-            if (!m_noSpaceSaid)
-                qCWarning(lcProfile, "%s not written: %s", m_resolved.constData(), std::strerror(errno));
-            m_noSpaceSaid = true;
-            ::unlink(temp.constData());
+        if (placed == Placed::Failed)
             return retry ? kNoSpaceRetryMs : 0;
-        }
         if (replaced.get() >= 0) {
             if (m_replaced.empty())
                 filesWithReplaced().push_back(this);
