@@ -284,10 +284,18 @@ void Beam_And_Distance(const EvaluationContext &context, CallsignInfo &info)
     std::tie(info.Beam, info.Distance) = beamAndDistance(context, info.Nord, info.West);
 }
 
-CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext &context, QStringView c)
-{
-    CallsignInfo info;
+namespace {
 
+// The search text S and the prefix base B of a callsign: its parts around
+// "/", portable designators dropped, a prefix in front (PA/DL1ABC) or behind
+// (DL1ABC/F, W1ABC/4).
+struct SearchAndBase {
+    QStringView s;
+    Pieces b;
+};
+
+SearchAndBase searchTextAndBase(QStringView c)
+{
     // The callsign's parts around "/", portable designators dropped.
     QStringView p[3];
     {
@@ -306,7 +314,6 @@ CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext
     if (p[2].isEmpty() && isDesignator(p[1]))
         p[1] = {};
 
-    // Search text S and prefix base B.
     static constexpr char16_t kZero[] = u"0";
     QStringView s = p[0];
     Pieces b{p[0], {}};
@@ -328,6 +335,16 @@ CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext
                 b = {p[1], kZero};
         }
     }
+    return {s, b};
+}
+
+} // namespace
+
+CallsignInfo evaluateCallsign(const CountryTable &table, const EvaluationContext &context, QStringView c)
+{
+    CallsignInfo info;
+
+    const auto [s, b] = searchTextAndBase(c);
 
     // WPX: the prefix base up to its last digit among the third to fifth characters.
     qsizetype wpx = 2;
