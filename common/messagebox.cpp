@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSet>
 
-#include <cstdio>
 
 namespace tev {
 namespace {
@@ -54,8 +53,8 @@ void recordHeadlessBox(const QString &title, const QString &text)
 {
     const QString line = title + QLatin1String(": ") + oneLine(text);
     g_recorded.append(line);
-    std::fprintf(stderr, "[box] %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // On standard error and, for after the contest, in the program's log.
+    qCWarning(lcWindows).noquote() << "box" << line;
     const QString logPath = qEnvironmentVariable("TEVLOG_BOX_LOG");
     if (!logPath.isEmpty()) {
         QFile log(logPath);
@@ -67,12 +66,12 @@ void recordHeadlessBox(const QString &title, const QString &text)
 BoxAnswer Message_Box(const BoxRequest &request)
 {
     const QString title = titleOf(request);
-    // What a box said is still in the program's log after the contest.
-    qCWarning(lcWindows).noquote() << "box" << title + QLatin1String(": ") + oneLine(request.text);
     if (headless() || !g_presenter) {
         recordHeadlessBox(title, request.text);
         return headlessAnswer(request);
     }
+    // What a box said is still in the program's log after the contest.
+    qCWarning(lcWindows).noquote() << "box" << title + QLatin1String(": ") + oneLine(request.text);
     const QString condition = title + QChar(0) + request.text;
     if (g_open.contains(condition))
         return request.defaultAnswer;
