@@ -35,7 +35,7 @@ void receive(benchmark::State &state, tev::Tevdigi &terminal, const QString &tex
         for (int i = 0; i < 4000; ++i) {
             QElapsedTimer one;
             one.start();
-            terminal.AddChar(QString(text[i % text.size()]));
+            terminal.session().AddChar(QString(text[i % text.size()]));
             times.push_back(one.nsecsElapsed());
         }
         burstMs = burst.nsecsElapsed() / 1e6;

@@ -11,6 +11,9 @@
 
 namespace tev::digital {
 
+// The terminal's own file: its settings, DATAFROMLOG from the host, DATAFROMDIGI to it.
+inline const QString kTevdigiIni = QStringLiteral("tevdigi.ini");
+
 struct MacroValues {
     // tevdigi.ini DATAFROMLOG: (key, fallback) -> value, read at the moment of use.
     std::function<QString(const QString &key, const QString &fallback)> fromLog;

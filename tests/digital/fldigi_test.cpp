@@ -127,12 +127,12 @@ TEST(Fldigi, F1KeysTheMacroAndEscAborts)
     s.folder.profile().writeFile(u"tevdigi.ini", u"FLDIGI", u"PORT", QString::number(fl.port));
     Tevdigi t(s.ui);
     t.show();
-    ASSERT_TRUE(waitUntil([&] { return static_cast<FldigiModem *>(t.modem())->alive(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return static_cast<FldigiModem *>(t.session().modem())->alive(); }, 5000));
     EXPECT_EQ(ask(fl.port, QStringLiteral("modem.get_name")).toString(), u"RTTY");
     EXPECT_EQ(ask(fl.port, QStringLiteral("modem.get_carrier")).toInt(), 2125 + 85);
 
     QTest::keyClick(&t, Qt::Key_F1);
-    ASSERT_TRUE(waitUntil([&] { return t.transmitting(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return t.session().transmitting(); }, 5000));
     EXPECT_EQ(ask(fl.port, QStringLiteral("main.get_trx_state")).toString(), u"TX");
     QByteArray sent;
     ASSERT_TRUE(waitUntil([&] {
@@ -143,22 +143,22 @@ TEST(Fldigi, F1KeysTheMacroAndEscAborts)
 
     QTest::keyClick(&t, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return ask(fl.port, QStringLiteral("main.get_trx_state")).toString() == u"RX"; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return !t.transmitting(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !t.session().transmitting(); }, 3000));
 
     // fldigi killed and started again: it comes back in its own mode (BPSK31
     // at 1500 Hz); the terminal sets RTTY and its carrier again, or F1 would
     // call CQ in PSK.
     fl.fldigi.kill();
     fl.fldigi.waitForFinished(5000);
-    ASSERT_TRUE(waitUntil([&] { return !static_cast<FldigiModem *>(t.modem())->alive(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !static_cast<FldigiModem *>(t.session().modem())->alive(); }, 5000));
     ASSERT_TRUE(fl.start());
-    ASSERT_TRUE(waitUntil([&] { return static_cast<FldigiModem *>(t.modem())->alive(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return static_cast<FldigiModem *>(t.session().modem())->alive(); }, 10000));
     EXPECT_TRUE(waitUntil([&] { return ask(fl.port, QStringLiteral("modem.get_name")).toString() == u"RTTY"; }, 5000))
         << ask(fl.port, QStringLiteral("modem.get_name")).toString().toStdString();
     EXPECT_EQ(ask(fl.port, QStringLiteral("modem.get_carrier")).toInt(), 2125 + 85);
     // Changed at fldigi's side: the terminal shows what fldigi runs.
     ask(fl.port, QStringLiteral("modem.set_by_name"), {QStringLiteral("BPSK31")});
-    EXPECT_TRUE(waitUntil([&] { return t.modem()->modeText() == u"BPSK"; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return t.session().modem()->modeText() == u"BPSK"; }, 10000));
     t.close();
 }
 
@@ -213,17 +213,17 @@ TEST(Mmvari, OpeningNeverKeysAndAMacroGoesOut)
     EXPECT_EQ(control->calls.value(on + 1), u"call 0:59 CQ TEST DE DL7TEV DL7TEV^X K\r\n");
     EXPECT_EQ(control->calls.value(on + 2), u"set 0:17[-1]=true");
     ASSERT_TRUE(waitUntil([&] { return t->rxWindow()->toPlainText().contains(u"DL7TEV^X K"); }, 3000));
-    ASSERT_TRUE(waitUntil([&] { return !t->modem()->transmitting(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !t->session().modem()->transmitting(); }, 3000));
 
     // A click on the view in RTTY tunes half a shift up; in PSK it only looks.
     control->calls.clear();
     Q_EMIT control->viewClick(1000.0);
     EXPECT_TRUE(control->calls.contains(u"set 0:80[0]=1085"));
-    static_cast<MmvariModem *>(t->modem())->setMode(QStringLiteral("bpsk-L"));
+    static_cast<MmvariModem *>(t->session().modem())->setMode(QStringLiteral("bpsk-L"));
     control->calls.clear();
     Q_EMIT control->viewClick(1000.0);
     EXPECT_FALSE(control->calls.join(u' ').contains(u"0:80[0]"));
-    EXPECT_EQ(t->modem()->modeText(), u"BPSK");
+    EXPECT_EQ(t->session().modem()->modeText(), u"BPSK");
     // A right click on a notch deletes it; beside the notches it opens the popup.
     control->set(MmvariControl::View, 20, 2);
     control->calls.clear();

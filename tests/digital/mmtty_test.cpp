@@ -73,7 +73,7 @@ struct LocalTerminal : TerminalStation {
             terminal->close();
         waitUntil([&] { return readAll(log).contains(u"exit"); }, 3000);
     }
-    MmttyModem *mmtty() const { return static_cast<MmttyModem *>(terminal->modem()); }
+    MmttyModem *mmtty() const { return static_cast<MmttyModem *>(terminal->session().modem()); }
     bool found(int ms = 8000) { return waitUntil([&] { return mmtty()->found(); }, ms); }
     QString sim() const { return readAll(log); }
 };
@@ -168,7 +168,7 @@ TEST(Mmtty, TwoStationsHoldAQsoOnOneAir)
     ASSERT_TRUE(waitUntil([&] { return a.terminal->rxWindow()->toPlainText().contains(u"599 014 014 k"); }, 8000))
         << a.terminal->rxWindow()->toPlainText().toStdString();
     EXPECT_TRUE(a.terminal->rxWindow()->toPlainText().contains(u"DL1AAA de DL2BBB 599 014"));
-    ASSERT_TRUE(waitUntil([&] { return !a.terminal->transmitting(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !a.terminal->session().transmitting(); }, 3000));
 
     // A's operator clicks B's call (S+P, no contest: handed to the host, nothing sent) and moves the report.
     const int sentBefore = int(a.sim().count(u"ptt 1"));
@@ -214,7 +214,7 @@ TEST(Mmtty, AutoCqKeysOnScheduleAndStopsMidCall)
 
     QTest::mouseClick(t.terminal->autoCqButton(), Qt::LeftButton);
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"COMMAND1", u""), u"OPERATINGHOURON");
-    EXPECT_TRUE(t.terminal->runMode());   // Auto CQ runs in RUN
+    EXPECT_TRUE(t.terminal->session().runMode());   // Auto CQ runs in RUN
     ASSERT_TRUE(waitUntil([&] { return keyed() == 1; }, 3000));
     EXPECT_EQ(t.terminal->autoCqButton()->text(), u"&CQ On");
     ASSERT_TRUE(waitUntil([&] { return unkeyed() == 1; }, 5000));
@@ -229,7 +229,7 @@ TEST(Mmtty, AutoCqKeysOnScheduleAndStopsMidCall)
     ASSERT_TRUE(waitUntil([&] { return keyed() == 3; }, 5000));
     QTest::keyClick(t.terminal.get(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return unkeyed() == 3; }, 2000));
-    EXPECT_FALSE(t.terminal->autoCq().on());
+    EXPECT_FALSE(t.terminal->session().autoCq().on());
     EXPECT_EQ(t.terminal->autoCqButton()->text(), u"Auto&CQ");
     QTest::qWait(2000);
     EXPECT_EQ(keyed(), 3);
@@ -248,7 +248,7 @@ TEST(Mmtty, DocksHidesAndRefusesAStranger)
     ASSERT_TRUE(waitUntil([&] { return t.sim().contains(u"show 0"); }, 3000));
     // The host's COMMAND shows it again.
     t.folder.profile().writeFile(u"tevdigi.ini", u"DATAFROMLOG", u"COMMAND", u"MMTTYEINBLENDEN");
-    t.terminal->DataFromLog_Process();
+    t.terminal->session().DataFromLog_Process();
     ASSERT_TRUE(waitUntil([&] { return t.sim().count(u"show 1") >= 2; }, 3000));
 
     // Another program announcing itself as MMTTY to our window is not taken:
@@ -256,7 +256,7 @@ TEST(Mmtty, DocksHidesAndRefusesAStranger)
     platform::postMessage(u"DummyFormMMTTY", platform::registeredMessage(u"MMTTY"), 32768, 0x7777777);
     platform::flushPosted();
     QTest::qWait(300);
-    t.terminal->FTaste_Senden(QStringLiteral("TEST"), false);
+    t.terminal->session().FTaste_Senden(QStringLiteral("TEST"), false);
     ASSERT_TRUE(waitUntil([&] { return t.sim().contains(u"ptt 0"); }, 5000)) << t.sim().toStdString();
     EXPECT_TRUE(t.sim().contains(u"sent 54"));
 

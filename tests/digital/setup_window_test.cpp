@@ -96,7 +96,7 @@ TEST(TerminalSetup, ApplyReachesTheRunningTerminalAndLeavesTheKeyersPort)
     EXPECT_EQ(terminal->fKey(1)->height(), terminal->spRunButton()->height());
     // The held switch: a call after DE is no longer taken.
     for (QChar c : QStringLiteral("RYRYRYRYRYRYRYRYRYRYRYRY CQ DE K1ABC K\r"))
-        terminal->AddChar(QString(c));
+        terminal->session().AddChar(QString(c));
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"-");
 
     // The transceiver's port keys the transmitter: the keyer's port stays.
@@ -124,8 +124,8 @@ TEST(TerminalSetup, ApplyReachesTheRunningTerminalAndLeavesTheKeyersPort)
     child<QPushButton>(setup, "OK")->click();
     EXPECT_TRUE(recordedBoxes().join(u'\n').contains(u"NT 22")) << recordedBoxes().join(u'\n').toStdString();
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"SETUP", u"DIGIMODUL", u""), u"2");
-    EXPECT_EQ(terminal->modemKind(), 1);
-    EXPECT_NE(qobject_cast<MmvariModem *>(terminal->modem()), nullptr);
+    EXPECT_EQ(terminal->session().modemKind(), 1);
+    EXPECT_NE(qobject_cast<MmvariModem *>(terminal->session().modem()), nullptr);
     EXPECT_FALSE(setup->isVisible());
     terminal->close();
     MmvariModem::setControlFactory({});

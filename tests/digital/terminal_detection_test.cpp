@@ -2,8 +2,11 @@
 // ends in the colours of their worked status, a master-list call cut out of
 // run-together text, the exchange handed to the host, a clicked exchange
 // word and a clicked QTC line, and the index of the master list built from
-// MasterRTTY.dat.
+// MasterRTTY.dat. The session without a window: a view that only follows
+// what it is told holds the same text, and the .rx file loses no line.
 #include "common/messagebox.h"
+#include "sidecar/digital/detection.h"
+#include "sidecar/digital/session/digitalsession.h"
 #include "sidecar/digital/ui/terminalstyle.h"
 #include "sidecar/digital/ui/tevdigi.h"
 #include "tests/digital/terminal_station.h"
@@ -85,7 +88,7 @@ TEST(TerminalDetection, PiecesOfAnySizeAndControlBytes)
         terminal->MasterCall_Index_Build();
         auto receive = [&](const QString &text) {
             for (qsizetype i = 0; i < text.size(); i += size)
-                terminal->AddChar(text.mid(i, size));
+                terminal->session().AddChar(text.mid(i, size));
         };
         receive(QStringLiteral("RYRYRYRYRYRYRYRYRYRYRY\rCQ TEST DE K1AB K\r"));
         EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"K1AB");
@@ -97,7 +100,7 @@ TEST(TerminalDetection, PiecesOfAnySizeAndControlBytes)
         receive(QString::fromLatin1("CQ TEST DE OE3X\0YZ\x1b K\r", 22));
         const QString call = p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-");
         EXPECT_EQ(call, u"OE3XYZ");
-        for (QChar c : terminal->received().text())
+        for (QChar c : terminal->session().received().text())
             EXPECT_TRUE(c == u'\r' || c == u'\n' || c.category() != QChar::Other_Control) << int(c.unicode());
     }
 }
@@ -109,15 +112,15 @@ TEST(TerminalDetection, CallsAndExchangesLightUpAndReachTheHost)
     auto terminal = s.shownTerminal();
     // No index yet: the terminal says so and runs without the master list.
     EXPECT_TRUE(recordedBoxes().join(u'\n').contains(u"Load file MasterRTTY.str failed"));
-    EXPECT_FALSE(terminal->masterCalls().loaded());
+    EXPECT_FALSE(terminal->session().masterCalls().loaded());
     terminal->MasterCall_Index_Build();
-    ASSERT_TRUE(terminal->masterCalls().loaded());
-    EXPECT_EQ(terminal->masterCalls().size(), 3);
+    ASSERT_TRUE(terminal->session().masterCalls().loaded());
+    EXPECT_EQ(terminal->session().masterCalls().size(), 3);
     EXPECT_TRUE(QFile::exists(s.station.folders.ProgramPath + QStringLiteral("MasterRTTY.str")));
 
     auto receive = [&](const QString &text) {
         for (QChar c : text)
-            terminal->AddChar(QString(c));
+            terminal->session().AddChar(QString(c));
     };
     QTextEdit *rx = terminal->rxWindow();
     receive(QStringLiteral("RYRYRYRYRYRYRYRYRYRYRY\r"));
@@ -128,14 +131,14 @@ TEST(TerminalDetection, CallsAndExchangesLightUpAndReachTheHost)
     receive(QStringLiteral("CQ TEST DE K1AB K\r"));
     EXPECT_EQ(colourOf(rx, QStringLiteral("K1AB")), digital::windowsColour(16711935));
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"K1AB");
-    EXPECT_EQ(terminal->lastDetectedCall(), u"K1AB");
+    EXPECT_EQ(terminal->session().lastDetectedCall(), u"K1AB");
     // Run together: cut out, a new call in green.
     receive(QStringLiteral("QRZ? TUOE3XYZQRZ "));
     EXPECT_TRUE(rx->toPlainText().contains(u"TU OE3XYZ QRZ")) << rx->toPlainText().toStdString();
     EXPECT_EQ(colourOf(rx, QStringLiteral("OE3XYZ")), digital::windowsColour(32768));
-    EXPECT_EQ(terminal->lastDetectedCall(), u"OE3XYZ");
+    EXPECT_EQ(terminal->session().lastDetectedCall(), u"OE3XYZ");
     // The view and the text the recognisers see stay the same.
-    EXPECT_EQ(rx->toPlainText(), QString(terminal->received().text()).remove(u'\r'));
+    EXPECT_EQ(rx->toPlainText(), QString(terminal->session().received().text()).remove(u'\r'));
 
     // The exchange after the report, once the host has the call.
     s.station.host.rxCall = QStringLiteral("K1AB");
@@ -157,7 +160,7 @@ TEST(TerminalDetection, CallsAndExchangesLightUpAndReachTheHost)
     s.readSettings();
     terminal->AbbruchTimer_Timer();
     terminal->AbbruchTimer_Timer();
-    ASSERT_TRUE(terminal->qtcReceiveMode());
+    ASSERT_TRUE(terminal->session().qtcReceiveMode());
     EXPECT_TRUE(terminal->qtcTxButton()->isVisible());
     receive(QStringLiteral("QTC 12/3\r1201 DL1ABC 017\r1202 OE3XYZ 018\r"));
     EXPECT_NE(colourOf(rx, QStringLiteral("OE3XYZ 018")), digital::windowsColour(32768));   // not recognised
@@ -170,6 +173,87 @@ TEST(TerminalDetection, CallsAndExchangesLightUpAndReachTheHost)
     QTest::mouseClick(terminal->qtcRxButton(), Qt::LeftButton);
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"QTCRX", u"-"), u"1");
     terminal->close();
+}
+
+// A view that keeps the text as it is told, one style a character, and
+// checks that pieces are neither nested nor left open.
+struct FollowingView final : ReceivedView {
+    QString text;   // CR LF is one character here, as in a text view
+    std::vector<digital::RxStyle> styles;
+    bool inPiece = false;
+    int pieces = 0, rewrites = 0, nested = 0;
+
+    void beginPiece() override
+    {
+        nested += inPiece;
+        inPiece = true;
+        ++pieces;
+    }
+    void endPiece() override { inPiece = false; }
+    void rewriteTail(const digital::TailRewrite &r) override
+    {
+        const qsizetype n = r.replaced.size() - r.replaced.count(u'\r');
+        text.chop(n);
+        styles.resize(styles.size() - std::size_t(n));
+        for (const digital::Span &span : r.spans)
+            put(span.text, span.style);
+        ++rewrites;
+    }
+    void append(const QString &t, digital::RxStyle style) override { put(t, style); }
+    void showAll(const QString &t) override
+    {
+        inPiece = false;
+        text.clear();
+        styles.clear();
+        put(t, digital::RxStyle::Base);
+    }
+    void put(const QString &t, digital::RxStyle style)
+    {
+        const QString plain = QString(t).remove(u'\r');
+        text += plain;
+        styles.insert(styles.end(), std::size_t(plain.size()), style);
+    }
+    digital::RxStyle styleOf(const QString &word) const { return styles[std::size_t(text.lastIndexOf(word))]; }
+};
+
+TEST(DigitalSessionWithoutAWindow, ItsViewFollowsTheRecognisersAndTheRxFileKeepsEveryLine)
+{
+    DetectionStation s;
+    const Profile &p = s.profile();
+    p.writeFile(u"tevdigi.ini", u"SETUP", u"DIGIMODUL", u"9");   // no modem: the test is the modem
+    p.writeFile(u"tevdigi.ini", u"SETUP", u"SAVERECEIVEDTEXT", u"1");
+    s.readSettings();
+    const QString folder = s.station.folders.ProgramPath;
+    const std::optional<QString> calls = digital::MasterCalls::readList(folder + QStringLiteral("MasterRTTY.dat"), {});
+    ASSERT_TRUE(calls);
+    ASSERT_TRUE(digital::MasterCalls::writeIndex(folder + QStringLiteral("MasterRTTY.str"), *calls));
+
+    FollowingView view;
+    auto session = std::make_unique<DigitalSession>(s.station, [] { return nullptr; });
+    session->setView(&view);
+    ASSERT_TRUE(session->masterCalls().load(folder + QStringLiteral("MasterRTTY.str")));
+    session->openModem();
+    const QString text = QStringLiteral("RYRYRYRYRYRYRYRYRYRYRY\rCQ TEST DE K1AB K\rQRZ? TUOE3XYZQRZ \rNR 0042 QSL");
+    for (QChar c : text)
+        session->AddChar(QString(c));
+
+    EXPECT_EQ(view.text, QString(session->received().text()).remove(u'\r'));
+    EXPECT_TRUE(view.text.contains(u"TU OE3XYZ QRZ")) << view.text.toStdString();
+    EXPECT_GT(view.rewrites, 0);
+    EXPECT_EQ(view.nested, 0);
+    EXPECT_FALSE(view.inPiece);
+    EXPECT_EQ(view.styleOf(QStringLiteral("K1AB")), digital::RxStyle::Worked);
+    EXPECT_EQ(view.styleOf(QStringLiteral("OE3XYZ")), digital::RxStyle::Normal);
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"RXCALL", u"-"), u"K1AB");   // taken after DE
+    EXPECT_EQ(session->lastDetectedCall(), u"OE3XYZ");
+
+    // The line begun goes to the .rx file at closing, after the whole lines.
+    session->close();
+    session.reset();
+    const QByteArray rx = fileBytes(s.station.folders.LogPath + QStringLiteral("TEST.rx"));
+    for (const char *line : {"12:30: CQ TEST DE K1AB K\r\n", "12:30: NR 0042 QSL\r\n"})
+        EXPECT_TRUE(rx.contains(line)) << rx.toStdString();
+    EXPECT_TRUE(rx.endsWith("12:30: NR 0042 QSL\r\n")) << rx.toStdString();
 }
 
 } // namespace

@@ -54,27 +54,27 @@ TEST(Terminal, OnTheSimulatedPtc)
     EXPECT_TRUE(terminal->txWindow()->toPlainText().contains(u"CQ TEST DE DL7TEV DL7TEV K"));
     ASSERT_TRUE(waitUntil([&] { return terminal->rxWindow()->toPlainText().contains(u"DL7TEV K"); }, 10000))
         << terminal->rxWindow()->toPlainText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !terminal->transmitting(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !terminal->session().transmitting(); }, 5000));
     EXPECT_TRUE(sim.output().contains(u"transmit\nreceive") || sim.output().contains(u"receive"));
 
     // Typed text goes out only while transmitting: Page Up, keys, Esc.
     QTest::keyClicks(terminal->txWindow(), QStringLiteral("xy"));
     QTest::keyClick(terminal->txWindow(), Qt::Key_PageUp);
-    ASSERT_TRUE(waitUntil([&] { return terminal->transmitting(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return terminal->session().transmitting(); }, 3000));
     QTest::keyClicks(terminal->txWindow(), QStringLiteral("qrz"));
     ASSERT_TRUE(waitUntil([&] { return terminal->rxWindow()->toPlainText().endsWith(u"QRZ"); }, 5000))
         << terminal->rxWindow()->toPlainText().toStdString();
     EXPECT_FALSE(terminal->rxWindow()->toPlainText().contains(u"XY"));
     QTest::keyClick(terminal->txWindow(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !terminal->transmitting(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !terminal->session().transmitting(); }, 3000));
 
     // The host's requests (command 51) and the keys for the host.
     p.writeFile(u"tevdigi.ini", u"DATAFROMLOG", u"MSGBOX", u"QSO saved");
     p.writeFile(u"tevdigi.ini", u"DATAFROMLOG", u"COMMAND", u"SPRUNON");
-    terminal->DataFromLog_Process();
+    terminal->session().DataFromLog_Process();
     EXPECT_TRUE(recordedBoxes().join(u'\n').contains(u"QSO saved"));
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMLOG", u"MSGBOX", u"-"), u"");
-    EXPECT_TRUE(terminal->runMode());
+    EXPECT_TRUE(terminal->session().runMode());
     EXPECT_EQ(terminal->spRunButton()->text(), u"Run");
     QTest::keyClick(terminal.get(), Qt::Key_F11);
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"WIPE", u""), u"1");
@@ -84,7 +84,7 @@ TEST(Terminal, OnTheSimulatedPtc)
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"DATAFROMDIGI", u"MODE", u""), u"RTTY");
 
     // 100 KB without a line end in one block: the view stays bounded.
-    terminal->AddChar(QString(100 * 1024, u'x') + u'\r', true);
+    terminal->session().AddChar(QString(100 * 1024, u'x') + u'\r', true);
     EXPECT_LE(terminal->rxWindow()->toPlainText().size(), digital::ReceivedText::kLimit);
     EXPECT_TRUE(terminal->rxWindow()->toPlainText().endsWith(u"xxx\n"));
 
@@ -92,7 +92,7 @@ TEST(Terminal, OnTheSimulatedPtc)
     sim.send("air CQ CQ DE DL1ABC PSE K\n");
     // The line's end may come in a later piece: wait for it, or "TU 73" joins the line.
     ASSERT_TRUE(waitUntil([&] { return terminal->rxWindow()->toPlainText().contains(u"DL1ABC PSE K\n"); }, 8000));
-    terminal->AddChar(QStringLiteral("TU 73"));
+    terminal->session().AddChar(QStringLiteral("TU 73"));
     terminal->close();
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"SETUP", u"ON", u""), u"0");
     ASSERT_TRUE(sim.waitForOutput(QStringLiteral("cmd CHO 25"), 3000));

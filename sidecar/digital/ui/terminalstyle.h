@@ -1,6 +1,8 @@
 #pragma once
 // The terminal's looks as tevdigi.ini keeps them: Windows colour numbers,
 // the keys of a font style, the buttons' font.
+#include "sidecar/digital/macros.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -11,8 +13,6 @@ namespace tev {
 class Profile;
 
 namespace digital {
-
-inline const QString kTevdigiIni = QStringLiteral("tevdigi.ini");
 
 // Windows colour numbers: blue * 65536 + green * 256 + red.
 QColor windowsColour(int n);

@@ -142,7 +142,7 @@ TevdigiSetup::TevdigiSetup(StationWindows &ui, QWidget *parent)
     layout->addLayout(buildDialogButtons());
 
     const auto *terminal = qobject_cast<Tevdigi *>(m_ui.windows.window(u"Tevdigi"));
-    showFor(terminal ? terminal->modemKind() : m_modemAtOpening);
+    showFor(terminal ? terminal->session().modemKind() : m_modemAtOpening);
 }
 
 QGroupBox *TevdigiSetup::framed(const char *name, const QString &title, QWidget *w)
@@ -461,8 +461,8 @@ void TevdigiSetup::apply()
     auto *terminal = qobject_cast<Tevdigi *>(m_ui.windows.window(u"Tevdigi"));
     if (!terminal)
         return;
-    terminal->setHeldSettings(m_takeOver->isChecked(), m_masterCheck->isChecked(), m_autoReport->isChecked(),
-                              m_saveText->isChecked());
+    terminal->session().setHeldSettings(m_takeOver->isChecked(), m_masterCheck->isChecked(), m_autoReport->isChecked(),
+                                        m_saveText->isChecked());
     terminal->applyButtonLook(m_buttonFont->font(), heightClass, m_showFKeys->isChecked());
     if (modem != m_modemAtOpening)
         Dialog::showMessage(terminal, Language_Text(p, u"TEXT", u"22", u"NT 22"));   // at the next opening
