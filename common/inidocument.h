@@ -1,8 +1,6 @@
 #pragma once
 // IniDocument — the parsed form of one profile file: its bytes as read (for
 // edits) and an index of the values a read may return. Pure: no file access.
-#include "common/profile.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -13,6 +11,22 @@
 #include <vector>
 
 namespace tev {
+
+// Hash and equality of names without regard to case, usable with QStringView.
+struct CaseInsensitiveHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView s) const noexcept;
+};
+struct CaseInsensitiveEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept
+    {
+        // Names nearly always come in the file's own case: compare exactly first.
+        return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+    }
+};
+
+inline constexpr qsizetype kProfileReadLimit = 254;   // a 255-character buffer with its terminator
 
 // A section and key name, compared without regard to case; found by views.
 struct IniName {

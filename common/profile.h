@@ -31,9 +31,9 @@
 // spot); under the lock they are applied to the file as it is then, so no
 // other writer's keys are lost.
 #include "common/exacthash.h"
+#include "common/inidocument.h"
 #include "common/keys/key.h"
 
-#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
@@ -47,22 +47,6 @@ namespace tev {
 
 class ProgramFolders;
 class ProfileFile;
-
-// Hash and equality of names without regard to case, usable with QStringView.
-struct CaseInsensitiveHash {
-    using is_transparent = void;
-    std::size_t operator()(QStringView s) const noexcept;
-};
-struct CaseInsensitiveEqual {
-    using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept
-    {
-        // Names nearly always come in the file's own case: compare exactly first.
-        return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
-    }
-};
-
-inline constexpr qsizetype kProfileReadLimit = 254;   // a 255-character buffer with its terminator
 
 class Profile {
 public:

@@ -398,8 +398,9 @@ TEST_P(LinkBroadcasts, OneRadioInfoAChange)
         quiet();
         ASSERT_EQ(packets.size(), before + 1);
         EXPECT_EQ(packets.last().freq, QLatin1String(change.freq));
-        if (change.mode)
+        if (change.mode) {
             EXPECT_EQ(packets.last().mode, QLatin1String(change.mode));
+        }
     }
     // A request from the host: one packet, once the radio has gone there.
     const qsizetype before = packets.size();
