@@ -268,9 +268,13 @@ void ProfileFile::refresh()
     // case, a new folder).
     const FolderState &folder = m_files.lookAtFolder(m_folder);
     const bool folderThere = folder.there;
+    // Still missing, with nothing of ours in it: no change (the folder got
+    // another file; a band map need not draw again for that). The first
+    // look gives a revision all the same: 0 is "never looked at" to a cache.
+    if (m_revision == 0 || m_exists || m_document.keyCount() > 0)
+        m_revision = ++m_files.revisions;
     m_exists = false;
     m_document = IniDocument();
-    m_revision = ++m_files.revisions;
     if (folderThere) {   // the folder is where it was: find the name in it
         const QString given = QFileInfo(m_given).fileName();
         const QString found = m_files.nameInFolder(m_folder, folder.identity, given);

@@ -291,7 +291,7 @@ void SpotProcessor::store(const QString &stored)
 {
     const QString band = Band_From_Frequency(spots::frequency(stored));
     if (band != u"XXX")
-        spots::storeSpot(m_station.profile, band, stored);
+        m_station.spots.store(band, stored);
 }
 
 void SpotProcessor::PR_Spot_Bandmap_Write(const QString &line)

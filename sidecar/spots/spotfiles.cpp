@@ -87,70 +87,60 @@ bool expired(int age, int limit)
     return age > limit || (age < 0 && age > limit - 1440);
 }
 
-namespace {
+void SlotIndex::clear()
+{
+    calls.clear();
+    frequencies.clear();
+    free.clear();
+    used.fill(false);
+}
 
-// What the slot rules ask of a band file: the slots of each DX call and of
-// each frequency, and the free slots, each in slot order. Built by reading
-// the 350 slots, then kept current with our own writes; rebuilt whenever
-// the file's contents changed in any other way (the band map's ageing,
-// another process).
-struct SlotIndex {
-    std::uint64_t revision = 0;
-    std::array<QString, kSlots + 1> callOf, frequencyOf;
-    std::array<bool, kSlots + 1> used{};
-    std::map<QString, std::set<int>> calls, frequencies;
-    std::set<int> free;
+void SlotIndex::take(int slot, QStringView value)
+{
+    if (used[std::size_t(slot)]) {
+        erase(calls, callOf[std::size_t(slot)], slot);
+        erase(frequencies, frequencyOf[std::size_t(slot)], slot);
+    }
+    free.erase(slot);
+    value = value.trimmed();
+    used[std::size_t(slot)] = !value.isEmpty();
+    if (value.isEmpty()) {
+        free.insert(slot);
+        return;
+    }
+    const SpotLine spot(value);
+    callOf[std::size_t(slot)] = spot.field(SpotField::DxCall).toString();
+    frequencyOf[std::size_t(slot)] = spot.field(SpotField::Frequency).toString();
+    calls[callOf[std::size_t(slot)]].insert(slot);
+    frequencies[frequencyOf[std::size_t(slot)]].insert(slot);
+}
 
-    void clear()
-    {
-        calls.clear();
-        frequencies.clear();
-        free.clear();
-        used.fill(false);
-    }
-    void take(int slot, QStringView value)
-    {
-        if (used[std::size_t(slot)]) {
-            erase(calls, callOf[std::size_t(slot)], slot);
-            erase(frequencies, frequencyOf[std::size_t(slot)], slot);
-        }
-        free.erase(slot);
-        value = value.trimmed();
-        used[std::size_t(slot)] = !value.isEmpty();
-        if (value.isEmpty()) {
-            free.insert(slot);
-            return;
-        }
-        const SpotLine spot(value);
-        callOf[std::size_t(slot)] = spot.field(SpotField::DxCall).toString();
-        frequencyOf[std::size_t(slot)] = spot.field(SpotField::Frequency).toString();
-        calls[callOf[std::size_t(slot)]].insert(slot);
-        frequencies[frequencyOf[std::size_t(slot)]].insert(slot);
-    }
-    static void erase(std::map<QString, std::set<int>> &map, const QString &key, int slot)
-    {
-        const auto it = map.find(key);
-        if (it == map.end())
-            return;
-        it->second.erase(slot);
-        if (it->second.empty())
-            map.erase(it);
-    }
-    static int first(const std::map<QString, std::set<int>> &map, QStringView key)
-    {
-        const auto it = map.find(key.toString());
-        return it == map.end() ? 0 : *it->second.begin();
-    }
-};
+void SlotIndex::erase(std::map<QString, std::set<int>> &map, const QString &key, int slot)
+{
+    const auto it = map.find(key);
+    if (it == map.end())
+        return;
+    it->second.erase(slot);
+    if (it->second.empty())
+        map.erase(it);
+}
 
-
-} // namespace
+int SlotIndex::first(const std::map<QString, std::set<int>> &map, QStringView key)
+{
+    const auto it = map.find(key.toString());
+    return it == map.end() ? 0 : *it->second.begin();
+}
 
 int storeSpot(const Profile &p, QStringView band, const QString &line, const std::function<int(int)> &random)
 {
-    const QString file = batchedBandFile(p, band);
     static std::unordered_map<QString, SlotIndex> indexes;   // by file (named after its band)
-    SlotIndex &index = indexes[file];
+    return storeSpot(p, band, line, indexes[bandFile(band)], random);
+}
+
+int storeSpot(const Profile &p, QStringView band, const QString &line, SlotIndex &index,
+              const std::function<int(int)> &random)
+{
+    const QString file = batchedBandFile(p, band);
     if (index.revision != p.revision(file)) {
         index.clear();
         for (int slot = 1; slot <= kSlots; ++slot)
@@ -170,19 +160,6 @@ int storeSpot(const Profile &p, QStringView band, const QString &line, const std
     index.take(slot, p.readFile(file, band, slotKeys()[std::size_t(slot)], u""));   // as a read gives it back
     index.revision = p.revision(file);
     return slot;
-}
-
-void SelbstEingegebeneSpotsEinfuegen(const Profile &p)
-{
-    for (int key = 1; key <= kOwnSpotKeys; ++key) {
-        const QString value = p.readFile(kOwnSpotFile, u"SPOT", slotKeys()[std::size_t(key)], u"");
-        if (value.isEmpty())
-            continue;
-        p.writeFile(kOwnSpotFile, u"SPOT", slotKeys()[std::size_t(key)], u"");
-        const QString band = Band_From_Frequency(frequency(value));
-        if (band != u"XXX")
-            storeSpot(p, band, value);
-    }
 }
 
 std::vector<LiveSpot> liveSpots(const Profile &p, QStringView band, int now, int timeLimit)

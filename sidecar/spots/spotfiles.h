@@ -8,8 +8,11 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tev {
@@ -85,14 +88,32 @@ QString spotLine(QStringView spotter, double kHz, QStringView call, QStringView 
 // clock skew, not age).
 bool expired(int ageMinutes, int timeLimit);
 
+// What the slot rules ask of a band file: the slots of each DX call and of
+// each frequency, and the free slots, each in slot order. Built by reading
+// the 350 slots, then kept current with our own writes; rebuilt whenever
+// the file's contents changed in any other way (the band map's ageing,
+// another process).
+struct SlotIndex {
+    std::uint64_t revision = 0;
+    std::array<QString, kSlots + 1> callOf, frequencyOf;
+    std::array<bool, kSlots + 1> used{};
+    std::map<QString, std::set<int>> calls, frequencies;
+    std::set<int> free;
+
+    void clear();
+    void take(int slot, QStringView value);
+    static void erase(std::map<QString, std::set<int>> &map, const QString &key, int slot);
+    static int first(const std::map<QString, std::set<int>> &map, QStringView key);
+};
+
 // Writes a spot into its band's file by the slot rules: the slot holding the
 // same DX call, else the one holding the same frequency, else the first free
-// one, else a random one. Returns the slot used.
+// one, else a random one. Returns the slot used. Without an index of its
+// own, the band's index is one kept for the process.
+int storeSpot(const Profile &profile, QStringView band, const QString &line, SlotIndex &index,
+              const std::function<int(int)> &random = {});
 int storeSpot(const Profile &profile, QStringView band, const QString &line,
               const std::function<int(int)> &random = {});
-
-// Moves the own spots into the band files; one without a band is dropped.
-void SelbstEingegebeneSpotsEinfuegen(const Profile &profile);
 
 // A spot of a band file.
 struct LiveSpot {

@@ -1,7 +1,8 @@
 #pragma once
 // Station — Responsibilities: what the logic of sidecar shares: the program
 // folders and profile, the start settings, the host's state as the last
-// supervision tick saw it, the country table and the worked calls. No window
+// supervision tick saw it, the country table, the worked calls and the spot
+// store. No window
 // type is reachable from here; windows get StationWindows (sidecar/core),
 // which holds the window registry and the process flags beside this.
 // Collaborations: built by main and passed by reference, so a test can build
@@ -10,6 +11,7 @@
 #include "sidecar/callsign/evaluation.h"
 #include "sidecar/callsign/multipliers.h"
 #include "sidecar/callsign/worked.h"
+#include "sidecar/spots/spotstore.h"
 #include "sidecar/station/hoststate.h"
 #include "sidecar/station/startsettings.h"
 
@@ -19,7 +21,7 @@ class ProgramFolders;
 class Profile;
 
 struct Station {
-    Station(const ProgramFolders &folders, const Profile &profile) : folders(folders), profile(profile) {}
+    Station(const ProgramFolders &folders, const Profile &profile) : folders(folders), profile(profile), spots(profile) {}
     Station(const Station &) = delete;
     Station &operator=(const Station &) = delete;
 
@@ -31,6 +33,7 @@ struct Station {
 
     CountryTable countries;      // loaded once at start-up
     CallList workedCalls;        // the host's .cal/.ban, reloaded when they change
+    SpotStore spots;             // the band files and the multiplier file
 
     bool SO2R_Mode = false;      // the second radio's copy, or NETWORK/SO2R
 };

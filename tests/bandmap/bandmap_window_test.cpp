@@ -179,6 +179,17 @@ TEST(BandMapWindow, PopUpItemsAndTheWheel)
                     Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(s.map->canvas(), &one);
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP1", u"WIDTH-KHZ-CW", u""), u"94");
+
+    // A second band map took its own width last; the first has the focus:
+    // the wheel widens the first from its own width.
+    s.folder.profile().writeFile(u"bandmap.ini", u"SETUP2", u"WIDTH-KHZ-CW", u"250");
+    BandMap second(2, s.ui);
+    second.ZweiSek_Timer();
+    s.folder.profile().writeFile(u"bandmap.ini", u"SETUP", u"FOCUS", u"1");
+    QCoreApplication::sendEvent(s.map->canvas(), &one);
+    EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP1", u"WIDTH-KHZ-CW", u""), u"118");
+    EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP2", u"WIDTH-KHZ-CW", u""), u"250");
+    second.close();
 }
 
 TEST(BandMapWindow, SecondStationOfAnSo2rPairAndCwActiv)

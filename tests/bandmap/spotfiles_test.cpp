@@ -2,6 +2,7 @@
 #include "sidecar/bandmap/bandmapgeometry.h"
 #include "sidecar/bandmap/ui/spotdetails.h"
 #include "sidecar/spots/spotfiles.h"
+#include "sidecar/spots/spotstore.h"
 #include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>
@@ -65,19 +66,71 @@ TEST(SpotFiles, SlotRules)
     EXPECT_LE(random, 350);
 }
 
-TEST(SpotFiles, OwnSpotsGoToTheirBand)
+// The store tells of every change of a band file once: its own writes at
+// once (a spot, the own spots moved in, the ageing, a deletion), another
+// process's at the next look; a look with nothing new tells nothing.
+TEST(SpotStore, EveryChangeOfABandFileIsToldOnce)
 {
     TempStation station(false);
     const Profile &p = station.profile();
+    SpotStore store(p);
+    QStringList told;
+    QObject::connect(&store, &SpotStore::bandChanged, [&](const QString &band) { told << band; });
+    int multipliers = 0;
+    QObject::connect(&store, &SpotStore::multipliersChanged, [&] { ++multipliers; });
+    store.look();
+    told.clear();
+    multipliers = 0;
+
+    // The own spots go to their band; one outside every band is dropped.
     p.writeFile(spots::kOwnSpotFile, u"SPOT", u"1", dxDeLine("MYSELF", 7025.0, "OK1AB", "spot by myself", 12, 0));
     p.writeFile(spots::kOwnSpotFile, u"SPOT", u"3", dxDeLine("MYSELF", 12345.0, "OK1CD", "spot by myself", 12, 0));
-    spots::SelbstEingegebeneSpotsEinfuegen(p);
+    store.takeOwnSpots();
     EXPECT_EQ(spots::dxCall(p.readFile(u"Temp\\bandmap40.ini", u"40", u"1", u"")), u"OK1AB");
     EXPECT_EQ(p.readFile(spots::kOwnSpotFile, u"SPOT", u"1", u"x"), u"");
-    EXPECT_EQ(p.readFile(spots::kOwnSpotFile, u"SPOT", u"3", u"x"), u"");   // out of band: dropped
+    EXPECT_EQ(p.readFile(spots::kOwnSpotFile, u"SPOT", u"3", u"x"), u"");
     for (const char *band : spots::kBands)
         for (int slot = 1; slot <= 3; ++slot)
             EXPECT_NE(spots::dxCall(p.readFile(spots::bandFile(QString::fromLatin1(band)), QString::fromLatin1(band), QString::number(slot), u"")), u"OK1CD");
+    EXPECT_EQ(told, QStringList{"40"});
+
+    told.clear();
+    EXPECT_EQ(store.store(u"20", spot("K1ABC", 14025.0)), 1);
+    store.look();
+    EXPECT_EQ(told, QStringList{"20"});
+
+    // Another process writes a band file and the multiplier file: told at the look.
+    told.clear();
+    Profile::flush();
+    for (const auto &[file, section, key, value] :
+         {std::tuple{"Temp/bandmap80.ini", "80", "7", spot("G4ABC", 3525.0)},
+          std::tuple{"Temp/multiwindow.ini", "SPOT", "1", QStringLiteral("DA1NEW")}}) {
+        ProgramRun host(QStringLiteral("hostsim"), {QStringLiteral("ini"), station.file(QLatin1String(file)), QLatin1String(section),
+                                                    QLatin1String(key), value});
+        ASSERT_TRUE(host.waitForExit(5000));
+    }
+    Profile::newPass();
+    store.look();
+    EXPECT_EQ(told, QStringList{"80"});
+    EXPECT_EQ(multipliers, 1);
+    store.look();
+    EXPECT_EQ(told, QStringList{"80"});
+    EXPECT_EQ(multipliers, 1);
+    // Our own rewrite of the multiplier file, once seen, is no news.
+    p.writeFile(spots::kMultiplierFile, u"SPOT", u"1", u"");
+    store.multipliersSeen();
+    store.look();
+    EXPECT_EQ(multipliers, 1);
+
+    // The ageing drops an old spot from the file: told; a deletion too; nothing left to delete: not told.
+    told.clear();
+    store.store(u"20", dxDeLine("DL1XYZ", 14030.0, "OLD1", "", 9, 0));
+    told.clear();
+    EXPECT_EQ(store.live(u"20", 12 * 60, 60).size(), 1u);
+    EXPECT_EQ(told, QStringList{"20"});
+    EXPECT_TRUE(store.remove(u"20", store.live(u"20", 12 * 60, 60)[0].line));
+    EXPECT_FALSE(store.remove(u"20", u"not there"));
+    EXPECT_EQ(told, (QStringList{"20", "20"}));
 }
 
 TEST(SpotFiles, Ageing)

@@ -23,6 +23,7 @@
 #include "sidecar/callsign/worked.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/spots/spotfiles.h"
+#include "sidecar/spots/spotstore.h"
 #include "sidecar/trx/link/trxlink.h"
 
 #include <QAction>
@@ -47,10 +48,6 @@ namespace tev {
 namespace {
 
 const QString kSettingsFile = QStringLiteral("bandmap.ini");
-
-// The process-wide width and mode that the wheel changes.
-int g_wheelWidth = 50;
-QString g_wheelMode;
 
 // The host's time; without a valid one, the clock's.
 int minutesOf(const QString &hhmm)
@@ -185,6 +182,11 @@ void BandMap::startTimers()
     });
     m_timer1.start();
     m_zweiSek.start();
+    // A change of the band shown (a spot, the ageing, the host's own) is drawn at the next tick.
+    connect(&m_station.spots, &SpotStore::bandChanged, this, [this](const QString &band) {
+        if (band == m_band)
+            m_redraw = true;
+    });
 }
 
 BandMap::~BandMap()
@@ -238,17 +240,14 @@ void BandMap::ZweiSek_Timer()
         const QString mode = p.read(keys::lastsetup::LASTMODE);
         if (mode != m_lastMode || cw + u'|' + ssb != m_lastWidths || sum != m_lastDisplaySum) {
             m_width = bandmap::validWidth((mode == u"CW" ? cw : ssb).toInt());
-            g_wheelWidth = m_width;
-            g_wheelMode = mode;
             m_lastMode = mode;
             m_lastWidths = cw + u'|' + ssb;
             m_lastDisplaySum = sum;
             FrequenzUndBalkenAusgeben();
         }
-        const qint64 own = fileModificationTime(m_station.folders.resolve(spots::kOwnSpotFile));
-        if (own >= 0 && own != m_lastOwnFileTime) {
-            spots::SelbstEingegebeneSpotsEinfuegen(p);
-            m_lastOwnFileTime = fileModificationTime(m_station.folders.resolve(spots::kOwnSpotFile));
+        if (const std::uint64_t own = p.revision(spots::kOwnSpotFile); own != m_lastOwnRevision) {
+            m_station.spots.takeOwnSpots();
+            m_lastOwnRevision = p.revision(spots::kOwnSpotFile);
         }
     });
 }
@@ -274,9 +273,8 @@ void BandMap::Timer1_Timer()
                 m_redraw = true;
             }
         }
-        const qint64 bandTime = fileModificationTime(m_station.folders.resolve(spots::bandFile(m_band)));
         const int minute = QTime::currentTime().minute();
-        if (bandTime != m_lastBandFileTime || minute != m_lastMinute) {
+        if (minute != m_lastMinute) {
             m_lastMinute = minute;
             m_redraw = true;
         }
@@ -357,11 +355,9 @@ void BandMap::updateSpots()
         [&](const QString &call, const QString &shown) {
             return neededMultipliers(context, SpotValues::of(shown, m_band, RufzeichenAuswerten(m_station, call.toUpper()))).any();
         }};
-    m_onMap = bandmap::spotsOnMap(spots::liveSpots(prof, m_band, now, m_timeLimit), view, judge);
+    m_onMap = bandmap::spotsOnMap(m_station.spots.live(m_band, now, m_timeLimit), view, judge);
     if (m_onMap.takeover)
         prof.write(keys::bandmap::SPOT_CALL, *m_onMap.takeover);
-    // The band file as the ageing left it: a change after this is news.
-    m_lastBandFileTime = fileModificationTime(m_station.folders.resolve(spots::bandFile(m_band)));
 }
 
 void BandMap::Spots_verarbeiten(QPainter &p)
@@ -472,11 +468,13 @@ void BandMap::showDetails(const Hit &hit, QPoint pixel)
 
 void BandMap::wheel(int notches)
 {
-    g_wheelWidth = bandmap::wheelWidth(g_wheelWidth, notches == 1);
-    const QString focus = m_station.profile.readText(keys::bandmap::FOCUS);
-    m_station.profile.write(QStringLiteral("SETUP") + focus,
-                            g_wheelMode == u"CW" ? keys::bandmap::WIDTH_KHZ_CW : keys::bandmap::WIDTH_KHZ_SSB,
-                            QString::number(g_wheelWidth));
+    // The wheel widens or narrows the band map that has the focus, in the
+    // radio's mode, from the width that map has now.
+    const Profile &p = m_station.profile;
+    const QString section = QStringLiteral("SETUP") + p.readText(keys::bandmap::FOCUS);
+    const TextField &key = p.read(keys::lastsetup::LASTMODE) == u"CW" ? keys::bandmap::WIDTH_KHZ_CW : keys::bandmap::WIDTH_KHZ_SSB;
+    const int width = bandmap::wheelWidth(bandmap::validWidth(p.read(section, key).toInt()), notches == 1);
+    p.write(section, key, QString::number(width));
 }
 
 void BandMap::chooseTrxFrequency()
@@ -531,7 +529,7 @@ void BandMap::moveRange(int direction)
 void BandMap::deleteSelectedSpot()
 {
     if (!m_selected.isEmpty())
-        spots::removeSpot(m_station.profile, m_band, m_selected);
+        m_station.spots.remove(m_band, m_selected);
 }
 
 void BandMap::selectedToVfo2()
@@ -588,7 +586,6 @@ void BandMap::resizeEvent(QResizeEvent *event)
     m_up->raise();
     m_down->raise();
     m_redraw = true;
-    m_lastBandFileTime = -2;
     Timer1_Timer();
 }
 

@@ -110,7 +110,7 @@ private:
     int m_width = 50;
     bool m_redraw = true;
     QString m_lastCentreText, m_lastBand, m_lastMode, m_lastWidths;
-    qint64 m_lastBandFileTime = -2, m_lastOwnFileTime = -2;
+    std::uint64_t m_lastOwnRevision = 0;
     int m_lastMinute = -1, m_lastDisplaySum = -1;
     bool m_showDupe = true, m_showMulti = true, m_showNormal = true, m_callTakeover = false, m_spotInfo = true;
     int m_timeLimit = 60;

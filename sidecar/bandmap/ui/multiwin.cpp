@@ -18,6 +18,7 @@
 #include "sidecar/callsign/worked.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/spots/spotfiles.h"
+#include "sidecar/spots/spotstore.h"
 #include "sidecar/trx/link/trxlink.h"
 
 #include <QAction>
@@ -100,6 +101,7 @@ MultiWin::MultiWin(StationWindows &ui, QWidget *parent)
         m_detailsSpot.clear();
     });
     m_zweiSek.start();
+    connect(&m_station.spots, &SpotStore::multipliersChanged, this, [this] { m_spotsChanged = true; });
     Host_To_Front(p);
 }
 
@@ -197,19 +199,18 @@ void MultiWin::ZweiSek_Timer()
         const Profile &p = m_station.profile;
         const int limit = storedTimeLimit(p);
         m_spotInfo = p.read(keys::multiwin::SPOTINFO).toInt() != 0;
-        const qint64 spotTime = fileModificationTime(spotFilePath());
-        if (spotTime >= 0) {
+        if (fileModificationTime(spotFilePath()) >= 0) {
             const QString ban = m_station.folders.TempPath + LogBase(m_station.host.logFile) + QStringLiteral(".ban");
             const qint64 banTime = fileModificationTime(resolvePath(ban));
             m_logChanged = false;
-            if (limit != m_timeLimit || spotTime != m_spotFileTime || m_pendingBoxChange)
+            if (limit != m_timeLimit || m_spotsChanged || m_pendingBoxChange)
                 m_redraw = true;
             if (banTime >= 0 && banTime != m_banFileTime) {
                 m_redraw = true;
                 m_logChanged = true;
             }
             m_timeLimit = limit;
-            m_spotFileTime = spotTime;
+            m_spotsChanged = false;
             if (banTime >= 0)
                 m_banFileTime = banTime;
             m_pendingBoxChange = false;
@@ -266,7 +267,8 @@ void MultiWin::Spots_verarbeiten()
             m_multiBoxes[r]->setText(QString::number(pass.counts.multi[r]));
             m_otherBoxes[r]->setText(QString::number(pass.counts.other[r]));
         }
-        m_spotFileTime = fileModificationTime(spotFilePath());   // our own clearing is no change
+        m_station.spots.multipliersSeen();   // our own clearing is no change
+        m_spotsChanged = false;
         m_redraw = false;
         ++m_passes;
     });

@@ -82,7 +82,8 @@ private:
     QTimer m_zweiSek;       // 2010 ms at the start, then 1011 ms
     QTimer m_hotText;       // SpotHotTextLoeschen, 4000 ms
     int m_startTicks = 0;   // the first eight ticks are skipped
-    qint64 m_spotFileTime = -2, m_banFileTime = -2;
+    qint64 m_banFileTime = -2;
+    bool m_spotsChanged = true;   // the multiplier file changed since the last pass
     int m_timeLimit = 60;
     bool m_spotInfo = true;
     bool m_pendingBoxChange = false, m_redraw = false, m_logChanged = false;
