@@ -81,7 +81,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_port.isOpen())
             return;
-        m_port.waitForBytesWritten(200);
+        m_port.flush();   // what is still ours goes to the driver, which sends it after the close
         m_port.close();
     }
 

@@ -170,7 +170,7 @@ TEST(MultiWinWindow, BoxesAgeingBadLinesAndClosing)
     QTest::qWait(600);
     EXPECT_EQ(multi.passes(), 1);
     ASSERT_TRUE(waitUntil([&] { return multi.passes() == 2; }, 1500));
-    QTest::qWait(1200);
+    multi.ZweiSek_Timer();   // the next tick: the clicks are drawn, nothing is left to draw
     EXPECT_EQ(multi.passes(), 2);
     EXPECT_EQ(multi.list()->lines(), QStringList{"\\9 21260.0 DA1NEW"});   // CW off: counted, not listed
     EXPECT_EQ(multi.box(QStringLiteral("MU40"))->text(), u"1");

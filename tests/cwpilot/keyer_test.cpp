@@ -629,8 +629,8 @@ TEST(KeyerProcess, AKeyerPluggedBackIsOpenedAgainWithoutSpinningMeanwhile)
             return f.value(12).toLongLong() + f.value(13).toLongLong();   // utime, stime
         };
         const qint64 before = cpuTicks();
-        QTest::qWait(3000);
-        EXPECT_LT(cpuTicks() - before, 30) << "ticks of CPU in 3 s with the keyer away";   // a tenth of a core
+        QTest::qWait(1000);
+        EXPECT_LT(cpuTicks() - before, 10) << "ticks of CPU in 1 s with the keyer away";   // a tenth of a core
         EXPECT_TRUE(p.cwpilot->running());
         // Plugged back at the same place.
         p.keyer = std::make_unique<ProgramRun>(QStringLiteral("winkeysim"), QStringList{QStringLiteral("--link"), p.station.file(QStringLiteral("wk"))});

@@ -231,7 +231,9 @@ TEST(Mmtty, AutoCqKeysOnScheduleAndStopsMidCall)
     ASSERT_TRUE(waitUntil([&] { return unkeyed() == 3; }, 2000));
     EXPECT_FALSE(t.terminal->session().autoCq().on());
     EXPECT_EQ(t.terminal->autoCqButton()->text(), u"Auto&CQ");
-    QTest::qWait(2000);
+    for (int half = 0; half < 6; ++half)   // three seconds of the terminal's clock, longer than the pause
+        t.terminal->AbbruchTimer_Timer();
+    QTest::qWait(300);
     EXPECT_EQ(keyed(), 3);
     EXPECT_TRUE(t.sim().contains(u"sent 6b"));   // "k"
 }

@@ -283,8 +283,8 @@ TEST(OnlineLogger, HalvesWithBlanksAtTheirEndsAreReadWhole)
         ASSERT_TRUE(host.waitForExit(5000));
     }
     ASSERT_TRUE(waitUntil([&] { return !l.key(2).isEmpty(); }, 3000));
-    l.window->setRetryInterval(2000);
-    QTest::qWait(2100);   // the window has been open longer than the interval
+    l.window->setRetryInterval(300);
+    QTest::qWait(400);   // the window has been open longer than the interval
     l.window->EQSLSenden();
     ASSERT_TRUE(l.sent());
     ASSERT_EQ(page.requests.size(), 2u);

@@ -94,6 +94,29 @@ protected:
         s.relay = std::make_unique<Skyrelay>(s.folder.folders(), s.folder.profile(), again);
         s.relay->start();
     }
+    // Every station's timers run by hand as often as several seconds of
+    // running would run them (past every resend's count), with the loopback
+    // links and the hosts served between: a resend, or a late second copy,
+    // has arrived after it.
+    void timersRun()
+    {
+        constexpr int kRounds = 5;   // more than the resend counts (3 and 4), fewer than a drop's 8
+        for (int round = 0; round < kRounds; ++round) {
+            for (auto &s : stations) {
+                if (!s->relay)
+                    continue;
+                Skyrelay &r = *s->relay;
+                r.Gesicherte_eigene_QSOs_verteilen();
+                if (r.settings().isMaster())
+                    r.Master_Senden();
+                else
+                    r.SlaveSenden();
+                r.Abbruch();
+            }
+            QTest::qWait(50);
+            pumpHosts();
+        }
+    }
     bool runUntil(const std::function<bool()> &done, int ms = 15000)
     {
         return waitUntil([&] {
@@ -135,8 +158,7 @@ TEST_F(SkyNetwork, EveryQsoReachesEveryOtherStationOnceWholeAtAnyLength)
     EXPECT_TRUE(sent.contains(u"tnx|73"));
     EXPECT_EQ(sent.size(), 291);
     // And not a second time, whatever the timers do.
-    QTest::qWait(7000);
-    pumpHosts();
+    timersRun();
     EXPECT_EQ(m.host.received().size(), 3);
     EXPECT_EQ(s2.host.received().size(), 2);
     EXPECT_EQ(s3.host.received().size(), 3);
@@ -183,8 +205,7 @@ TEST_F(SkyNetwork, ABacklogArrivesInOrderAndAReconnectingSlaveFetchesWhatItMisse
     restart(s2, 2);
     // Exactly the 30 it missed, in order, no second copy of the first five.
     ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= 35; }, 60000)) << s2.host.received().size();
-    QTest::qWait(3000);
-    pumpHosts();
+    timersRun();
     QStringList expected;
     for (int i = 0; i < 35; ++i)
         expected << QStringLiteral("M1CALL%1").arg(i);
@@ -229,8 +250,7 @@ TEST_F(SkyNetwork, ACutInTheMiddleOfASynchronisationLeavesNoGap)
     s2.relay.reset();   // cut off, as a process that is killed
     restart(s2, 2);
     ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= kBacklog + 1; }, 120000)) << s2.host.received().size();
-    QTest::qWait(2000);
-    pumpHosts();
+    timersRun();
     QStringList got = s2.receivedCalls(), want;
     for (int i = 0; i < kBacklog; ++i)
         want << QStringLiteral("B%1").arg(i);
@@ -266,8 +286,7 @@ TEST_F(SkyNetwork, ALogThatEndsWithALiveQsoAfterPartOfTheBacklog)
     ASSERT_TRUE(putBytes(s2.host.logPath(), log));
     s2.relay->start();
     ASSERT_TRUE(runUntil([&] { return s2.host.received().size() >= 500; }, 60000)) << s2.host.received().size();
-    QTest::qWait(2000);
-    pumpHosts();
+    timersRun();
     QStringList want;
     for (int i = 100; i < 600; ++i)
         want << QStringLiteral("B%1").arg(i);
@@ -319,7 +338,8 @@ TEST_F(SkyNetwork, StrangersSpoofersAndForgedMessagesAreTurnedAway)
     // A slave on the wrong key: refused too.
     SkyStation &wrong = add(3, newNetworkKey());
     wrong.relay->start();
-    QTest::qWait(1500);
+    ASSERT_TRUE(runUntil([&] { return wrong.statuses.join(u'\n').contains(u"Master link lost"); }))
+        << wrong.statuses.join(u'/').toStdString();
     EXPECT_FALSE(wrong.online());
     EXPECT_FALSE(m.relay->stationOnline(3));
     EXPECT_TRUE(m.relay->stationOnline(2));

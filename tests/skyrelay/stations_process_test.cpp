@@ -101,7 +101,16 @@ protected:
                     return false;
             return true;
         }, ms);
-        QTest::qWait(1500);   // a late second copy would show now
+        // A late second copy can only come from a QSO still waiting for its
+        // acknowledgement: once every slave's queue is empty, what was sent
+        // twice has arrived within a moment.
+        waitUntil([&] {
+            for (int n = 2; n <= 3; ++n)
+                if (!fileBytes(s(n).folder.folders().TempPath + QStringLiteral("__NETTEMP__.log")).trimmed().isEmpty())
+                    return false;
+            return true;
+        }, ms);
+        QTest::qWait(300);
         for (int n = 1; n <= 3; ++n) {
             QStringList got = s(n).received();
             QStringList want = expected(n);
@@ -261,7 +270,7 @@ TEST_F(SkyProcesses, SigtermsAtRandomMomentsLoseAndDoubleNothing)
     logging.start(40);
     const int victims[] = {2, 3, 2, 1, 3, 2, 3, 1, 2, 3};
     for (int n : victims) {
-        QTest::qWait(500 + QRandomGenerator::global()->bounded(1500));
+        QTest::qWait(200 + QRandomGenerator::global()->bounded(800));
         ::kill(pid_t(s(n).relay->pid()), SIGTERM);
         ASSERT_TRUE(s(n).relay->waitForExit(6000)) << "station " << n;
         EXPECT_EQ(s(n).relay->exitCode(), 0) << "station " << n;

@@ -26,6 +26,8 @@ MmttyModem::MmttyModem(const Profile &profile, bool secondRadio, QObject *parent
 MmttyModem::~MmttyModem()
 {
     // MMTTY was told to close; a program that ignored it does not outlive us.
+    // The modem lives with the program: this runs after the event loop has
+    // ended, so MMTTY's half second to save its settings holds up nothing.
     if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(500))
         m_process.kill();
 }

@@ -77,7 +77,8 @@ void PtcModem::close()
     if (!m_port.isOpen())
         return;
     write(ptc::closingSequence());
-    m_port.waitForBytesWritten(200);
+    // A few bytes: the driver takes them all at once, and sends them after the close.
+    m_port.flush();
     m_port.close();
 }
 
