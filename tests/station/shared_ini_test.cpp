@@ -50,7 +50,7 @@ std::map<QByteArray, QByteArray> iniValues(const QByteArray &text)
     return values;
 }
 
-constexpr int kHostKeys = 20, kHostPerSecond = 20;
+constexpr int kHostKeys = 20, kHostPerSecond = 60;
 
 // Reads the file every few milliseconds and keeps what it saw of the keys
 // that only ever grow: the host's counters, our frequency and keyer speed.
@@ -172,7 +172,7 @@ struct BusyStation {
         host.waitForFinished();
     }
 
-    // The host writes for a minute (or TEVLOG_STRESS_SECONDS) while the radio
+    // The host writes for 20 s (or TEVLOG_STRESS_SECONDS) while the radio
     // is tuned every 250 ms and the pot turned every 3 s; then the last
     // changes of ours, with the host quiet. hostDone says the host has
     // finished its writes.
@@ -276,7 +276,7 @@ TEST(SharedIni, ACopyRenamedInThenRewrittenInPlaceLosesNothing)
 int stressSeconds()
 {
     const int s = qEnvironmentVariableIntValue("TEVLOG_STRESS_SECONDS");
-    return s > 0 ? s : 60;
+    return s > 0 ? s : 20;   // the suite's run; a longer one before a change to the profile files
 }
 
 TEST(SharedIni, AHostWritingInPlaceBesideThreeCompanions)
