@@ -230,7 +230,10 @@ TEST(BandMapWindow, BrokenBandFilesDoNotHurt)
     // Settings no radio gives: the map keeps its place and its timers turn.
     p.write(u"LASTSETUP", u"LASTFREQUENCY", u"-19400000000000000000000");
     p.write(u"LASTSETUP", u"ACTUAL-UTC", u":6066666666");
-    waitUntil([] { return false; }, 1500);
+    for (int tick = 0; tick < 3; ++tick) {
+        s.map->Timer1_Timer();
+        s.map->ZweiSek_Timer();
+    }
     EXPECT_TRUE(s.drawn(QStringLiteral("GOOD1")));
     p.write(u"LASTSETUP", u"ACTUAL-UTC", u"99999999999:99");
     s.map->FrequenzUndBalkenAusgeben();

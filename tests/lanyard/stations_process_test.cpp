@@ -1,6 +1,7 @@
 // Three real lanyard processes, a master and two slaves, each on its own
 // station folder beside a shared one (the master's), with this test as the
 // host of all three: a talk line, a cluster spot and a QSO file go round.
+#include "lanyard/network.h"
 #include "sidecar/cluster/link/networkfolder.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/exports/ui/nettalk.h"
@@ -51,6 +52,37 @@ struct NetworkStation {
     QString box(int n) const { return station.folders.NetworkPath + QString::number(n) + u'/'; }
 };
 
+// Nothing left to move anywhere: no outgoing file and no half-written one
+// in any box, and nothing at the master still waiting for a slave to fetch
+// it. A second delivery could only come from one of those; once none is
+// left, two of lanyard's 400 ms loops show any that still would.
+bool networkQuiet(const std::vector<const NetworkStation *> &stations)
+{
+    QStringList pending{QStringLiteral("*.part")};
+    for (const lanyard::Kind &k : lanyard::kKinds)
+        pending << QStringLiteral("*.") + QLatin1String(k.out);
+    QStringList waiting;
+    for (const lanyard::Kind &k : lanyard::kKinds)
+        waiting << QStringLiteral("*.") + QLatin1String(k.in);
+    for (const NetworkStation *s : stations) {
+        const bool master = s == stations.front();
+        for (int n = 1; n <= lanyard::kStations; ++n) {
+            QDir box(s->box(n));
+            if (!box.entryList(pending, QDir::Files | QDir::Hidden).isEmpty())
+                return false;
+            if (master && n != 1 && !box.entryList(waiting, QDir::Files).isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+void settle(const std::vector<const NetworkStation *> &stations, const std::function<void()> &meanwhile = [] {})
+{
+    EXPECT_TRUE(waitUntil([&] { meanwhile(); return networkQuiet(stations); }, 15000));
+    waitUntil([&] { meanwhile(); return false; }, 800);
+}
+
 TEST(StationNetworkProcesses, TalkSpotsAndQsosGoRound)
 {
     NetworkStation s1(1, {}), s2(2, {}), s3(3, {});
@@ -82,7 +114,7 @@ TEST(StationNetworkProcesses, TalkSpotsAndQsosGoRound)
     EXPECT_TRUE(talk[2]->input()->text().isEmpty());
     for (NetTalk *t : talk)
         ASSERT_TRUE(waitUntil([t] { return t->received()->toPlainText().contains(u" 3: QRV on 40?"); }, 15000));
-    waitUntil([] { return false; }, 3000);   // time for a second delivery, if there were one
+    settle({&s1, &s2, &s3});   // a second delivery, if there were one, shows now
     for (std::size_t i = 0; i < talk.size(); ++i)
         EXPECT_EQ(talk[i]->received()->toPlainText().count(u"QRV on 40?"), 1) << i;
     for (NetworkStation *s : {&s1, &s2, &s3})
@@ -174,7 +206,7 @@ TEST(StationNetworkProcesses, SigtermsAtRandomMomentsLoseAndDoubleNoFile)
     sending.start(100);
     const int victims[] = {2, 1, 3, 2, 3, 1, 2, 3};
     for (int n : victims) {
-        waitUntil([&] { take(); return false; }, 400 + QRandomGenerator::global()->bounded(1200));
+        waitUntil([&] { take(); return false; }, 300 + QRandomGenerator::global()->bounded(700));
         ProgramRun &run = *st[std::size_t(n - 1)]->lanyard;
         ::kill(pid_t(run.pid()), SIGTERM);
         ASSERT_TRUE(run.waitForExit(10000)) << "station " << n;
@@ -188,7 +220,7 @@ TEST(StationNetworkProcesses, SigtermsAtRandomMomentsLoseAndDoubleNoFile)
         return true;
     };
     const bool all = waitUntil([&] { take(); return whole(); }, 60000);
-    waitUntil([&] { take(); return false; }, 3000);   // a second delivery would show now
+    settle({&s1, &s2, &s3}, take);   // a second delivery would show now
     for (int n = 1; n <= 3; ++n) {
         QStringList missing, twice;
         for (int from : {2, 3}) {

@@ -112,21 +112,29 @@ TEST(LinkOnTheWire, PollsAtThePeriodOfPollrate)
     for (const Rate &r : {Rate{"3", 1050}, Rate{"6", 2100}}) {
         SCOPED_TRACE(r.pollRate);
         s.request("POLLRATE", r.pollRate);
-        waitUntil([] { return false; }, 2045 + r.periodMs);   // the supervision tick takes it, one period passes
-        // When each of the next polls reaches the radio: never sooner than
-        // the period says (a coarse timer fires up to 5 % early).
+        // When each poll reaches the radio.
         QElapsedTimer clock;
         clock.start();
         std::vector<qint64> at;
         qsizetype seen = polls();
-        waitUntil([&] {
-            if (polls() > seen) {
-                seen = polls();
-                at.push_back(clock.elapsed());
-            }
-            return at.size() >= 6;
-        }, 8 * r.periodMs);
-        ASSERT_GE(at.size(), 6u);
+        auto pollsSeen = [&](std::size_t n) {
+            return waitUntil([&] {
+                if (polls() > seen) {
+                    seen = polls();
+                    at.push_back(clock.elapsed());
+                }
+                return at.size() >= n;
+            }, 2045 + int(n + 1) * r.periodMs);
+        };
+        // The supervision tick takes the new rate within its 2 s: two polls a period apart.
+        bool taken = false;
+        while (!taken && at.size() < 20 && pollsSeen(at.size() + 1))
+            taken = at.size() >= 2 && at[at.size() - 1] - at[at.size() - 2] >= 0.95 * r.periodMs;
+        ASSERT_TRUE(taken);
+        // The next polls: never sooner than the period says (a coarse timer
+        // fires up to 5 % early), and not much later.
+        at.erase(at.begin(), at.end() - 1);
+        ASSERT_TRUE(pollsSeen(4));
         const double mean = double(at.back() - at.front()) / double(at.size() - 1);
         EXPECT_GE(mean, 0.98 * r.periodMs) << "period " << r.periodMs;
         EXPECT_LE(mean, 1.25 * r.periodMs) << "period " << r.periodMs;

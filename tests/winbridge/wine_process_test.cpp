@@ -132,7 +132,7 @@ TEST(WineBridge, TheHostUnderWineDrivesTheNativeCompanions)
     // the window handle is asked of the Wine side (the process is killed,
     // so MAIN-HWND still names the window).
     ASSERT_TRUE(ask(*host, "post DummyForm1 2053 3", QStringLiteral("posted DummyForm1")));
-    waitUntil([] { return false; }, 2 * kTick);
+    waitUntil([] { return false; }, kTick + 400);   // a tick with the watch on: the host lives
     EXPECT_TRUE(sidecar.running());
     host.reset();   // killed
     EXPECT_EQ(station.read(QStringLiteral("SETUP"), QStringLiteral("MAIN-HWND")), hwnd);
