@@ -130,12 +130,7 @@ QString dxDeInColumns(const QString &line)
         + rest.toString().leftJustified(31, u' ', true) + time;
 }
 
-QString spotterCall(QStringView line)
-{
-    QString s = spots::SpotLine(line).field(spots::SpotField::Spotter).toString().toUpper();
-    s.remove(u':');
-    return s;
-}
+QString spotterCall(QStringView line) { return spots::spotter(line); }
 
 BandMode filterBandMode(double kHz)
 {
@@ -190,9 +185,9 @@ QString utcStamp(QStringView actualUtc) { return actualUtc.left(2).toString() + 
 
 SpotProcessor::SpotProcessor(Station &station) : m_station(station) {}
 
-bool SpotProcessor::spotterWanted(const QString &line)
+bool SpotProcessor::spotterWanted(const spots::Spot &spot)
 {
-    const CallsignInfo info = RufzeichenAuswerten(m_station, spotterCall(line));
+    const CallsignInfo info = RufzeichenAuswerten(m_station, spot.spotter);
     if (filters.ownDxcc && !info.DXCC.isEmpty() && info.DXCC == m_station.settings.dxcc)
         return true;
     const QString &c = info.Kontinent;
@@ -203,27 +198,28 @@ bool SpotProcessor::spotterWanted(const QString &line)
 void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
 {
     line = dxDeInColumns(line);
-    const bool dxDe = isDxDeLine(line);
-    if (dxDe && !spotterWanted(line))
-        return;
-    if (dxDe) {
-        PR_Spot_Bandmap_Write(line);
+    // A spot is read once, here; every step below asks the value.
+    std::optional<spots::Spot> spot;
+    if (isDxDeLine(line)) {
+        spot = spots::Spot::read(line);
+        if (!spotterWanted(*spot))
+            return;
+        PR_Spot_Bandmap_Write(*spot);
         if (spotArrived)
-            spotArrived(line);
+            spotArrived(*spot);
     }
     if (isShowDxLine(line))
         ShowDX_Spot_in_BandmapFile_schreiben(line);
-    if (filterFlag == -1)
-        line = PR_Spot_filtern(line, source);
+    if (filterFlag == -1 && !PR_Spot_filtern(spot ? &*spot : nullptr, source))
+        return;
 
     // Node text is plain text in the lists: its backslashes are doubled, so
     // only our own colour code and multiplier marker are markup.
     QString listed = markupText(line);
-    const int status = line.isEmpty() ? 0 : PR_Spot_Worked_Status(line);
+    const int status = spot ? PR_Spot_Worked_Status(*spot) : 0;
     if (status >= 1 && status <= 3) {
-        const spots::SpotLine spot(line);
-        const QString call = spot.dxCall().toUpper();   // some nodes send calls in lower case
-        const QString band = Band_From_Frequency(spot.frequency());
+        const QString call = spot->dxCall.toUpper();   // some nodes send calls in lower case
+        const QString &band = spot->band;
         // Only a spot on a band the contest counts is tested for multipliers.
         const bool counted = !call.isEmpty() && band != u"XXX"
             && m_station.host.band.contains(contestBandName(band), Qt::CaseInsensitive);
@@ -242,82 +238,84 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
             const QString marker = QStringLiteral(" \\0*") + letters;
             listed += marker;
             if (PR_Contest_Spot_Check())
-                PRSpotMulti_in_MultiFile_schreiben(listed);
+                PRSpotMulti_in_MultiFile_schreiben(listed, *spot);
             static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
                                                               keys::prtnc::LAST_NET_MULTI};
             if (source >= 1 && source <= 3)
                 m_station.profile.writeLate(kLastKeys[std::size_t(source - 1)], spotLine + marker);
         } else if (kind != spots::SpotKind::Dupe && counted && PR_Contest_Spot_Check()) {
-            PRSpotMulti_in_MultiFile_schreiben(listed);
+            PRSpotMulti_in_MultiFile_schreiben(listed, *spot);
         }
     }
     if (!line.isEmpty() && listAppend)
         listAppend(source, listed);
 }
 
-QString SpotProcessor::PR_Spot_filtern(const QString &line, int source)
+bool SpotProcessor::PR_Spot_filtern(const spots::Spot *spot, int source)
 {
-    QString result;
+    bool kept = false;
     guarded(ErrorStyle::OneLine, u"PR_Spot_filtern", clusterWindow(), [&] {
         if (filters.all) {
-            result = line;
+            kept = true;
             return;
         }
-        if (!isDxDeLine(line))
-            return;
-        const BandMode bm = filterBandMode(spots::SpotLine(line).frequency());
+        if (!spot)
+            return;   // with a filter on, only spots are listed
+        const BandMode bm = filterBandMode(spot->kHz());
         const auto box = filters.bands.find(bm.band);
         if ((bm.mode == u"SSB" && !filters.ssb) || (bm.mode == u"CW" && !filters.cw) || box == filters.bands.end()
             || !box->second)
             return;
-        result = line;
+        kept = true;
         if (filters.dxTone == 1 && source == filters.selectedTab && playTone)
             playTone(filters.dxSound);
     });
-    return result;
+    return kept;
 }
 
-int SpotProcessor::PR_Spot_Worked_Status(const QString &line)
+int SpotProcessor::PR_Spot_Worked_Status(const spots::Spot &spot)
 {
-    if (!isDxDeLine(line))
-        return 0;
-    const spots::SpotLine spot(line);
-    const QString band = filterBandMode(spot.frequency()).band;
+    const QString band = filterBandMode(spot.kHz()).band;
     Call_Files_Load(m_station);
-    return Call_Worked_Status(m_station, spot.dxCall().toUpper(), band);
+    return Call_Worked_Status(m_station, spot.dxCall.toUpper(), band);
 }
 
-void SpotProcessor::store(const QString &stored)
+QString SpotProcessor::stamped(const QString &line) const
 {
-    const QString band = Band_From_Frequency(spots::frequency(stored));
-    if (band != u"XXX")
-        m_station.spots.store(band, stored);
+    return line.leftJustified(70, u' ', true) + utcStamp(m_station.profile.read(keys::lastsetup::ACTUAL_UTC)) + u'Z';
 }
 
-void SpotProcessor::PR_Spot_Bandmap_Write(const QString &line)
+void SpotProcessor::PR_Spot_Bandmap_Write(const spots::Spot &spot)
 {
     guarded(ErrorStyle::OneLine, u"PR_Spot_Bandmap_Write", clusterWindow(), [&] {
-        store(line.leftJustified(70, u' ', true) + utcStamp(m_station.profile.read(keys::lastsetup::ACTUAL_UTC))
-              + u'Z');
+        if (spot.band != u"XXX")
+            m_station.spots.store(spot.band, stamped(spot.line));
     });
 }
 
 void SpotProcessor::ShowDX_Spot_in_BandmapFile_schreiben(const QString &line)
 {
-    guarded(ErrorStyle::OneLine, u"ShowDX_Spot_in_BandmapFile_schreiben", clusterWindow(),
-            [&] { store(showDxAsDxDe(line)); });
+    guarded(ErrorStyle::OneLine, u"ShowDX_Spot_in_BandmapFile_schreiben", clusterWindow(), [&] {
+        const QString stored = showDxAsDxDe(line);
+        const QString band = Band_From_Frequency(spots::frequency(stored));
+        if (band != u"XXX")
+            m_station.spots.store(band, stored);
+    });
 }
 
-void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &line)
+void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &listed)
+{
+    PRSpotMulti_in_MultiFile_schreiben(listed, spots::Spot::read(spots::SpotLine::listed(listed).line().toString()));
+}
+
+void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &listed, const spots::Spot &spot)
 {
     guarded(ErrorStyle::OneLine, u"PRSpotMulti_in_MultiFile_schreiben", clusterWindow(), [&] {
         const Profile &p = m_station.profile;
-        const QString stored = line.leftJustified(70, u' ', true)
-            + utcStamp(p.read(keys::lastsetup::ACTUAL_UTC)) + u'Z';
-        const spots::SpotLine spot = spots::SpotLine::listed(stored);
-        const QString frequency = spot.frequencyText();
-        const QString call = spot.dxCall();
-        if (Band_From_Frequency(textNumber(frequency)) == u"XXX")
+        const QString stored = stamped(listed);
+        const QString &frequency = spot.frequencyText;
+        const QString &call = spot.dxCall;
+        if (spot.band == u"XXX")
             return;
         // The list as it is, keys 1 to 100: read again only when someone else changed the file.
         const auto &kKeys = spots::slotKeys();

@@ -7,6 +7,8 @@
 // LAST-*-MULTI keys, and the list the line goes to.
 // Collaborations: the callsign evaluation, the worked list and the multiplier
 // tests; the spot files; the window (through listAppend and playTone).
+#include "sidecar/spots/spotfiles.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -72,20 +74,25 @@ public:
     Filters filters;
     std::function<void(int source, const QString &line)> listAppend;
     std::function<void(const QString &wavFile)> playTone;
-    // Each "DX de" spot that passes the spotter filter, in its columns, as it arrives.
-    std::function<void(const QString &line)> spotArrived;
+    // Each "DX de" spot that passes the spotter filter, as it arrives.
+    std::function<void(const spots::Spot &spot)> spotArrived;
 
     void PR_Line_Process(QString line, int filterFlag, int source);
-    QString PR_Spot_filtern(const QString &line, int source);
-    int PR_Spot_Worked_Status(const QString &line);
-    void PR_Spot_Bandmap_Write(const QString &line);
+    // Whether a line passes the band and mode filter (no spot: a node's
+    // other text, which passes only with ALL on); plays the spot tone.
+    bool PR_Spot_filtern(const spots::Spot *spot, int source);
+    int PR_Spot_Worked_Status(const spots::Spot &spot);
+    void PR_Spot_Bandmap_Write(const spots::Spot &spot);
     void ShowDX_Spot_in_BandmapFile_schreiben(const QString &line);
-    void PRSpotMulti_in_MultiFile_schreiben(const QString &line);
+    // A listed line (its colour code first) into the multiplier file.
+    void PRSpotMulti_in_MultiFile_schreiben(const QString &listed);
+    void PRSpotMulti_in_MultiFile_schreiben(const QString &listed, const spots::Spot &spot);
     bool PR_Contest_Spot_Check() const;
 
 private:
-    bool spotterWanted(const QString &line);
-    void store(const QString &stored);
+    bool spotterWanted(const spots::Spot &spot);
+    // A line cut or filled to 70 columns and stamped with the host's time.
+    QString stamped(const QString &line) const;
 
     Station &m_station;
     QString m_lastDxContinent;   // of the multiplier step's evaluation

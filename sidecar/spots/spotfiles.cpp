@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -58,7 +59,28 @@ int SpotLine::minuteOfDay() const
     return int(textNumber(field(SpotField::Hour))) * 60 + int(textNumber(field(SpotField::Minute)));
 }
 
+Spot Spot::read(const QString &line)
+{
+    const SpotLine view(line);
+    Spot s;
+    s.line = line;
+    s.spotter = spots::spotter(line);
+    s.dxCall = view.dxCall();
+    s.frequencyText = view.frequencyText();
+    s.comment = view.comment();
+    s.hertz = std::llround(textNumber(s.frequencyText) * 1000.0);
+    s.band = Band_From_Frequency(s.kHz());
+    s.minuteOfDay = view.minuteOfDay();
+    return s;
+}
+
 QString dxCall(QStringView line) { return SpotLine(line).dxCall(); }
+QString spotter(QStringView line)
+{
+    QString s = SpotLine(line).field(SpotField::Spotter).toString().toUpper();
+    s.remove(u':');
+    return s;
+}
 QString frequencyText(QStringView line) { return SpotLine(line).frequencyText(); }
 double frequency(QStringView line) { return SpotLine(line).frequency(); }
 QString comment(QStringView line) { return SpotLine(line).comment(); }

@@ -73,12 +73,28 @@ private:
     QStringView m_line;
 };
 
+// A "DX de" spot read once from its line in the columns: what each step
+// after the reading asks of it. The frequency in whole hertz (the columns
+// hold tenths of a kHz); the band of the band files, "XXX" outside every
+// band; the spotter upper-cased without its colon.
+struct Spot {
+    QString line;
+    QString spotter, dxCall, frequencyText, comment;
+    qint64 hertz = 0;
+    QString band;
+    int minuteOfDay = 0;
+
+    static Spot read(const QString &line);
+    double kHz() const { return double(hertz) / 1000.0; }
+};
+
 // The same fields of a line, for callers with a single question.
 QString dxCall(QStringView line);
 QString frequencyText(QStringView line);
 double frequency(QStringView line);
 int minuteOfDay(QStringView line);
 QString comment(QStringView line);
+QString spotter(QStringView line);   // upper-cased, without ":"
 
 // A spot line in the layout of a "DX de" line.
 QString spotLine(QStringView spotter, double kHz, QStringView call, QStringView comment, int hour, int minute);

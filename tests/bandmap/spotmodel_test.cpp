@@ -49,6 +49,29 @@ TEST(SpotLineView, FieldsThroughTheColumnTable)
     }
 }
 
+// The value a spot is read into once: whole hertz, the band of the band
+// files, the spotter as the filter asks it.
+TEST(SpotLineView, ASpotReadOnce)
+{
+    struct Case { QString line; const char *spotter; qint64 hertz; const char *band; };
+    const Case cases[] = {
+        {dxDeLine("oh2bh-#", 14025.3, "K1ABC", "CW 25 dB", 9, 7), "OH2BH-#", 14025300, "20"},
+        {dxDeLine("DL1XYZ", 1830.0, "OK1AB", "", 23, 59), "DL1XYZ", 1830000, "160"},
+        {dxDeLine("DL1XYZ", 12345.0, "OK1CD", "", 0, 0), "DL1XYZ", 12345000, "XXX"},
+        {QStringLiteral("DX de X:         abcde.f  K1ABC        cq                             xx12Z"), "X", 0, "XXX"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const Spot spot = Spot::read(c.line);
+        EXPECT_EQ(spot.spotter, QLatin1String(c.spotter));
+        EXPECT_EQ(spot.hertz, c.hertz);
+        EXPECT_EQ(spot.band, QLatin1String(c.band));
+        EXPECT_EQ(spot.dxCall, SpotLine(c.line).dxCall());
+        EXPECT_EQ(spot.minuteOfDay, SpotLine(c.line).minuteOfDay());
+        EXPECT_EQ(spot.line, c.line);
+    }
+}
+
 TEST(SpotClass, KindsColoursCodesAndSwitches)
 {
     struct Case {

@@ -34,7 +34,7 @@ ClusterHub::ClusterHub(Station &station, QObject *parent)
         if (QFile::exists(path) && !player.isEmpty())
             QProcess::startDetached(player, {QStringLiteral("-q"), path});
     };
-    m_processor.spotArrived = [this](const QString &line) { m_spotBroadcast.spot(line); };
+    m_processor.spotArrived = [this](const spots::Spot &spot) { m_spotBroadcast.spot(spot); };
     m_processor.listAppend = [this](int source, const QString &line) { Q_EMIT listed(source, line); };
 
     m_so2rCopy.setInterval(1980);

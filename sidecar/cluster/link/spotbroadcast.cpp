@@ -26,14 +26,13 @@ QByteArray spotXml(const SpotInfo &s)
            "</spot>\r\n";
 }
 
-SpotInfo spotOfLine(const QString &line, const QDateTime &utc)
+SpotInfo spotInfo(const spots::Spot &spot, const QDateTime &utc)
 {
-    const spots::SpotLine spot(line);
     SpotInfo s;
-    s.dxCall = spot.dxCall().toUpper();
-    s.spotter = cluster::spotterCall(line);
-    s.comment = spot.comment();
-    s.kHz = spot.frequency();
+    s.dxCall = spot.dxCall.toUpper();
+    s.spotter = spot.spotter;
+    s.comment = spot.comment;
+    s.kHz = spot.kHz();
     s.mode = cluster::filterBandMode(s.kHz).mode;
     s.utc = utc;
     return s;
@@ -53,11 +52,11 @@ bool SpotBroadcast::wanted()
     return m_enabled && !m_address.isNull() && m_port;
 }
 
-void SpotBroadcast::spot(const QString &line)
+void SpotBroadcast::spot(const spots::Spot &spot)
 {
     if (!wanted())
         return;
-    SpotInfo s = spotOfLine(line, QDateTime::currentDateTimeUtc());
+    SpotInfo s = spotInfo(spot, QDateTime::currentDateTimeUtc());
     if (s.dxCall.isEmpty())
         return;
     s.stationName = m_stationName;

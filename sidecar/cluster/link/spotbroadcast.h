@@ -4,6 +4,8 @@
 // BROADCAST ENABLED, ADDRESS, PORT). Each "DX de" spot that passes the
 // spotter filter goes out once, as it arrives; the switch is looked at
 // again once a second, so the setup window's change holds at once.
+#include "sidecar/spots/spotfiles.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -22,13 +24,13 @@ struct SpotInfo {
 };
 // The "spot" packet (frequency in kHz with one decimal, action "add").
 QByteArray spotXml(const SpotInfo &spot);
-// A "DX de" line's spot, heard now.
-SpotInfo spotOfLine(const QString &dxDeLine, const QDateTime &utc);
+// A spot as the packet has it, heard at utc.
+SpotInfo spotInfo(const spots::Spot &spot, const QDateTime &utc);
 
 class SpotBroadcast {
 public:
     explicit SpotBroadcast(const Profile &profile);
-    void spot(const QString &dxDeLine);
+    void spot(const spots::Spot &spot);
     int sent() const { return m_sent; }
 
 private:
