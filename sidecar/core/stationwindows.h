@@ -8,6 +8,7 @@
 // destroyed before it); every window gets it by reference.
 #include "common/ui/windowregistry.h"
 #include "sidecar/station/station.h"
+#include "sidecar/station/tuner.h"
 
 #include <functional>
 #include <map>
@@ -39,12 +40,15 @@ struct StationWindows {
     // The transceiver link (TRXForm), once installed; owned here, as a
     // QObject (its destructor is virtual): the link's folder builds on this
     // one, not this one on the link's.
-    void ownLink(std::unique_ptr<QObject> object, TrxLink *link)
+    void ownLink(std::unique_ptr<QObject> object, TrxLink *link, Tuner *tuner)
     {
         m_linkObject = std::move(object);
         m_trx = link;
+        m_tuner = tuner;
     }
     TrxLink *trx() const { return m_trx; }
+    // What the windows ask of the radio; nothing without a link.
+    Tuner &tuner() { return m_tuner ? *m_tuner : m_noRadio; }
 
     bool Link_Running = false;
     bool Program_Ending = false;
@@ -52,8 +56,15 @@ struct StationWindows {
     int Host_Visibility = 1;
 
 private:
+    struct NoRadio final : Tuner {
+        void tune(const QString &, int) override {}
+        void pttAsWritten() override {}
+        void clearRit() override {}
+    };
     std::unique_ptr<QObject> m_linkObject;
     TrxLink *m_trx = nullptr;
+    Tuner *m_tuner = nullptr;
+    NoRadio m_noRadio;
 };
 
 // MMTTYSichtbar: the MMTTY program's window shown or hidden with a window of

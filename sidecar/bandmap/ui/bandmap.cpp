@@ -24,7 +24,6 @@
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/spots/spotstore.h"
-#include "sidecar/trx/link/trxlink.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -413,14 +412,12 @@ void BandMap::pressAt(QPoint pixel, Qt::MouseButton button)
             p.write(keys::bandmap::SPOT_SPOT, m_selected);
             p.write(keys::bandmap::SPOT_CALL, spots::dxCall(m_selected));
             p.write(keys::bandmap::SPOT_FREQUENCY, frequency);
-            if (m_ui.trx())
-                m_ui.trx()->TRX_Requests_Execute(frequency, 1);
+            m_ui.tuner().tune(frequency, 1);
         } else if (button == Qt::LeftButton && x < bandmap::kBarX) {
             const QString f = bandmap::scaleFrequency(m_geometry, y);
             if (!f.isEmpty()) {
                 p.write(keys::bandmap::SPOT_FREQUENCY, bandmap::lowBand(m_band) ? u'0' + f : f);
-                if (m_ui.trx())
-                    m_ui.trx()->TRX_Requests_Execute(bandmap::scaleRequest(f, m_band), 1);
+                m_ui.tuner().tune(bandmap::scaleRequest(f, m_band), 1);
                 p.write(keys::trx::TEV_TRXCONTROL_SETFREQUENCY, bandmap::scaleSetFrequency(f, m_band));
             }
         }
@@ -534,9 +531,9 @@ void BandMap::deleteSelectedSpot()
 
 void BandMap::selectedToVfo2()
 {
-    if (m_selected.isEmpty() || !m_ui.trx())
+    if (m_selected.isEmpty())
         return;
-    m_ui.trx()->TRX_Requests_Execute(bandmap::spotFrequencyText(spots::frequencyText(m_selected), m_band), 2);
+    m_ui.tuner().tune(bandmap::spotFrequencyText(spots::frequencyText(m_selected), m_band), 2);
 }
 
 void BandMap::selectedToSo2r(bool withSpot)

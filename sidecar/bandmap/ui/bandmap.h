@@ -5,7 +5,7 @@
 // drawing; tuning the radio by a click on a spot or the scale; the pop-up
 // items (delete, VFO 2, SO2R), the wheel zoom, the spot details.
 // Collaborations: the band spot files (spotfiles.h); the callsign evaluation,
-// the worked list and the multiplier tests; TrxLink; bandmap.ini SETUP<n>,
+// the worked list and the multiplier tests; the Tuner; bandmap.ini SETUP<n>,
 // SETUP and SPOT; so2r.ini TO-SUB.
 #include "common/keys/key.h"
 #include "common/ui/windowplace.h"

@@ -19,7 +19,6 @@
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/spots/spotstore.h"
-#include "sidecar/trx/link/trxlink.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -298,8 +297,8 @@ void MultiWin::pressAt(QPoint at, Qt::MouseButton button)
                 p.write(keys::multiwin::SPOT_CALL, m_selected.call);
             p.write(keys::multiwin::SPOT_FREQUENCY, multiwin::spotFrequency(m_selected.frequency, m_selected.band));
             const QString tune = multiwin::tuneText(m_selected.frequency, m_selected.band);
-            if (!tune.isEmpty() && m_ui.trx())
-                m_ui.trx()->TRX_Requests_Execute(tune, 1);
+            if (!tune.isEmpty())
+                m_ui.tuner().tune(tune, 1);
             m_list->setSelected(row);
         } else if (button == Qt::RightButton) {
             m_popup->popup(m_list->viewport()->mapToGlobal(at));
@@ -372,9 +371,9 @@ void MultiWin::deleteSelectedSpot()
 
 void MultiWin::selectedToVfo2()
 {
-    if (m_selected.frequency.isEmpty() || !m_ui.trx())
+    if (m_selected.frequency.isEmpty())
         return;
-    m_ui.trx()->TRX_Requests_Execute(multiwin::spotFrequency(m_selected.frequency, m_selected.band), 2);
+    m_ui.tuner().tune(multiwin::spotFrequency(m_selected.frequency, m_selected.band), 2);
 }
 
 void MultiWin::selectedToSo2r(bool withSpot)

@@ -8,7 +8,7 @@
 // setup dialog, the compact view.
 // Collaborations: the multiplier spot file Temp\multiwindow.ini that the
 // cluster window fills; the rules of multiwin.h; the callsign evaluation,
-// the worked list and the needed-multiplier tests; TrxLink; multiwin.ini.
+// the worked list and the needed-multiplier tests; the Tuner; multiwin.ini.
 #include "common/messagebox.h"
 #include "sidecar/bandmap/multiwin.h"
 

@@ -19,7 +19,6 @@
 #include "sidecar/digital/ui/modemcontrols.h"
 #include "sidecar/digital/ui/terminalstyle.h"
 #include "sidecar/digital/ui/tevdigisetup.h"
-#include "sidecar/trx/link/trxlink.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -127,14 +126,8 @@ void Tevdigi::connectSession()
     connect(&m_session, &DigitalSession::macroSent, this, &Tevdigi::showMacro);
     connect(&m_session, &DigitalSession::hostMessage, this, [this](const QString &box) { Dialog::showMessage(this, box); });
     connect(&m_session, &DigitalSession::polled, this, &Tevdigi::followPlace);
-    connect(&m_session, &DigitalSession::radioPtt, this, [this] {
-        if (m_ui.trx())
-            m_ui.trx()->TRX_PTT_Setzen();
-    });
-    connect(&m_session, &DigitalSession::radioRitClear, this, [this] {
-        if (m_ui.trx())
-            m_ui.trx()->TRX_RIT_ruecksetzen();
-    });
+    connect(&m_session, &DigitalSession::radioPtt, this, [this] { m_ui.tuner().pttAsWritten(); });
+    connect(&m_session, &DigitalSession::radioRitClear, this, [this] { m_ui.tuner().clearRit(); });
 }
 
 // The menus: the views' looks, the setups, the master call index.

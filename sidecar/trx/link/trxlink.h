@@ -9,6 +9,7 @@
 // window: loss, status and the filter window are signals the windows act on.
 #include "common/platform/ports.h"
 #include "sidecar/station/trxsettings.h"
+#include "sidecar/station/tuner.h"
 #include "sidecar/trx/radio.h"
 
 #include <QObject>
@@ -54,10 +55,14 @@ struct LinkTiming {
     bool timers = true;         // false: nothing ticks unless called
 };
 
-class TrxLink final : public QObject {
+class TrxLink final : public QObject, public Tuner {
     Q_OBJECT
 public:
     explicit TrxLink(Station &station, LinkTiming timing = {});
+    // Tuner: what the windows ask.
+    void tune(const QString &frequency, int vfo) override { TRX_Requests_Execute(frequency, vfo); }
+    void pttAsWritten() override { TRX_PTT_Setzen(); }
+    void clearRit() override { TRX_RIT_ruecksetzen(); }
     ~TrxLink() override;
 
     void TRX_Initialisierung();

@@ -17,7 +17,7 @@ void installTransceiverLink(StationWindows &ui, LinkTiming timing)
 {
     auto owned = std::make_unique<TrxLink>(ui.station, timing);
     TrxLink *link = owned.get();
-    ui.ownLink(std::move(owned), link);
+    ui.ownLink(std::move(owned), link, link);
     ui.windows.registerWindow(QStringLiteral("TRXDialog"), [] { return new TrxDialog; });
     ui.windows.registerWindow(QStringLiteral("TRXSetup"), [&ui] { return new TrxSetup(ui); });
     ui.windows.registerWindow(QStringLiteral("SAMSSetup"), [&ui] { return new SamsSetup(ui); });
