@@ -27,6 +27,9 @@ template <typename T> struct Field {
 };
 
 // Numbered keys of one section: the name holds "%1" ("BUTTON-%1-TEXT").
+// A key's name, default and file, for a section chosen at use (a setup form's).
+template <typename T> constexpr Field<T> fieldOf(const Key<T> &k) { return {k.name, k.fallback, k.file}; }
+
 template <typename T> struct Series {
     const char16_t *section;
     const char16_t *pattern;

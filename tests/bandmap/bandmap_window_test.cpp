@@ -1,12 +1,15 @@
 // A band map window offscreen, with real spot files, clicks and the wheel;
 // tuning goes to a simulated radio through the real link.
 #include "sidecar/bandmap/ui/bandmap.h"
+#include "sidecar/bandmap/ui/bandmapsetup.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/spots/spotfiles.h"
 #include "sidecar/trx/link/trxlink.h"
 #include "sidecar/trx/ui/trxwindows.h"
 #include "tests/harness/harness.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QMenu>
 #include <QTest>
@@ -190,6 +193,18 @@ TEST(BandMapWindow, PopUpItemsAndTheWheel)
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP1", u"WIDTH-KHZ-CW", u""), u"118");
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP2", u"WIDTH-KHZ-CW", u""), u"250");
     second.close();
+
+    // The setup window writes its map's section; a width outside 10 to 500 gives the default.
+    auto *setup = new BandMapSetup(1, s.ui);
+    auto *cw = setup->findChild<QComboBox *>(QStringLiteral("BW_CW"));
+    ASSERT_NE(cw, nullptr);
+    EXPECT_EQ(cw->currentText(), u"118");
+    cw->setCurrentText(QStringLiteral("600"));
+    setup->findChild<QCheckBox *>(QStringLiteral("ShowDupe"))->setChecked(true);
+    setup->accept();
+    EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP1", u"WIDTH-KHZ-CW", u""), u"50");
+    EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP1", u"SHOWDUPE", u""), u"1");
+    EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP2", u"SHOWDUPE", u"none"), u"none");
 }
 
 TEST(BandMapWindow, SecondStationOfAnSo2rPairAndCwActiv)

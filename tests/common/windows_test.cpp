@@ -3,12 +3,15 @@
 #include "common/messagebox.h"
 #include "common/profile.h"
 #include "common/ui/messagewindows.h"
+#include "common/ui/settingsform.h"
 #include "common/ui/wheelcapture.h"
 #include "common/ui/windowplace.h"
 #include "common/ui/windowregistry.h"
 #include "tests/harness/harness.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QWheelEvent>
 #include <QWidget>
@@ -19,6 +22,46 @@ using namespace tev;
 using testing_support::TempStation;
 
 namespace {
+
+// A setup form from its rows: it shows the keys as they are, writes every
+// row back, a number outside its range as the key's default, and ticks by
+// each row's rule.
+TEST(SettingsForm, ShowsTheKeysAndWritesThemBackInRange)
+{
+    TempStation station(false);
+    const Profile &p = station.profile();
+    constexpr TextField kWidth{u"WIDTH", u"50", u"form.ini"}, kName{u"NAME", u"", u"form.ini"},
+        kStrict{u"STRICT", u"1", u"form.ini"}, kLoose{u"LOOSE", u"1", u"form.ini"};
+    p.writeFile(u"form.ini", u"SETUP2", u"WIDTH", u"120");
+    p.writeFile(u"form.ini", u"SETUP2", u"STRICT", u"2");
+    p.writeFile(u"form.ini", u"SETUP2", u"LOOSE", u"2");
+    SettingsForm form(p, QStringLiteral("SETUP2"),
+                      {{FormRow::Pick, "Width", 330, kWidth, {QStringLiteral("50"), QStringLiteral("100")}, 10, 500},
+                       {FormRow::Pick, "Name", 331, kName},
+                       {FormRow::Tick, "Strict", 334, kStrict},
+                       {FormRow::Tick, "Loose", 359, kLoose, {}, 0, 0, true}},
+                      nullptr);
+    auto *width = qobject_cast<QComboBox *>(form.field("Width"));
+    auto *name = qobject_cast<QComboBox *>(form.field("Name"));
+    ASSERT_TRUE(width && name && form.field("Strict") && form.field("Loose"));
+    EXPECT_EQ(width->currentText(), u"120");
+    EXPECT_FALSE(qobject_cast<QCheckBox *>(form.field("Strict"))->isChecked());   // "2" is not "1"
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(form.field("Loose"))->isChecked());     // any number but 0
+    EXPECT_EQ(form.field("nothing"), nullptr);
+
+    struct Case { const char *typed, *written; };
+    for (const Case &c : {Case{"260", "260"}, Case{" 0075 ", "75"}, Case{"9", "50"}, Case{"501", "50"}, Case{"wide", "50"}}) {
+        SCOPED_TRACE(c.typed);
+        width->setCurrentText(QLatin1String(c.typed));
+        name->setCurrentText(QStringLiteral("any text, kept"));
+        form.apply();
+        EXPECT_EQ(p.readFile(u"form.ini", u"SETUP2", u"WIDTH", u""), QLatin1String(c.written));
+        EXPECT_EQ(p.readFile(u"form.ini", u"SETUP2", u"NAME", u""), u"any text, kept");
+        EXPECT_EQ(p.readFile(u"form.ini", u"SETUP2", u"STRICT", u""), u"0");
+        EXPECT_EQ(p.readFile(u"form.ini", u"SETUP2", u"LOOSE", u""), u"1");
+        EXPECT_EQ(p.readFile(u"form.ini", u"SETUP1", u"WIDTH", u"none"), u"none");   // its own section only
+    }
+}
 
 TEST(WindowPlace, OffScreenAndOversizedPlacesAreCorrected)
 {

@@ -3,12 +3,9 @@
 // choices of one band map, in bandmap.ini SETUP<n>.
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-
 namespace tev {
 
-struct Station;
+class SettingsForm;
 struct StationWindows;
 
 class BandMapSetup final : public QWidget {
@@ -21,11 +18,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    const int m_number;
     StationWindows &m_ui;
-    Station &m_station;
-    QComboBox *m_cw, *m_ssb, *m_time;
-    QCheckBox *m_dupe, *m_multi, *m_normal, *m_takeover, *m_spotInfo;
+    SettingsForm *m_form;
 };
 
 } // namespace tev

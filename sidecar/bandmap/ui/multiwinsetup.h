@@ -3,11 +3,9 @@
 // and spot details, in multiwin.ini SETUP.
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-
 namespace tev {
 
+class SettingsForm;
 struct StationWindows;
 
 class MultiWinSetup final : public QWidget {
@@ -21,8 +19,7 @@ protected:
 
 private:
     StationWindows &m_ui;
-    QComboBox *m_time;
-    QCheckBox *m_spotInfo;
+    SettingsForm *m_form = nullptr;
 };
 
 } // namespace tev
