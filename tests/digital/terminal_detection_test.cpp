@@ -64,6 +64,14 @@ struct DetectionStation : TerminalStation {
         p.writeFile(u"tevdigi.ini", u"SETUP", u"AUTOREPORTDETECTION", u"1");
         EXPECT_TRUE(putBytes(station.folders.ProgramPath + QStringLiteral("MasterRTTY.dat"), "OE3XYZ\r\nK1AB\r\nDL1ABC\r\n"));
     }
+    // MasterRTTY.str written from MasterRTTY.dat as the index builder writes it.
+    void writeMasterIndex()
+    {
+        const QString folder = station.folders.ProgramPath;
+        const std::optional<QString> calls = digital::MasterCalls::readList(folder + QStringLiteral("MasterRTTY.dat"), {});
+        ASSERT_TRUE(calls);
+        ASSERT_TRUE(digital::MasterCalls::writeIndex(folder + QStringLiteral("MasterRTTY.str"), *calls));
+    }
     // The terminal on this station's settings, on screen.
     std::unique_ptr<Tevdigi> shownTerminal()
     {
@@ -84,8 +92,8 @@ TEST(TerminalDetection, PiecesOfAnySizeAndControlBytes)
         SCOPED_TRACE(size);
         DetectionStation s;
         const Profile &p = s.profile();
+        s.writeMasterIndex();   // the terminal's own index builder is tried below
         auto terminal = s.shownTerminal();
-        terminal->MasterCall_Index_Build();
         auto receive = [&](const QString &text) {
             for (qsizetype i = 0; i < text.size(); i += size)
                 terminal->session().AddChar(text.mid(i, size));
@@ -223,10 +231,8 @@ TEST(DigitalSessionWithoutAWindow, ItsViewFollowsTheRecognisersAndTheRxFileKeeps
     p.writeFile(u"tevdigi.ini", u"SETUP", u"DIGIMODUL", u"9");   // no modem: the test is the modem
     p.writeFile(u"tevdigi.ini", u"SETUP", u"SAVERECEIVEDTEXT", u"1");
     s.readSettings();
+    s.writeMasterIndex();
     const QString folder = s.station.folders.ProgramPath;
-    const std::optional<QString> calls = digital::MasterCalls::readList(folder + QStringLiteral("MasterRTTY.dat"), {});
-    ASSERT_TRUE(calls);
-    ASSERT_TRUE(digital::MasterCalls::writeIndex(folder + QStringLiteral("MasterRTTY.str"), *calls));
 
     FollowingView view;
     auto session = std::make_unique<DigitalSession>(s.station, [] { return nullptr; });
