@@ -95,7 +95,12 @@ DigitalSession::DigitalSession(Station &station, std::function<MmttyModem *()> s
     connect(&m_poll, &QTimer::timeout, this, &DigitalSession::FensterPos_Timer);
 }
 
-DigitalSession::~DigitalSession() = default;
+DigitalSession::~DigitalSession()
+{
+    // A modem going away says nothing more to a session that goes too (MMTTY's stays with the program).
+    if (m_modem)
+        m_modem->disconnect(this);
+}
 
 bool DigitalSession::openModem()
 {
