@@ -149,6 +149,14 @@ TEST(SamsSetupWindow, OkWritesThePortKeys)
     EXPECT_EQ(folder.read(QStringLiteral("SAMS"), QStringLiteral("BAUD")), u"4800");
     EXPECT_EQ(folder.read(QStringLiteral("SAMS"), QStringLiteral("STOPBITS")), u"1");
     delete sams;
+    // A port the list lacks (written by the host) is shown and kept as it is.
+    folder.write(QStringLiteral("SAMS"), QStringLiteral("PORT"), QStringLiteral("COM22"));
+    sams = new SamsSetup(ui);
+    EXPECT_EQ(sams->findChild<QComboBox *>(QStringLiteral("COMPort"))->currentText(), u"COM22");
+    sams->accept();
+    EXPECT_EQ(folder.read(QStringLiteral("SAMS"), QStringLiteral("PORT")), u"COM22");
+    EXPECT_EQ(folder.read(QStringLiteral("SAMS"), QStringLiteral("BAUD")), u"4800");
+    delete sams;
 }
 
 } // namespace

@@ -3,11 +3,9 @@
 // them; they take effect at the next start of the transceiver link.
 #include <QWidget>
 
-class QComboBox;
-
 namespace tev {
 
-struct Station;
+class SettingsForm;
 struct StationWindows;
 
 class SamsSetup final : public QWidget {
@@ -21,8 +19,7 @@ protected:
 
 private:
     StationWindows &m_ui;
-    Station &m_station;
-    QComboBox *m_port, *m_baud, *m_parity, *m_dataBits, *m_stopBits;
+    SettingsForm *m_form;
 };
 
 } // namespace tev

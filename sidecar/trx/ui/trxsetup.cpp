@@ -1,11 +1,11 @@
 #include "sidecar/trx/ui/trxsetup.h"
 
 #include "common/keys/network.h"
-#include "common/keys/port.h"
 #include "common/keys/sams.h"
 #include "common/keys/trx.h"
 #include "common/language.h"
 #include "common/profile.h"
+#include "common/ui/settingsform.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/trx/link/trxlink.h"
 #include "sidecar/trx/radio.h"
@@ -13,10 +13,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,40 +52,11 @@ SetupEnabling setupEnabling(bool on, QStringView type)
     return e;
 }
 
-QComboBox *TrxSetup::list(const char *name, const QStringList &entries, const QString &value)
-{
-    auto *box = new QComboBox(this);
-    box->setObjectName(QLatin1String(name));
-    box->addItems(entries);
-    const int i = box->findText(value);
-    if (i >= 0)
-        box->setCurrentIndex(i);
-    else if (!value.isEmpty()) {
-        box->addItem(value);   // a value the host wrote that the list lacks stays as it is
-        box->setCurrentIndex(box->count() - 1);
-    }
-    connect(box, &QComboBox::currentTextChanged, this, &TrxSetup::updateEnabling);
-    return box;
-}
-
-QCheckBox *TrxSetup::check(const char *name, const QString &caption, int value)
-{
-    auto *box = new QCheckBox(caption, this);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(value != 0);
-    connect(box, &QCheckBox::toggled, this, &TrxSetup::updateEnabling);
-    return box;
-}
-
 TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station)
 {
     setObjectName(QStringLiteral("TRXSetup"));
     setWindowTitle(ui.station.host.titlePrefix + text(m_station, 218));
     createFields();
-    QFormLayout *form = buildForm();
-    auto *checks = new QVBoxLayout;
-    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams, m_rigctld, m_broadcast})
-        checks->addWidget(c);
     auto *hint = new QLabel(text(m_station, 22), this);
     hint->setObjectName(QStringLiteral("Hinweis"));
     hint->setTextFormat(Qt::PlainText);
@@ -98,8 +67,8 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    top->addLayout(form);
-    top->addLayout(checks);
+    top->addWidget(m_lists);
+    top->addWidget(m_switches, 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addWidget(hint);
     layout->addLayout(buttons);
@@ -110,7 +79,8 @@ TrxSetup::TrxSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Wi
     MMTTYSichtbar(m_ui, false);
 }
 
-// The fields, each showing its setting.
+// The fields, each showing its setting: the port and the radio's lists on
+// the left, the switches on the right.
 void TrxSetup::createFields()
 {
     const Profile &p = m_station.profile;
@@ -120,58 +90,64 @@ void TrxSetup::createFields()
     QStringList polls;
     for (int i = 1; i <= 10; ++i)
         polls << QString::number(i);
-
-    const QStringView section = keys::trx::SECTION;
-    m_port = list("COMPort", comPorts(), p.read(section, keys::port::PORT));
-    m_baud = list("BaudRate", kBauds, p.readText(section, keys::port::BAUD));
-    m_dataBits = list("DataBits", {"6", "7", "8"}, p.readText(section, keys::port::DATENBITS));
-    m_parity = list("Parity", {"N", "E", "O", "M", "S"}, p.read(section, keys::port::PARITY));
-    m_stopBits = list("StopBits", {"0", "1", "2"}, p.readText(section, keys::port::STOPBITS));
-    m_handshake = list("Handshake", {"OFF", "XON/XOFF", "CTS"}, p.read(keys::trx::HANDSHAKE));
-    m_type = list("TRXType", types, p.read(keys::trx::TYPE));
-    m_icomAddress = new QLineEdit(p.read(keys::trx::ICOMADDRESS), this);
-    m_icomAddress->setObjectName(QStringLiteral("ICOMAdresse"));
-    m_ptcBaud = list("PTCTRXBaud", kBauds, p.readText(keys::trx::PTC_TRX_BAUD));
-    m_pollRate = list("PollRate", polls, p.readText(keys::trx::POLLRATE));
-    m_rts = list("RTS", kLines, p.read(keys::trx::TRXRTS));
-    m_dtr = list("DTR", kLines, p.read(keys::trx::TRXDTR));
-    m_controlOn = check("TRXSteuerungEin", text(m_station, 214), p.read(keys::trx::TRXENABLED));
-    m_modeRead = check("TRXModeLesen", text(m_station, 217), p.read(keys::trx::TRXMODEREAD));
-    m_transverter2 = check("TRXTransverter2", text(m_station, 346), p.read(keys::trx::TRXTRANSVERTER2));
-    m_transverter70 = check("TRXTransverter70", text(m_station, 347), p.read(keys::trx::TRXTRANSVERTER70));
-    m_filterSetup = check("FilterSetup", text(m_station, 360), p.read(keys::trx::TRXFILTERSETUP));
-    m_sams = check("SAMSonoff", QStringLiteral("SAMS Antenna Tuner"), p.read(keys::sams::SAMS));
-    m_rigctld = check("RigctldOn",
-                      QStringLiteral("Share the radio with other programs (rigctld, %1:%2)")
-                          .arg(p.read(keys::rigctld::ADDRESS))
-                          .arg(p.read(keys::rigctld::PORT)),
-                      p.read(keys::rigctld::ENABLED));
-    m_broadcast = check("BroadcastOn",
-                        QStringLiteral("Tell the station's tools the radio and the spots (UDP XML, %1:%2)")
-                            .arg(p.read(keys::broadcast::ADDRESS))
-                            .arg(p.read(keys::broadcast::PORT)),
-                        p.read(keys::broadcast::ENABLED));
-}
-
-QFormLayout *TrxSetup::buildForm()
-{
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Port:"), m_port);
-    form->addRow(QStringLiteral("Baud Rate:"), m_baud);
-    form->addRow(QStringLiteral("Data Bits:"), m_dataBits);
-    form->addRow(QStringLiteral("Parity:"), m_parity);
-    form->addRow(QStringLiteral("Stop Bits:"), m_stopBits);
-    form->addRow(QStringLiteral("Handshake:"), m_handshake);
-    form->addRow(QStringLiteral("Transceiver:"), m_type);
-    auto *address = new QHBoxLayout;
-    address->addWidget(m_icomAddress);
-    address->addWidget(new QLabel(QStringLiteral("HEX"), this));
-    form->addRow(QStringLiteral("ICOM Address:"), address);
-    form->addRow(QStringLiteral("PTC<->TRX Baud:"), m_ptcBaud);
-    form->addRow(QStringLiteral("Poll Rate:"), m_pollRate);
-    form->addRow(QStringLiteral("RTS-Line, Pin 7 :"), m_rts);
-    form->addRow(QStringLiteral("DTR-Line, Pin 4 :"), m_dtr);
-    return form;
+    namespace k = keys::trx;
+    std::vector<FormRow> lists = serialPortRows(comPorts());
+    lists.insert(lists.end(), {
+        {.kind = FormRow::Choose, .name = "Handshake", .caption = 0, .key = k::HANDSHAKE, .items = {"OFF", "XON/XOFF", "CTS"}, .label = "Handshake:"},
+        {.kind = FormRow::Choose, .name = "TRXType", .caption = 0, .key = k::TYPE, .items = types, .label = "Transceiver:"},
+        {.kind = FormRow::Line, .name = "ICOMAdresse", .caption = 0, .key = k::ICOMADDRESS, .label = "ICOM Address:", .suffix = "HEX"},
+        {.kind = FormRow::Choose, .name = "PTCTRXBaud", .caption = 0, .key = k::PTC_TRX_BAUD, .items = kBauds, .label = "PTC<->TRX Baud:"},
+        {.kind = FormRow::Choose, .name = "PollRate", .caption = 0, .key = k::POLLRATE, .items = polls, .label = "Poll Rate:"},
+        {.kind = FormRow::Choose, .name = "RTS", .caption = 0, .key = k::TRXRTS, .items = kLines, .label = "RTS-Line, Pin 7 :"},
+        {.kind = FormRow::Choose, .name = "DTR", .caption = 0, .key = k::TRXDTR, .items = kLines, .label = "DTR-Line, Pin 4 :"},
+    });
+    auto tick = [](const char *name, int caption, const FormKey &key, const QString &label = {}) {
+        return FormRow{.kind = FormRow::Tick, .name = name, .caption = caption, .key = key, .anyNumber = true, .label = label};
+    };
+    const std::vector<FormRow> switches{
+        tick("TRXSteuerungEin", 214, k::TRXENABLED),
+        tick("TRXModeLesen", 217, k::TRXMODEREAD),
+        tick("TRXTransverter2", 346, k::TRXTRANSVERTER2),
+        tick("TRXTransverter70", 347, k::TRXTRANSVERTER70),
+        tick("FilterSetup", 360, k::TRXFILTERSETUP),
+        tick("SAMSonoff", 0, keys::sams::SAMS, QStringLiteral("SAMS Antenna Tuner")),
+        tick("RigctldOn", 0, keys::rigctld::ENABLED,
+             QStringLiteral("Share the radio with other programs (rigctld, %1:%2)")
+                 .arg(p.read(keys::rigctld::ADDRESS))
+                 .arg(p.read(keys::rigctld::PORT))),
+        tick("BroadcastOn", 0, keys::broadcast::ENABLED,
+             QStringLiteral("Tell the station's tools the radio and the spots (UDP XML, %1:%2)")
+                 .arg(p.read(keys::broadcast::ADDRESS))
+                 .arg(p.read(keys::broadcast::PORT))),
+    };
+    const QString section = QString::fromUtf16(k::SECTION);
+    m_lists = new SettingsForm(p, section, std::move(lists), this, QStringLiteral("NT %1"));
+    m_switches = new SettingsForm(p, section, switches, this, QStringLiteral("NT %1"));
+    auto box = [this](const char *name) { return static_cast<QComboBox *>(m_lists->field(name)); };
+    auto check = [this](const char *name) { return static_cast<QCheckBox *>(m_switches->field(name)); };
+    m_port = box("COMPort");
+    m_baud = box("BaudRate");
+    m_dataBits = box("DataBits");
+    m_parity = box("Parity");
+    m_stopBits = box("StopBits");
+    m_handshake = box("Handshake");
+    m_type = box("TRXType");
+    m_icomAddress = m_lists->field("ICOMAdresse");
+    m_ptcBaud = box("PTCTRXBaud");
+    m_pollRate = box("PollRate");
+    m_rts = box("RTS");
+    m_dtr = box("DTR");
+    m_controlOn = check("TRXSteuerungEin");
+    m_modeRead = check("TRXModeLesen");
+    m_transverter2 = check("TRXTransverter2");
+    m_transverter70 = check("TRXTransverter70");
+    m_filterSetup = check("FilterSetup");
+    m_sams = check("SAMSonoff");
+    // Every choice can change what may be used.
+    for (QComboBox *b : {m_port, m_baud, m_dataBits, m_parity, m_stopBits, m_handshake, m_type, m_ptcBaud, m_pollRate, m_rts, m_dtr})
+        connect(b, &QComboBox::currentTextChanged, this, &TrxSetup::updateEnabling);
+    for (QCheckBox *c : {m_controlOn, m_modeRead, m_transverter2, m_transverter70, m_filterSetup, m_sams})
+        connect(c, &QCheckBox::toggled, this, &TrxSetup::updateEnabling);
 }
 
 // OK, Apply, Cancel and the SAMS tuner's setup.
@@ -220,30 +196,8 @@ void TrxSetup::updateEnabling()
 
 void TrxSetup::apply()
 {
-    const Profile &p = m_station.profile;
-    const QStringView section = keys::trx::SECTION;
-    p.write(section, keys::port::PORT, m_port->currentText());
-    p.write(section, keys::port::BAUD, m_baud->currentText());
-    p.write(section, keys::port::DATENBITS, m_dataBits->currentText());
-    p.write(section, keys::port::PARITY, m_parity->currentText());
-    p.write(section, keys::port::STOPBITS, m_stopBits->currentText());
-    p.write(keys::trx::HANDSHAKE, m_handshake->currentText());
-    p.write(keys::trx::TYPE, m_type->currentText());
-    p.write(keys::trx::PTC_TRX_BAUD, m_ptcBaud->currentText());
-    p.write(keys::trx::POLLRATE, m_pollRate->currentText());
-    p.write(keys::trx::TRXRTS, m_rts->currentText());
-    p.write(keys::trx::TRXDTR, m_dtr->currentText());
-    p.write(keys::trx::ICOMADDRESS, m_icomAddress->text());
-    const std::pair<NumberKey, QCheckBox *> checks[] = {{keys::trx::TRXENABLED, m_controlOn},
-                                                        {keys::trx::TRXMODEREAD, m_modeRead},
-                                                        {keys::trx::TRXTRANSVERTER2, m_transverter2},
-                                                        {keys::trx::TRXTRANSVERTER70, m_transverter70},
-                                                        {keys::trx::TRXFILTERSETUP, m_filterSetup}};
-    for (const auto &[key, box] : checks)
-        p.write(key, box->isChecked() ? u"1" : u"0");
-    p.write(keys::sams::SAMS, m_sams->isChecked() ? u"1" : u"0");
-    p.write(keys::rigctld::ENABLED, m_rigctld->isChecked() ? u"1" : u"0");
-    p.write(keys::broadcast::ENABLED, m_broadcast->isChecked() ? u"1" : u"0");
+    m_lists->apply();
+    m_switches->apply();
     if (m_ui.trx())
         m_ui.trx()->TRX_Initialisierung();   // reads the settings again
 }

@@ -8,12 +8,11 @@
 
 class QCheckBox;
 class QComboBox;
-class QFormLayout;
 class QHBoxLayout;
-class QLineEdit;
 
 namespace tev {
 
+class SettingsForm;
 struct Station;
 struct StationWindows;
 
@@ -34,19 +33,17 @@ protected:
 
 private:
     void createFields();
-    QFormLayout *buildForm();
     QHBoxLayout *buildButtons();
     void updateEnabling();
-    QComboBox *list(const char *name, const QStringList &entries, const QString &value);
-    QCheckBox *check(const char *name, const QString &caption, int value);
 
     StationWindows &m_ui;
 
     Station &m_station;
     QComboBox *m_port, *m_baud, *m_dataBits, *m_parity, *m_stopBits, *m_handshake, *m_type, *m_ptcBaud, *m_pollRate,
         *m_rts, *m_dtr;
-    QLineEdit *m_icomAddress;
-    QCheckBox *m_controlOn, *m_modeRead, *m_transverter2, *m_transverter70, *m_filterSetup, *m_sams, *m_rigctld, *m_broadcast;
+    QWidget *m_icomAddress;
+    QCheckBox *m_controlOn, *m_modeRead, *m_transverter2, *m_transverter70, *m_filterSetup, *m_sams;
+    SettingsForm *m_lists, *m_switches;   // the port and the radio's lists; the switches
     QTimer m_enablingTimer;   // 500 ms
 };
 
