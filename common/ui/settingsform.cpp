@@ -14,17 +14,22 @@
 
 namespace tev {
 
-std::vector<FormRow> serialPortRows(const QStringList &ports)
+std::vector<FormRow> serialPortRows(const QStringList &ports, const char16_t *file, const char *suffix)
 {
     namespace k = keys::port;
     const QStringList bauds{"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
-    return {
+    std::vector<FormRow> rows{
         {.kind = FormRow::Choose, .name = "COMPort", .caption = 0, .key = k::PORT, .items = ports, .label = "Port:"},
         {.kind = FormRow::Choose, .name = "BaudRate", .caption = 0, .key = k::BAUD, .items = bauds, .label = "Baud Rate:"},
         {.kind = FormRow::Choose, .name = "Parity", .caption = 0, .key = k::PARITY, .items = {"N", "E", "O", "M", "S"}, .label = "Parity:"},
         {.kind = FormRow::Choose, .name = "DataBits", .caption = 0, .key = k::DATENBITS, .items = {"6", "7", "8"}, .label = "Data Bits:"},
         {.kind = FormRow::Choose, .name = "StopBits", .caption = 0, .key = k::STOPBITS, .items = {"0", "1", "2"}, .label = "Stop Bits:"},
     };
+    for (FormRow &row : rows) {
+        row.name += QLatin1String(suffix);
+        row.key.file = file;
+    }
+    return rows;
 }
 
 QString SettingsForm::read(const FormKey &key) const
@@ -84,7 +89,7 @@ SettingsForm::SettingsForm(const Profile &profile, QString section, std::vector<
         } else {
             QWidget *field = pickField(row, value);
             auto *label = new QLabel(text(row), this);
-            label->setObjectName(QLatin1String(row.name) + QStringLiteral("Text"));
+            label->setObjectName(row.name + QStringLiteral("Text"));
             if (row.suffix) {
                 auto *withSuffix = new QHBoxLayout;
                 withSuffix->addWidget(field);
@@ -95,7 +100,7 @@ SettingsForm::SettingsForm(const Profile &profile, QString section, std::vector<
             }
             m_fields.push_back(field);
         }
-        m_fields.back()->setObjectName(QLatin1String(row.name));
+        m_fields.back()->setObjectName(row.name);
     }
 }
 
@@ -123,7 +128,7 @@ void SettingsForm::apply() const
 QWidget *SettingsForm::field(const char *name) const
 {
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (qstrcmp(m_rows[i].name, name) == 0)
+        if (m_rows[i].name == QLatin1String(name))
             return m_fields[i];
     return nullptr;
 }

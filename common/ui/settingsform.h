@@ -35,7 +35,7 @@ struct FormRow {
     // Line: a line of text.
     enum Kind { Tick, Pick, Choose, Line };
     Kind kind;
-    const char *name;          // the widget's object name
+    QString name;              // the widget's object name
     int caption;               // TEXT number of the language file; 0: label
     FormKey key;
     QStringList items{};       // Pick, Choose: the list
@@ -46,8 +46,9 @@ struct FormRow {
 };
 
 // The port rows of a serial line's setup: port, baud rate, parity, data and
-// stop bits (keys/port.h), each chosen from its list.
-std::vector<FormRow> serialPortRows(const QStringList &ports);
+// stop bits (keys/port.h, in file; none: TEVLOG.INI), each chosen from its
+// list; suffix follows each field's name ("COMPort" + "Modem").
+std::vector<FormRow> serialPortRows(const QStringList &ports, const char16_t *file = nullptr, const char *suffix = "");
 
 class SettingsForm final : public QWidget {
 public:

@@ -148,9 +148,14 @@ TEST(TerminalSetup, ANewShiftReinitialisesThePtc)
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(child<QWidget>(setup, "DeviceIDFrame")->isHidden());
     EXPECT_FALSE(child<QWidget>(setup, "ModemComPortFrame")->isHidden());
+    EXPECT_EQ(child<QComboBox>(setup, "COMPortModem")->currentText(), u"COM5");
+    child<QComboBox>(setup, "BaudRateModem")->setCurrentText(QStringLiteral("19200"));
     child<QComboBox>(setup, "Shift")->setCurrentText(QStringLiteral("200"));
     setup->apply();
     EXPECT_TRUE(sim.waitForOutput(QStringLiteral("SPACE  2325"), 5000)) << sim.output().toStdString();
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"MODEM", u"PORT", u""), u"COM5");
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"MODEM", u"BAUD", u""), u"19200");
+    EXPECT_EQ(p.read(u"MODEM", u"BAUD", u"none"), u"none");   // the modem's own file, not TEVLOG.INI
     setup->close();
     s.ui.windows.close(u"Tevdigi");
 }

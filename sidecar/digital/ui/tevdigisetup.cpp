@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "common/profile.h"
 #include "common/ui/messagewindows.h"
+#include "common/ui/settingsform.h"
 #include "sidecar/core/stationwindows.h"
 #include "sidecar/digital/ui/terminalstyle.h"
 #include "sidecar/digital/ui/tevdigi.h"
@@ -168,18 +169,9 @@ QWidget *TevdigiSetup::buildModemTab()
     m_hideable.insert(m_hideable.end(), {m_plugIn, m_mmttySetup});
 
     QGroupBox *serial = frame("ModemComPortFrame", QStringLiteral("Modem Com Port"));
-    m_modemPort = list("COMPortModem", comPorts(15), p.read(keys::tevdigi::MODEM_PORT));
-    m_baud = list("BaudRateModem", {"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"},
-                  p.read(keys::tevdigi::MODEM_BAUD));
-    m_parity = list("ParityModem", {"N", "E", "O", "M", "S"}, p.read(keys::tevdigi::MODEM_PARITY));
-    m_dataBits = list("DataBitsModem", {"6", "7", "8"}, p.read(keys::tevdigi::MODEM_DATENBITS));
-    m_stopBits = list("StopBitsModem", {"0", "1", "2"}, p.read(keys::tevdigi::MODEM_STOPBITS));
-    auto *serialForm = new QFormLayout(serial);
-    serialForm->addRow(QStringLiteral("Port:"), m_modemPort);
-    serialForm->addRow(QStringLiteral("Baud Rate:"), m_baud);
-    serialForm->addRow(QStringLiteral("Parity:"), m_parity);
-    serialForm->addRow(QStringLiteral("Data Bits:"), m_dataBits);
-    serialForm->addRow(QStringLiteral("Stop Bits:"), m_stopBits);
+    m_serialForm = new SettingsForm(p, QString::fromUtf16(keys::tevdigi::MODEM_PORT.section),
+                                    serialPortRows(comPorts(15), keys::tevdigi::MODEM_PORT.file, "Modem"), serial);
+    (new QVBoxLayout(serial))->addWidget(m_serialForm);
 
     m_markFreq = list("MarkFreq", {"915", "1000", "1170", "1200", "1275", "1445", "1500", "1750", "2000", "2125", "2210"},
                       p.read(keys::tevdigi::MARKFREQ), true);
@@ -429,11 +421,7 @@ void TevdigiSetup::apply()
     p.write(k::DIGIMODUL, QString::number(modem));
     p.write(k::MMTTYPLUGIN, flag(m_plugIn->isChecked()));
     p.write(k::PTTWITHTRXCOM, flag(trxPort));
-    p.write(k::MODEM_PORT, text(m_modemPort));
-    p.write(k::MODEM_BAUD, text(m_baud));
-    p.write(k::MODEM_DATENBITS, text(m_dataBits));
-    p.write(k::MODEM_PARITY, text(m_parity));
-    p.write(k::MODEM_STOPBITS, text(m_stopBits));
+    m_serialForm->apply();
     p.write(k::SHIFT, text(m_shift));
     p.write(k::MARKFREQ, text(m_markFreq));
     p.write(k::DEVICEID, text(m_deviceId));

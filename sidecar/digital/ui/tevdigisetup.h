@@ -24,6 +24,8 @@ class QTabWidget;
 
 namespace tev {
 
+class SettingsForm;
+
 struct Station;
 struct StationWindows;
 
@@ -70,7 +72,8 @@ private:
     QTabWidget *m_tabs;
     QButtonGroup *m_modem, *m_channel, *m_pttLine, *m_buttonHeight;
     QCheckBox *m_plugIn, *m_useTrxPort, *m_takeOver, *m_masterCheck, *m_autoReport, *m_saveText, *m_showFKeys;
-    QComboBox *m_modemPort, *m_baud, *m_parity, *m_dataBits, *m_stopBits, *m_markFreq, *m_shift, *m_deviceId, *m_pttPort;
+    QComboBox *m_markFreq, *m_shift, *m_deviceId, *m_pttPort;
+    SettingsForm *m_serialForm;   // the modem's serial port
     std::array<QComboBox *, 4> m_keypad{};
     QSlider *m_outputLevel;
     QLineEdit *m_fldigiHost, *m_fldigiPort;
