@@ -238,13 +238,13 @@ void SpotProcessor::PR_Line_Process(QString line, int filterFlag, int source)
             const QString marker = QStringLiteral(" \\0*") + letters;
             listed += marker;
             if (PR_Contest_Spot_Check())
-                PRSpotMulti_in_MultiFile_schreiben(listed, *spot);
+                PRSpotMulti_in_MultiFile_schreiben(listed);
             static constexpr std::array<TextKey, 3> kLastKeys{keys::prtnc::LAST_TNC_MULTI, keys::prtnc::LAST_TELNET_MULTI,
                                                               keys::prtnc::LAST_NET_MULTI};
             if (source >= 1 && source <= 3)
                 m_station.profile.writeLate(kLastKeys[std::size_t(source - 1)], spotLine + marker);
         } else if (kind != spots::SpotKind::Dupe && counted && PR_Contest_Spot_Check()) {
-            PRSpotMulti_in_MultiFile_schreiben(listed, *spot);
+            PRSpotMulti_in_MultiFile_schreiben(listed);
         }
     }
     if (!line.isEmpty() && listAppend)
@@ -305,17 +305,15 @@ void SpotProcessor::ShowDX_Spot_in_BandmapFile_schreiben(const QString &line)
 
 void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &listed)
 {
-    PRSpotMulti_in_MultiFile_schreiben(listed, spots::Spot::read(spots::SpotLine::listed(listed).line().toString()));
-}
-
-void SpotProcessor::PRSpotMulti_in_MultiFile_schreiben(const QString &listed, const spots::Spot &spot)
-{
     guarded(ErrorStyle::OneLine, u"PRSpotMulti_in_MultiFile_schreiben", clusterWindow(), [&] {
         const Profile &p = m_station.profile;
+        // The file keeps the listed line, colour code and markup included:
+        // its entries are compared in that layout, the new one too.
         const QString stored = stamped(listed);
-        const QString &frequency = spot.frequencyText;
-        const QString &call = spot.dxCall;
-        if (spot.band == u"XXX")
+        const spots::SpotLine spot = spots::SpotLine::listed(stored);
+        const QString frequency = spot.frequencyText();
+        const QString call = spot.dxCall();
+        if (Band_From_Frequency(textNumber(frequency)) == u"XXX")
             return;
         // The list as it is, keys 1 to 100: read again only when someone else changed the file.
         const auto &kKeys = spots::slotKeys();

@@ -86,7 +86,6 @@ public:
     void ShowDX_Spot_in_BandmapFile_schreiben(const QString &line);
     // A listed line (its colour code first) into the multiplier file.
     void PRSpotMulti_in_MultiFile_schreiben(const QString &listed);
-    void PRSpotMulti_in_MultiFile_schreiben(const QString &listed, const spots::Spot &spot);
     bool PR_Contest_Spot_Check() const;
 
 private:
