@@ -14,6 +14,14 @@
 
 namespace tev {
 
+QStringList comPortNames(int last)
+{
+    QStringList ports{QStringLiteral("NONE")};
+    for (int i = 1; i <= last; ++i)
+        ports << QStringLiteral("COM%1").arg(i);
+    return ports;
+}
+
 std::vector<FormRow> serialPortRows(const QStringList &ports, const char16_t *file, const char *suffix)
 {
     namespace k = keys::port;

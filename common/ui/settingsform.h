@@ -45,6 +45,9 @@ struct FormRow {
     const char *suffix = nullptr;  // a word after the field ("HEX")
 };
 
+// The host's port names: "NONE", then COM1 to COM<last>.
+QStringList comPortNames(int last);
+
 // The port rows of a serial line's setup: port, baud rate, parity, data and
 // stop bits (keys/port.h, in file; none: TEVLOG.INI), each chosen from its
 // list; suffix follows each field's name ("COMPort" + "Modem").

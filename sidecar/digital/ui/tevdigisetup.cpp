@@ -35,14 +35,6 @@ namespace {
 
 using digital::kTevdigiIni;
 
-QStringList comPorts(int last)
-{
-    QStringList ports{QStringLiteral("NONE")};
-    for (int i = 1; i <= last; ++i)
-        ports << QStringLiteral("COM%1").arg(i);
-    return ports;
-}
-
 QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // What each modem does not use; everything else is shown.
@@ -170,7 +162,7 @@ QWidget *TevdigiSetup::buildModemTab()
 
     QGroupBox *serial = frame("ModemComPortFrame", QStringLiteral("Modem Com Port"));
     m_serialForm = new SettingsForm(p, QString::fromUtf16(keys::tevdigi::MODEM_PORT.section),
-                                    serialPortRows(comPorts(15), keys::tevdigi::MODEM_PORT.file, "Modem"), serial);
+                                    serialPortRows(comPortNames(15), keys::tevdigi::MODEM_PORT.file, "Modem"), serial);
     (new QVBoxLayout(serial))->addWidget(m_serialForm);
 
     m_markFreq = list("MarkFreq", {"915", "1000", "1170", "1200", "1275", "1445", "1500", "1750", "2000", "2125", "2210"},
@@ -220,7 +212,7 @@ QWidget *TevdigiSetup::buildPttTab()
 {
     const Profile &p = m_station.profile;
     m_pttPortAtOpening = p.read(keys::cwptt::PORTNUMBER);
-    m_pttPort = list("COMPort", comPorts(12), m_pttPortAtOpening);
+    m_pttPort = list("COMPort", comPortNames(12), m_pttPortAtOpening);
     QGroupBox *pttLine = frame("PTTLineFrame", QStringLiteral("PTT Line"));
     m_pttLine = options("PTTLine", {QStringLiteral("RTS-Line"), QStringLiteral("DTR-Line")}, p.read(keys::tevdigi::PTTLINE).toInt(),
                         pttLine);

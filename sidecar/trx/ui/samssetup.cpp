@@ -18,11 +18,8 @@ SamsSetup::SamsSetup(StationWindows &ui, QWidget *parent)
     setObjectName(QStringLiteral("SAMSSetup"));
     setWindowTitle(QStringLiteral("SAMS COM Setup"));
     MMTTYSichtbar(ui, false);
-    QStringList ports{QStringLiteral("NONE")};
-    for (int i = 1; i <= 15; ++i)
-        ports << QStringLiteral("COM%1").arg(i);
     auto *frame = new QGroupBox(QStringLiteral("SAMS Com Port"), this);
-    m_form = new SettingsForm(ui.station.profile, QString::fromUtf16(keys::sams::SECTION), serialPortRows(ports), frame);
+    m_form = new SettingsForm(ui.station.profile, QString::fromUtf16(keys::sams::SECTION), serialPortRows(comPortNames(15)), frame);
     (new QVBoxLayout(frame))->addWidget(m_form);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);

@@ -25,14 +25,6 @@ namespace {
 const QStringList kBauds{"110", "300", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 const QStringList kLines{"NONE", "PTT", "ALWAYS ON", "ALWAYS OFF"};
 
-QStringList comPorts()
-{
-    QStringList ports{QStringLiteral("NONE")};
-    for (int i = 1; i <= 15; ++i)
-        ports << QStringLiteral("COM%1").arg(i);
-    return ports;
-}
-
 QString text(const Station &s, int number)
 {
     return Language_Text(s.profile, u"TEXT", QString::number(number), QStringLiteral("NT %1").arg(number));
@@ -91,7 +83,7 @@ void TrxSetup::createFields()
     for (int i = 1; i <= 10; ++i)
         polls << QString::number(i);
     namespace k = keys::trx;
-    std::vector<FormRow> lists = serialPortRows(comPorts());
+    std::vector<FormRow> lists = serialPortRows(comPortNames(15));
     lists.insert(lists.end(), {
         {.kind = FormRow::Choose, .name = "Handshake", .caption = 0, .key = k::HANDSHAKE, .items = {"OFF", "XON/XOFF", "CTS"}, .label = "Handshake:"},
         {.kind = FormRow::Choose, .name = "TRXType", .caption = 0, .key = k::TYPE, .items = types, .label = "Transceiver:"},
