@@ -34,7 +34,7 @@ struct MapBench {
                               tev::spots::spotLine(u"W3LPL-#", 14000 + slot * 0.5, QStringLiteral("K%1AB").arg(slot), u"CW",
                                                    now.hour(), now.minute()));
         profile.writeFile(u"bandmap.ini", u"SETUP1", u"WIDTH-KHZ-SSB", u"200");
-        map = std::make_unique<tev::BandMap>(1, ui);
+        map = std::make_unique<tev::BandMap>(1, ui.station, ui.tuner(), [] {});
         map->resize(240, 800);
         map->show();
         tev::Profile::flush();   // the pass that opened it has ended

@@ -82,7 +82,7 @@ struct ContestBench {
         station.host.refresh(profile, station.SO2R_Mode);
         tev::Profile::flush();
 
-        multi = std::make_unique<tev::MultiWin>(ui);
+        multi = std::make_unique<tev::MultiWin>(ui.station, ui.tuner(), ui.windows);
         multi->resize(multi->width(), 800);
         multi->show();
         for (int i = 0; i < 9; ++i)

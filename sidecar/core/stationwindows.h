@@ -44,11 +44,13 @@ struct StationWindows {
     {
         m_linkObject = std::move(object);
         m_trx = link;
-        m_tuner = tuner;
+        m_linkTuner.link = tuner;
     }
     TrxLink *trx() const { return m_trx; }
-    // What the windows ask of the radio; nothing without a link.
-    Tuner &tuner() { return m_tuner ? *m_tuner : m_noRadio; }
+    // What the windows ask of the radio: one object for the process's life,
+    // which passes each request to the link once one is installed and
+    // drops it before (or without a radio), so a window may keep it.
+    Tuner &tuner() { return m_linkTuner; }
 
     bool Link_Running = false;
     bool Program_Ending = false;
@@ -56,20 +58,38 @@ struct StationWindows {
     int Host_Visibility = 1;
 
 private:
-    struct NoRadio final : Tuner {
-        void tune(const QString &, int) override {}
-        void pttAsWritten() override {}
-        void clearRit() override {}
+    struct LinkTuner final : Tuner {
+        Tuner *link = nullptr;
+        void tune(const QString &frequency, int vfo) override
+        {
+            if (link)
+                link->tune(frequency, vfo);
+        }
+        void pttAsWritten() override
+        {
+            if (link)
+                link->pttAsWritten();
+        }
+        void clearRit() override
+        {
+            if (link)
+                link->clearRit();
+        }
     };
     std::unique_ptr<QObject> m_linkObject;
     TrxLink *m_trx = nullptr;
-    Tuner *m_tuner = nullptr;
-    NoRadio m_noRadio;
+    LinkTuner m_linkTuner;
 };
 
 // MMTTYSichtbar: the MMTTY program's window shown or hidden with a window of
 // ours (while a dialog is open, with the host's minimise); nothing while no
 // MMTTY runs. Hiding it also brings the host to the front.
 void MMTTYSichtbar(StationWindows &ui, bool visible);
+
+// The same as a call a setup window keeps, so it needs no more of the bag.
+inline std::function<void(bool)> mmttyShade(StationWindows &ui)
+{
+    return [&ui](bool visible) { MMTTYSichtbar(ui, visible); };
+}
 
 } // namespace tev

@@ -46,7 +46,7 @@ struct Shack {
     }
     void open()
     {
-        map = std::make_unique<BandMap>(1, ui);
+        map = std::make_unique<BandMap>(1, ui.station, ui.tuner(), [] {});
         map->resize(200, 500);
         map->show();
         map->FrequenzUndBalkenAusgeben();
@@ -107,6 +107,9 @@ TEST(BandMapWindow, ClicksTuneTheRadio)
     Shack s("7.025", "40");
     const auto radioRun = startSimulatedRadio(s.folder, QStringLiteral("kenwood"), QStringLiteral("KENWOOD"));
     ProgramRun &radio = *radioRun;
+    // The map is open before the link is installed: the tuner it keeps still reaches the link.
+    s.spot(spotAt("OK1AB", 7025.0), "40");
+    s.open();
     // The link's timers stay off: the test polls, so nothing is served behind its back.
     LinkTiming manual;
     manual.timers = false;
@@ -121,8 +124,6 @@ TEST(BandMapWindow, ClicksTuneTheRadio)
     };
     ASSERT_TRUE(publishes("14.0253"));
 
-    s.spot(spotAt("OK1AB", 7025.0), "40");
-    s.open();
     QTest::mouseClick(s.map->canvas(), Qt::LeftButton, {}, s.labelPixel(QStringLiteral("OK1AB")));
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SPOT", u"FREQUENCY", u""), u"07025.0");
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SPOT", u"CALL", u""), u"OK1AB");
@@ -186,7 +187,7 @@ TEST(BandMapWindow, PopUpItemsAndTheWheel)
     // A second band map took its own width last; the first has the focus:
     // the wheel widens the first from its own width.
     s.folder.profile().writeFile(u"bandmap.ini", u"SETUP2", u"WIDTH-KHZ-CW", u"250");
-    BandMap second(2, s.ui);
+    BandMap second(2, s.ui.station, s.ui.tuner(), [] {});
     second.ZweiSek_Timer();
     s.folder.profile().writeFile(u"bandmap.ini", u"SETUP", u"FOCUS", u"1");
     QCoreApplication::sendEvent(s.map->canvas(), &one);
@@ -195,7 +196,7 @@ TEST(BandMapWindow, PopUpItemsAndTheWheel)
     second.close();
 
     // The setup window writes its map's section; a width outside 10 to 500 gives the default.
-    auto *setup = new BandMapSetup(1, s.ui);
+    auto *setup = new BandMapSetup(1, s.ui.station, mmttyShade(s.ui));
     auto *cw = setup->findChild<QComboBox *>(QStringLiteral("BW_CW"));
     ASSERT_NE(cw, nullptr);
     EXPECT_EQ(cw->currentText(), u"118");

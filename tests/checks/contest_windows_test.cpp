@@ -102,7 +102,7 @@ TEST(MultiWinWindow, ASpotFromTheNodeTunesTheRadioAndTheLoggedDupeLeaves)
     cluster.sendTelnet(QStringLiteral("DL7TEV"));
     ASSERT_TRUE(node.waitForOutput(QStringLiteral("login DL7TEV"), 5000));
 
-    MultiWin multi(s.ui);
+    MultiWin multi(s.ui.station, s.ui.tuner(), s.ui.windows);
     multi.resize(multi.width(), 500);
     multi.show();
     skipStartTicks(multi);
@@ -148,7 +148,7 @@ TEST(MultiWinWindow, BoxesAgeingBadLinesAndClosing)
     s.storeMulti(3, QStringLiteral("garbage"));
     s.storeMulti(4, QString(300, u'\x7f'));
     s.storeMulti(5, multiValue("DA3CW", 7010.0));
-    MultiWin multi(s.ui);
+    MultiWin multi(s.ui.station, s.ui.tuner(), s.ui.windows);
     multi.show();
     skipStartTicks(multi);
     multi.ZweiSek_Timer();
@@ -197,7 +197,7 @@ TEST(MultiWinWindow, APassThatKeepsFailingShowsOneBox)
     Shack s("WPX");
     QFile::remove(s.station.folders.TempPath + QStringLiteral("TEST.wpx"));
     s.storeMulti(1, multiValue("DA1NEW", 21260.0));
-    MultiWin multi(s.ui);
+    MultiWin multi(s.ui.station, s.ui.tuner(), s.ui.windows);
     skipStartTicks(multi);
     for (int i = 0; i < 4; ++i) {
         s.storeMulti(2, multiValue(i % 2 ? "DA2NEW" : "DA3NEW", 14260.0));   // the cluster writes: a redraw each time

@@ -96,7 +96,7 @@ TEST(ClusterWindow, TheRoadOfOneSpot)
     s.folder.profile().write(u"LASTSETUP", u"LASTFREQUENCY", u"14.020");
     s.folder.profile().write(u"LASTSETUP", u"LASTBAND", u"20");
     s.folder.profile().write(u"LASTSETUP", u"LASTMODE", u"CW");
-    BandMap map(1, s.ui);
+    BandMap map(1, s.ui.station, s.ui.tuner(), [] {});
     map.resize(200, 500);
     map.show();
     map.FrequenzUndBalkenAusgeben();

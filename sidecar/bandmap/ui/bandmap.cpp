@@ -84,8 +84,8 @@ QString BandMap::windowName(int number)
     return number == 1 ? QStringLiteral("BandMap") : QStringLiteral("BandMap%1").arg(number);
 }
 
-BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_number(number), m_ui(ui), m_station(ui.station), m_menuBar(new QMenuBar(this)),
+BandMap::BandMap(int number, Station &station, Tuner &tuner, std::function<void()> openSetup, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_number(number), m_station(station), m_tuner(tuner), m_openSetup(std::move(openSetup)), m_menuBar(new QMenuBar(this)),
       m_popup(new QMenu(this)), m_up(new QToolButton(this)), m_down(new QToolButton(this)),
       m_canvas(new Surface(m_image, this)), m_updateSignal(new QLabel(m_canvas))
 {
@@ -115,11 +115,11 @@ BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
     new WheelCapture(m_canvas, [this](int steps, Qt::KeyboardModifiers, QPoint) { wheel(steps); });
 
     // Open: settings and place, "TRX Frequency", the SO2R items, the log.
-    restoreWindowPlace(this, ui.station.profile, placeKeys());
+    restoreWindowPlace(this, station.profile, placeKeys());
     m_trxFrequency->setChecked(true);
     m_up->hide();
     m_down->hide();
-    if (ui.station.profile.read(keys::network::SO2R) != 0) {   // the second station of an SO2R pair
+    if (station.profile.read(keys::network::SO2R) != 0) {   // the second station of an SO2R pair
         m_so2rSpot->setVisible(false);
         m_so2rFrequency->setVisible(false);
     }
@@ -127,14 +127,14 @@ BandMap::BandMap(int number, StationWindows &ui, QWidget *parent)
     m_timeLimit = setting(keys::bandmap::TIMELIMIT).toInt();
     if (m_timeLimit < 10 || m_timeLimit > 500)
         m_timeLimit = 60;
-    ui.station.profile.write(keys::bandmap::MAP_n_RUNNING, number, u"1");
+    station.profile.write(keys::bandmap::MAP_n_RUNNING, number, u"1");
     writeFocus();
     Call_Files_Load(m_station);
     setCaption();
 
     startTimers();
     ZweiSek_Timer();
-    Host_To_Front(ui.station.profile);
+    Host_To_Front(station.profile);
 }
 
 // The Setup menu (options, "TRX Frequency", the bands) and the spots' popup.
@@ -143,7 +143,7 @@ void BandMap::buildMenus()
     QMenu *setup = m_menuBar->addMenu(QStringLiteral("Setup"));
     setup->addAction(QStringLiteral("Options"), this, [this] {
         guarded(ErrorStyle::Short, u"Options_Click", Where::text(QStringLiteral("BandMap")), [this] {
-            (new BandMapSetup(m_number, m_ui))->show();
+            m_openSetup();
         });
     });
     setup->addSeparator();
@@ -412,12 +412,12 @@ void BandMap::pressAt(QPoint pixel, Qt::MouseButton button)
             p.write(keys::bandmap::SPOT_SPOT, m_selected);
             p.write(keys::bandmap::SPOT_CALL, spots::dxCall(m_selected));
             p.write(keys::bandmap::SPOT_FREQUENCY, frequency);
-            m_ui.tuner().tune(frequency, 1);
+            m_tuner.tune(frequency, 1);
         } else if (button == Qt::LeftButton && x < bandmap::kBarX) {
             const QString f = bandmap::scaleFrequency(m_geometry, y);
             if (!f.isEmpty()) {
                 p.write(keys::bandmap::SPOT_FREQUENCY, bandmap::lowBand(m_band) ? u'0' + f : f);
-                m_ui.tuner().tune(bandmap::scaleRequest(f, m_band), 1);
+                m_tuner.tune(bandmap::scaleRequest(f, m_band), 1);
                 p.write(keys::trx::TEV_TRXCONTROL_SETFREQUENCY, bandmap::scaleSetFrequency(f, m_band));
             }
         }
@@ -533,7 +533,7 @@ void BandMap::selectedToVfo2()
 {
     if (m_selected.isEmpty())
         return;
-    m_ui.tuner().tune(bandmap::spotFrequencyText(spots::frequencyText(m_selected), m_band), 2);
+    m_tuner.tune(bandmap::spotFrequencyText(spots::frequencyText(m_selected), m_band), 2);
 }
 
 void BandMap::selectedToSo2r(bool withSpot)
@@ -599,10 +599,13 @@ void BandMap::closeEvent(QCloseEvent *event)
 void installBandMaps(StationWindows &ui)
 {
     for (int n = 1; n <= 3; ++n)
-        ui.windows.registerWindow(BandMap::windowName(n), [&ui, n] { return new BandMap(n, ui); });
+        ui.windows.registerWindow(BandMap::windowName(n), [&ui, n] {
+            return new BandMap(n, ui.station, ui.tuner(),
+                               [&ui, n] { (new BandMapSetup(n, ui.station, mmttyShade(ui)))->show(); });
+        });
     ui.windows.registerWindow(QStringLiteral("BandMapSetup1"), [&ui] {
         const int focus = ui.station.profile.read(keys::bandmap::FOCUS);
-        return new BandMapSetup(focus, ui);
+        return new BandMapSetup(focus, ui.station, mmttyShade(ui));
     });
 }
 

@@ -13,6 +13,8 @@
 #include "sidecar/bandmap/bandmapspots.h"
 
 #include <QImage>
+
+#include <functional>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -27,11 +29,14 @@ namespace tev {
 
 struct Station;
 struct StationWindows;
+class Tuner;
 
 class BandMap final : public QWidget {
     Q_OBJECT
 public:
-    BandMap(int number, StationWindows &ui, QWidget *parent = nullptr);
+    // The station's files and spots, the radio to tune, and how its Options
+    // open the setup of this map.
+    BandMap(int number, Station &station, Tuner &tuner, std::function<void()> openSetup, QWidget *parent = nullptr);
     ~BandMap() override;
 
     static QString windowName(int number);   // "BandMap", "BandMap2", "BandMap3"
@@ -87,8 +92,9 @@ private:
     void showDetails(const Hit &hit, QPoint pixel);
 
     const int m_number;
-    StationWindows &m_ui;
     Station &m_station;
+    Tuner &m_tuner;
+    std::function<void()> m_openSetup;
     QMenuBar *m_menuBar;
     QMenu *m_popup;
     QAction *m_trxFrequency;

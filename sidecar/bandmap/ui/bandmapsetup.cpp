@@ -3,7 +3,7 @@
 #include "common/keys/bandmap.h"
 #include "common/platform/host.h"
 #include "common/profile.h"
-#include "sidecar/core/stationwindows.h"
+#include "sidecar/station/station.h"
 
 #include "common/ui/settingsform.h"
 
@@ -39,14 +39,14 @@ std::vector<FormRow> bandMapRows()
 
 } // namespace
 
-BandMapSetup::BandMapSetup(int number, StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(ui),
-      m_form(new SettingsForm(ui.station.profile, QStringLiteral("SETUP%1").arg(number), bandMapRows(), this))
+BandMapSetup::BandMapSetup(int number, Station &station, std::function<void(bool)> mmttyShown, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_station(station), m_mmttyShown(std::move(mmttyShown)),
+      m_form(new SettingsForm(station.profile, QStringLiteral("SETUP%1").arg(number), bandMapRows(), this))
 {
     setObjectName(QStringLiteral("BandMapSetup1"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(ui.station.host.titlePrefix + QStringLiteral("Setup BandMap %1").arg(number));
-    MMTTYSichtbar(ui, false);
+    setWindowTitle(station.host.titlePrefix + QStringLiteral("Setup BandMap %1").arg(number));
+    m_mmttyShown(false);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKBtn"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -65,12 +65,12 @@ void BandMapSetup::accept()
 {
     m_form->apply();
     close();
-    Host_To_Front(m_ui.station.profile);
+    Host_To_Front(m_station.profile);
 }
 
 void BandMapSetup::closeEvent(QCloseEvent *event)
 {
-    MMTTYSichtbar(m_ui, true);
+    m_mmttyShown(true);
     event->accept();
 }
 

@@ -53,8 +53,8 @@ int storedTimeLimit(const Profile &p)
 
 } // namespace
 
-MultiWin::MultiWin(StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_selectionArea(new QWidget(this)),
+MultiWin::MultiWin(Station &station, Tuner &tuner, WindowRegistry &windows, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_station(station), m_tuner(tuner), m_windows(windows), m_selectionArea(new QWidget(this)),
       m_list(new ColourList(this, spots::kMultiplierKeys)), m_compactButton(new QPushButton(QStringLiteral("<>"), this)),
       m_popup(new QMenu(this))
 {
@@ -118,7 +118,7 @@ void MultiWin::buildSelectionArea()
     auto *set = new QPushButton(QStringLiteral("Set"), m_selectionArea);
     set->setObjectName(QStringLiteral("Sete"));
     set->setFixedWidth(30);
-    connect(set, &QPushButton::clicked, this, [this] { m_ui.windows.open(u"MultiWinSetup"); });
+    connect(set, &QPushButton::clicked, this, [this] { m_windows.open(u"MultiWinSetup"); });
     grid->addWidget(multis, 0, 0);
     grid->addWidget(set, 0, 1, Qt::AlignHCenter);
     grid->addWidget(qsos, 0, 2);
@@ -298,7 +298,7 @@ void MultiWin::pressAt(QPoint at, Qt::MouseButton button)
             p.write(keys::multiwin::SPOT_FREQUENCY, multiwin::spotFrequency(m_selected.frequency, m_selected.band));
             const QString tune = multiwin::tuneText(m_selected.frequency, m_selected.band);
             if (!tune.isEmpty())
-                m_ui.tuner().tune(tune, 1);
+                m_tuner.tune(tune, 1);
             m_list->setSelected(row);
         } else if (button == Qt::RightButton) {
             m_popup->popup(m_list->viewport()->mapToGlobal(at));
@@ -373,7 +373,7 @@ void MultiWin::selectedToVfo2()
 {
     if (m_selected.frequency.isEmpty())
         return;
-    m_ui.tuner().tune(multiwin::spotFrequency(m_selected.frequency, m_selected.band), 2);
+    m_tuner.tune(multiwin::spotFrequency(m_selected.frequency, m_selected.band), 2);
 }
 
 void MultiWin::selectedToSo2r(bool withSpot)
@@ -428,8 +428,8 @@ void MultiWin::closeEvent(QCloseEvent *event)
     saveWindowPlace(this, m_station.profile, placeKeys());
     m_station.profile.write(keys::setup::AVAILABLEMULTION, u"0");
     Host_To_Front(m_station.profile);
-    m_ui.windows.close(u"MultiWinSetup");
-    m_ui.windows.close(u"MS");
+    m_windows.close(u"MultiWinSetup");
+    m_windows.close(u"MS");
     if (m_details)
         m_details->close();
     event->accept();
@@ -437,8 +437,8 @@ void MultiWin::closeEvent(QCloseEvent *event)
 
 void installMultiWin(StationWindows &ui)
 {
-    ui.windows.registerWindow(QStringLiteral("MultiWin"), [&ui] { return new MultiWin(ui); });
-    ui.windows.registerWindow(QStringLiteral("MultiWinSetup"), [&ui] { return new MultiWinSetup(ui); });
+    ui.windows.registerWindow(QStringLiteral("MultiWin"), [&ui] { return new MultiWin(ui.station, ui.tuner(), ui.windows); });
+    ui.windows.registerWindow(QStringLiteral("MultiWinSetup"), [&ui] { return new MultiWinSetup(ui.station.profile); });
 }
 
 } // namespace tev

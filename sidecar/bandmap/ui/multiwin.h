@@ -26,12 +26,16 @@ namespace tev {
 
 struct Station;
 struct StationWindows;
+class Tuner;
+class WindowRegistry;
 class ColourList;
 
 class MultiWin final : public QWidget {
     Q_OBJECT
 public:
-    explicit MultiWin(StationWindows &ui, QWidget *parent = nullptr);
+    // The station's files and spots, the radio to tune, and the windows it
+    // opens (its setup) and closes with it.
+    MultiWin(Station &station, Tuner &tuner, WindowRegistry &windows, QWidget *parent = nullptr);
     ~MultiWin() override;
 
     // The steps, public for the tests and the benchmark.
@@ -66,8 +70,9 @@ private:
     void layOut();
     QString spotFilePath() const;
 
-    StationWindows &m_ui;
     Station &m_station;
+    Tuner &m_tuner;
+    WindowRegistry &m_windows;
     QWidget *m_selectionArea;
     std::array<QCheckBox *, 6> m_multiBoxes{}, m_otherBoxes{};
     std::array<QLabel *, 6> m_bandLabels{};

@@ -4,7 +4,6 @@
 #include "common/platform/host.h"
 #include "common/profile.h"
 #include "common/ui/settingsform.h"
-#include "sidecar/core/stationwindows.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,7 +12,7 @@
 
 namespace tev {
 
-MultiWinSetup::MultiWinSetup(StationWindows &ui, QWidget *parent) : QWidget(parent, Qt::Window), m_ui(ui)
+MultiWinSetup::MultiWinSetup(const Profile &profile, QWidget *parent) : QWidget(parent, Qt::Window), m_profile(profile)
 {
     setObjectName(QStringLiteral("MultiWinSetup"));
     setWindowTitle(QStringLiteral("Multi Window Setup"));
@@ -21,7 +20,7 @@ MultiWinSetup::MultiWinSetup(StationWindows &ui, QWidget *parent) : QWidget(pare
     for (int m = 5; m <= 120; m += 5)
         minutes << QString::number(m);
     namespace k = keys::multiwin;
-    m_form = new SettingsForm(ui.station.profile, QString::fromUtf16(k::TIMELIMIT.section),   // both in SETUP
+    m_form = new SettingsForm(profile, QString::fromUtf16(k::TIMELIMIT.section),   // both in SETUP
                               {{FormRow::Pick, "AnzeigeZeit", 332, fieldOf(k::TIMELIMIT), minutes, 10, 500},
                                {FormRow::Tick, "SpotInfo", 359, fieldOf(k::SPOTINFO), {}, 0, 0, true}},
                               this);
@@ -32,7 +31,7 @@ MultiWinSetup::MultiWinSetup(StationWindows &ui, QWidget *parent) : QWidget(pare
     connect(ok, &QPushButton::clicked, this, &MultiWinSetup::accept);
     connect(cancel, &QPushButton::clicked, this, [this] {
         close();
-        Host_To_Front(m_ui.station.profile);
+        Host_To_Front(m_profile);
     });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ok);
@@ -46,7 +45,7 @@ void MultiWinSetup::accept()
 {
     m_form->apply();
     close();
-    Host_To_Front(m_ui.station.profile);
+    Host_To_Front(m_profile);
 }
 
 void MultiWinSetup::closeEvent(QCloseEvent *event) { event->accept(); }

@@ -6,19 +6,19 @@
 namespace tev {
 
 class SettingsForm;
-struct StationWindows;
+class Profile;
 
 class MultiWinSetup final : public QWidget {
     Q_OBJECT
 public:
-    explicit MultiWinSetup(StationWindows &ui, QWidget *parent = nullptr);
+    explicit MultiWinSetup(const Profile &profile, QWidget *parent = nullptr);
     void accept();   // OK
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    StationWindows &m_ui;
+    const Profile &m_profile;
     SettingsForm *m_form = nullptr;
 };
 
