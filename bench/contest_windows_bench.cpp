@@ -87,7 +87,7 @@ struct ContestBench {
         multi->show();
         for (int i = 0; i < 9; ++i)
             multi->ZweiSek_Timer();
-        countries = std::make_unique<tev::CheckWindow>(tev::checks::CheckKind::Dxcc, ui);
+        countries = std::make_unique<tev::CheckWindow>(tev::checks::CheckKind::Dxcc, ui.station);
         countries->resize(400, 600);
         countries->show();
         // Every country shown: worked here, elsewhere and needed.

@@ -216,7 +216,7 @@ TEST(CheckWindows, RepaintOnlyOnAChangeAndSwitches)
     const QString cqz = s.station.folders.TempPath + QStringLiteral("TEST.cqz");
     Profile::writePath(cqz, u"CQZONE", u"14", u"20M");
     Profile::writePath(cqz, u"CQZONE", u"05", u"40M");
-    CheckWindow zones(checks::CheckKind::Zone, s.ui);
+    CheckWindow zones(checks::CheckKind::Zone, s.ui.station);
     zones.show();
     ASSERT_EQ(zones.paints(), 1);
     EXPECT_TRUE(zones.view()->toPlainText().startsWith(u"01 02 03 04 05 "));
@@ -269,7 +269,7 @@ TEST(CheckWindows, MissingFilesAndListsShowOneBoxEach)
     usa.open(QIODevice::WriteOnly);
     usa.write("[K]\r\n1=NY\r\n2=CA\r\n");
     usa.close();
-    CheckWindow states(checks::CheckKind::State, s.ui);
+    CheckWindow states(checks::CheckKind::State, s.ui.station);
     EXPECT_EQ(recordedBoxes().size(), 1);   // no ".sta" file yet: one box
     for (int i = 0; i < 4; ++i)
         states.tick();
@@ -288,14 +288,14 @@ TEST(CheckWindows, MissingFilesAndListsShowOneBoxEach)
     // Countries: the first of the list is not shown; the title counts the others.
     clearRecordedBoxes();
     Profile::writePath(s.station.folders.TempPath + QStringLiteral("TEST.dxc"), u"DXCC", u"K", u"40M 20M");
-    CheckWindow countries(checks::CheckKind::Dxcc, s.ui);
+    CheckWindow countries(checks::CheckKind::Dxcc, s.ui.station);
     EXPECT_EQ(countries.paints(), 0);
     countries.tick();
     EXPECT_EQ(countries.view()->toPlainText(), u"K    ");
     EXPECT_EQ(countries.windowTitle(), u"  1 DXCC on 20m <ALT+M>");
 
     // No CALLARRAY in the method: the message, and the window closes with its switch key 0.
-    s.ui.windows.registerWindow(QStringLiteral("CallArrayCheck"), [&] { return new CheckWindow(checks::CheckKind::CallArray, s.ui); });
+    s.ui.windows.registerWindow(QStringLiteral("CallArrayCheck"), [&] { return new CheckWindow(checks::CheckKind::CallArray, s.ui.station); });
     s.folder.write(QStringLiteral("SETUP"), QStringLiteral("CALLARRAYCHECKON"), QStringLiteral("1"));
     ASSERT_TRUE(s.ui.windows.open(u"CallArrayCheck"));
     EXPECT_TRUE(waitUntil([&] { return !s.ui.windows.isOpen(u"CallArrayCheck"); }, 2000));
@@ -306,7 +306,7 @@ TEST(CheckWindows, MissingFilesAndListsShowOneBoxEach)
     clearRecordedBoxes();
     Profile::writePath(s.folder.file(QStringLiteral("contestsetup.ini")), u"C", u"MULTIMETHOD", u"MULTILIST:dok.txt,");
     Profile::writePath(s.station.folders.TempPath + QStringLiteral("TEST.sdk"), u"SPEZIAL", u"A01", u"20M");
-    CheckWindow list(checks::CheckKind::MultiList, s.ui);
+    CheckWindow list(checks::CheckKind::MultiList, s.ui.station);
     EXPECT_EQ(list.view()->toPlainText(), u"No multi list file available !");
     EXPECT_EQ(recordedBoxes().size(), 1);
 }

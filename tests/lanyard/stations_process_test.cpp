@@ -104,7 +104,7 @@ TEST(StationNetworkProcesses, TalkSpotsAndQsosGoRound)
     // A talk line from station 3: with time and sender at 1, 2 and 3 and in each archive, once.
     std::vector<NetTalk *> talk;
     for (NetworkStation *s : {&s1, &s2, &s3}) {
-        s->ui.windows.registerWindow(QStringLiteral("NetTalk"), [s] { return new NetTalk(s->ui); });
+        s->ui.windows.registerWindow(QStringLiteral("NetTalk"), [s] { return new NetTalk(s->ui.station); });
         s->ui.windows.open(u"NetTalk");
         talk.push_back(qobject_cast<NetTalk *>(s->ui.windows.window(u"NetTalk")));
         ASSERT_TRUE(talk.back() && talk.back()->talkEnabled());

@@ -3,8 +3,8 @@
 // characters; and the clock refused without a crash.
 #include "common/messagebox.h"
 #include "lanyard/clock.h"
-#include "sidecar/core/stationwindows.h"
 #include "sidecar/exports/ui/nettalk.h"
+#include "sidecar/station/station.h"
 #include "tests/harness/harness.h"
 
 #include <QDir>
@@ -22,13 +22,12 @@ TEST(NetTalk, BadFilesAndAMissingBox)
 {
     TempStation folder(false);
     Station station(folder.folders(), folder.profile());
-    StationWindows ui(station);
     folder.profile().write(u"NETWORK", u"ENABLED", u"1");
     folder.profile().write(u"NETWORK", u"STATIONNUMBER", u"4");
     const QString box = station.folders.NetworkPath + QStringLiteral("4/");
     QDir().mkpath(box);
     clearRecordedBoxes();
-    NetTalk talk(ui);
+    NetTalk talk(station);
     ASSERT_TRUE(talk.talkEnabled());
     EXPECT_TRUE(recordedBoxes().isEmpty());
 

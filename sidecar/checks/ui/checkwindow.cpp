@@ -98,8 +98,8 @@ std::optional<QByteArray> fileBytes(const QString &path)
 
 } // namespace
 
-CheckWindow::CheckWindow(CheckKind kind, StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_facts(checks::checkWindow(kind)), m_ui(ui), m_station(ui.station),
+CheckWindow::CheckWindow(CheckKind kind, Station &station, QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_facts(checks::checkWindow(kind)), m_station(station),
       m_view(plainTextView(this, "A"))
 {
     const QString name = QString::fromUtf16(m_facts.name);
@@ -383,7 +383,7 @@ void installCheckWindows(StationWindows &ui)
 {
     for (const checks::CheckWindowFacts &facts : checks::kCheckWindows) {
         const CheckKind kind = facts.kind;
-        ui.windows.registerWindow(QString::fromUtf16(facts.name), [&ui, kind] { return new CheckWindow(kind, ui); });
+        ui.windows.registerWindow(QString::fromUtf16(facts.name), [&ui, kind] { return new CheckWindow(kind, ui.station); });
     }
 }
 

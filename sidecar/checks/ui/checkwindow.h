@@ -27,7 +27,7 @@ struct StationWindows;
 class CheckWindow final : public QWidget {
     Q_OBJECT
 public:
-    CheckWindow(checks::CheckKind kind, StationWindows &ui, QWidget *parent = nullptr);
+    CheckWindow(checks::CheckKind kind, Station &station, QWidget *parent = nullptr);
 
     // The timer's tick: nothing while SETUP/STOPTEVLOG is set, else a refresh.
     void tick();
@@ -56,7 +56,6 @@ private:
     checks::Switches switches() const;
 
     const checks::CheckWindowFacts &m_facts;
-    StationWindows &m_ui;
     Station &m_station;
     QTextEdit *m_view;
     QMenu *m_menu = nullptr;

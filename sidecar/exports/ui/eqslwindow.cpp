@@ -50,8 +50,8 @@ QString column(QStringView line, LogField f, int width) { return logField(line, 
 
 } // namespace
 
-EqslWindow::EqslWindow(StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_list(new QPlainTextEdit(this)),
+EqslWindow::EqslWindow(Station &station, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_station(station), m_list(new QPlainTextEdit(this)),
       m_upload(new EqslUpload(this))
 {
     setObjectName(QStringLiteral("eqsl"));

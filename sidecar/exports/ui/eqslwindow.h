@@ -18,14 +18,13 @@ class QPlainTextEdit;
 namespace tev {
 
 struct Station;
-struct StationWindows;
 class EqslUpload;
 
 class EqslWindow final : public QWidget {
     Q_OBJECT
 public:
 
-    explicit EqslWindow(StationWindows &ui, QWidget *parent = nullptr);
+    explicit EqslWindow(Station &station, QWidget *parent = nullptr);
     void EQSLSenden();   // one tick
     QPlainTextEdit *list() const { return m_list; }
     bool uploading() const;
@@ -44,7 +43,6 @@ private:
     QStringList retries() const;
     void writeRetries(const QStringList &lines);
 
-    StationWindows &m_ui;
     Station &m_station;
     QPlainTextEdit *m_list;
     EqslUpload *m_upload;

@@ -360,8 +360,8 @@ void installExportWindows(StationWindows &ui)
     ui.windows.registerWindow(QStringLiteral("ADIFComment"), [&ui] { return new AdifComment(ui); });
     ui.windows.registerWindow(QStringLiteral("ConDef"), [&ui] { return new ConDef(ui); });
     ui.windows.registerWindow(QStringLiteral("CallKom"), [&ui] { return new CallKom(ui); });
-    ui.windows.registerWindow(QStringLiteral("eqsl"), [&ui] { return new EqslWindow(ui); });
-    ui.windows.registerWindow(QStringLiteral("NetTalk"), [&ui] { return new NetTalk(ui); });
+    ui.windows.registerWindow(QStringLiteral("eqsl"), [&ui] { return new EqslWindow(ui.station); });
+    ui.windows.registerWindow(QStringLiteral("NetTalk"), [&ui] { return new NetTalk(ui.station); });
 }
 
 } // namespace tev

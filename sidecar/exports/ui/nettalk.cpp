@@ -30,8 +30,8 @@ WindowPlaceKeys placeKeys() { return {QString(), QStringLiteral("LASTSETUP"), QS
 
 } // namespace
 
-NetTalk::NetTalk(StationWindows &ui, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(ui), m_station(ui.station), m_a(new QPlainTextEdit(this)),
+NetTalk::NetTalk(Station &station, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_station(station), m_a(new QPlainTextEdit(this)),
       m_input(new QLineEdit(QStringLiteral("Send Text..."), this)), m_send(new QPushButton(QStringLiteral("Send"), this))
 {
     setObjectName(QStringLiteral("NetTalk"));

@@ -17,12 +17,11 @@ class QPushButton;
 namespace tev {
 
 struct Station;
-struct StationWindows;
 
 class NetTalk final : public QWidget {
     Q_OBJECT
 public:
-    explicit NetTalk(StationWindows &ui, QWidget *parent = nullptr);
+    explicit NetTalk(Station &station, QWidget *parent = nullptr);
     void Send_Click();
     void NetzTalkAufnehmen();   // one pass of the receive timer
     QPlainTextEdit *received() const { return m_a; }
@@ -35,7 +34,6 @@ protected:
 private:
     QString box() const;
 
-    StationWindows &m_ui;
     Station &m_station;
     QPlainTextEdit *m_a;
     QLineEdit *m_input;
