@@ -77,6 +77,7 @@ TEST(TerminalSetup, ApplyReachesTheRunningTerminalAndLeavesTheKeyersPort)
     child<QCheckBox>(setup, "RufzeichenUebernehmen")->setChecked(false);
     child<QComboBox>(setup, "Shift")->setCurrentText(QStringLiteral("200"));
     child<QComboBox>(setup, "DeviceID")->setCurrentText(QStringLiteral("2"));
+    child<QComboBox>(setup, "Plus")->setCurrentText(QStringLiteral("SF3"));
     child<QComboBox>(setup, "COMPort")->setCurrentText(QStringLiteral("COM4"));
     choose(setup, "PTTLine1");
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -87,6 +88,8 @@ TEST(TerminalSetup, ApplyReachesTheRunningTerminalAndLeavesTheKeyersPort)
     child<QPushButton>(setup, "Apply")->click();
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"SETUP", u"CALLTAKEOVER", u""), u"0");
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"SETUP", u"SHIFT", u""), u"200");
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"NUMBLOCKKEYS", u"PLUS", u""), u"SF3");
+    EXPECT_EQ(p.readFile(u"tevdigi.ini", u"NUMBLOCKKEYS", u"DEL", u""), u"F4");
     EXPECT_EQ(p.readFile(u"tevdigi.ini", u"BUTTONFONT", u"FONTSIZE", u""), u"10");
     EXPECT_EQ(p.read(u"CW-PTT", u"PORTNUMBER", u""), u"COM4");   // chosen here
     for (const char *call : {"set 0:33[-1]=COM4", "set 0:46[-1]=200", "set 0:92[0]=200", "set 0:19[-1]=2",

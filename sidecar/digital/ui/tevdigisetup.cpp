@@ -236,11 +236,17 @@ QWidget *TevdigiSetup::buildPttTab()
 QWidget *TevdigiSetup::buildOptionsTab()
 {
     const Profile &p = m_station.profile;
-    m_takeOver = check("RufzeichenUebernehmen", QStringLiteral("Take over with \"DE\" detected calls"), p.read(keys::tevdigi::CALLTAKEOVER));
-    m_masterCheck = check("DigiMasterCallCheck", QStringLiteral("Call check with Master.cal file"), p.read(keys::tevdigi::MASTERCALLCHECK));
-    m_autoReport = check("DigiAutoReport", QStringLiteral("Automatic contest exchange detection"), p.read(keys::tevdigi::AUTOREPORTDETECTION));
-    m_saveText = check("EmpfangenenTextSpeichern", QStringLiteral("Write received text on hard disk"), p.read(keys::tevdigi::SAVERECEIVEDTEXT));
-    m_showFKeys = check("ShowFKeys", QStringLiteral("Show Function Keys"), p.read(keys::tevdigi::SHOWFKEYS));
+    namespace k = keys::tevdigi;
+    auto tick = [](const char *name, const char *caption, const TextKey &key) {
+        return FormRow{.kind = FormRow::Tick, .name = name, .caption = 0, .key = key, .label = QString::fromUtf8(caption)};
+    };
+    m_optionsForm = new SettingsForm(p, QString(),
+                                     {tick("RufzeichenUebernehmen", "Take over with \"DE\" detected calls", k::CALLTAKEOVER),
+                                      tick("DigiMasterCallCheck", "Call check with Master.cal file", k::MASTERCALLCHECK),
+                                      tick("DigiAutoReport", "Automatic contest exchange detection", k::AUTOREPORTDETECTION),
+                                      tick("EmpfangenenTextSpeichern", "Write received text on hard disk", k::SAVERECEIVEDTEXT),
+                                      tick("ShowFKeys", "Show Function Keys", k::SHOWFKEYS)},
+                                     this);
     auto *height = new QGroupBox(QStringLiteral("Button Height"), this);
     m_buttonHeight = options("ButtonHight", {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Big")},
                              p.read(keys::tevdigi::BUTTOHEIGHT).toInt(), height);
@@ -249,13 +255,15 @@ QWidget *TevdigiSetup::buildOptionsTab()
         for (int n = 1; n <= 10; ++n)
             fKeys << QLatin1String(prefix) + QString::number(n);
     auto *keypad = new QGroupBox(QStringLiteral("Num-Bloc Keys"), this);
-    auto *keypadForm = new QFormLayout(keypad);
+    std::vector<FormRow> keypadRows;
     const char *keypadNames[] = {"INS", "Plus", "Minus", "DEL"};
-    for (std::size_t i = 0; i < keys::tevdigi::NUMBLOCKKEYS.size(); ++i) {
-        const TextKey &key = keys::tevdigi::NUMBLOCKKEYS[i];
-        m_keypad[i] = list(keypadNames[i], fKeys, p.read(key));
-        keypadForm->addRow(QString::fromUtf16(key.name) + u':', m_keypad[i]);
+    for (std::size_t i = 0; i < k::NUMBLOCKKEYS.size(); ++i) {
+        const TextKey &key = k::NUMBLOCKKEYS[i];
+        keypadRows.push_back({.kind = FormRow::Choose, .name = keypadNames[i], .caption = 0, .key = key, .items = fKeys,
+                              .label = QString::fromUtf16(key.name) + u':'});
     }
+    m_keypadForm = new SettingsForm(p, QString(), std::move(keypadRows), keypad);
+    (new QVBoxLayout(keypad))->addWidget(m_keypadForm);
     m_buttonFont = new QPushButton(QStringLiteral("Set Button Font Size"), this);
     m_buttonFont->setObjectName(QStringLiteral("ButtonFontSize"));
     m_buttonFont->setFont(digital::buttonFont(p));
@@ -267,8 +275,7 @@ QWidget *TevdigiSetup::buildOptionsTab()
     });
     auto *optionsTab = new QWidget(this);
     auto *optionsLayout = new QVBoxLayout(optionsTab);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_takeOver, m_masterCheck, m_autoReport, m_saveText, m_showFKeys, height,
-                                                       keypad, m_buttonFont})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_optionsForm, height, keypad, m_buttonFont})
         optionsLayout->addWidget(w);
     optionsLayout->addStretch();
     return optionsTab;
@@ -342,6 +349,11 @@ void TevdigiSetup::trxPortClicked()
     for (QAbstractButton *b : m_pttLine->buttons())
         b->setEnabled(!trx);
     m_trxSetup->setEnabled(trx);
+}
+
+bool TevdigiSetup::ticked(const char *name) const
+{
+    return static_cast<QCheckBox *>(m_optionsForm->field(name))->isChecked();
 }
 
 void TevdigiSetup::stylePreview(int style)
@@ -420,13 +432,8 @@ void TevdigiSetup::apply()
     p.write(k::DIGITALOUTPUTLEVEL, QString::number(m_outputLevel->value()));
     p.write(k::PTTLINE, QString::number(std::max(0, m_pttLine->checkedId())));
     p.write(k::CHANNEL, QString::number(std::max(0, m_channel->checkedId())));
-    p.write(k::CALLTAKEOVER, flag(m_takeOver->isChecked()));
-    p.write(k::MASTERCALLCHECK, flag(m_masterCheck->isChecked()));
-    p.write(k::AUTOREPORTDETECTION, flag(m_autoReport->isChecked()));
-    p.write(k::SAVERECEIVEDTEXT, flag(m_saveText->isChecked()));
-    p.write(k::SHOWFKEYS, flag(m_showFKeys->isChecked()));
-    for (std::size_t i = 0; i < k::NUMBLOCKKEYS.size(); ++i)
-        p.write(k::NUMBLOCKKEYS[i], text(m_keypad[i]));
+    m_optionsForm->apply();
+    m_keypadForm->apply();
     p.write(k::BUTTOHEIGHT, heightClass);
     p.write(k::FLDIGI_HOST, m_fldigiHost->text().trimmed());
     p.write(k::FLDIGI_PORT, m_fldigiPort->text().trimmed());
@@ -441,9 +448,9 @@ void TevdigiSetup::apply()
     auto *terminal = qobject_cast<Tevdigi *>(m_ui.windows.window(u"Tevdigi"));
     if (!terminal)
         return;
-    terminal->session().setHeldSettings(m_takeOver->isChecked(), m_masterCheck->isChecked(), m_autoReport->isChecked(),
-                                        m_saveText->isChecked());
-    terminal->applyButtonLook(m_buttonFont->font(), heightClass, m_showFKeys->isChecked());
+    terminal->session().setHeldSettings(ticked("RufzeichenUebernehmen"), ticked("DigiMasterCallCheck"), ticked("DigiAutoReport"),
+                                        ticked("EmpfangenenTextSpeichern"));
+    terminal->applyButtonLook(m_buttonFont->font(), heightClass, ticked("ShowFKeys"));
     if (modem != m_modemAtOpening)
         Dialog::showMessage(terminal, Language_Text(p, u"TEXT", u"22", u"NT 22"));   // at the next opening
     else

@@ -62,6 +62,7 @@ private:
     QButtonGroup *options(const char *name, const QStringList &captions, int value, QGroupBox *into);
     QGroupBox *frame(const char *name, const QString &title);
     void trxPortClicked();
+    bool ticked(const char *name) const;   // a switch of the options form as it stands
     void stylePreview(int style);
     void pickStyle(int style);
 
@@ -71,10 +72,11 @@ private:
     QString m_pttPortAtOpening;
     QTabWidget *m_tabs;
     QButtonGroup *m_modem, *m_channel, *m_pttLine, *m_buttonHeight;
-    QCheckBox *m_plugIn, *m_useTrxPort, *m_takeOver, *m_masterCheck, *m_autoReport, *m_saveText, *m_showFKeys;
+    QCheckBox *m_plugIn, *m_useTrxPort;
     QComboBox *m_markFreq, *m_shift, *m_deviceId, *m_pttPort;
     SettingsForm *m_serialForm;   // the modem's serial port
-    std::array<QComboBox *, 4> m_keypad{};
+    SettingsForm *m_optionsForm;  // the terminal's switches
+    SettingsForm *m_keypadForm;   // the number block's keys
     QSlider *m_outputLevel;
     QLineEdit *m_fldigiHost, *m_fldigiPort;
     QPushButton *m_mmttySetup, *m_trxSetup, *m_buttonFont;
