@@ -74,10 +74,14 @@ public:
                 std::snprintf(note, sizeof note, "%.1f ms, %.0f kB for %.0f kB of files; goal <= 10 ms, <= 2x",
                               row.ns / 1e6, counter("table_kb"), counter("files_kb"));
                 goal = note;
-            } else if (name == "CallCheckPartial") {
-                goal = "85,000 master calls, 30,000 log calls: <= 150 us";
-            } else if (name == "CallCheckNPlus1") {
-                goal = "85,000 master calls, 30,000 log calls: <= 200 us";
+            } else if (name.rfind("CallCheckPartial", 0) == 0 || name == "CallCheckNPlus1") {
+                std::snprintf(note, sizeof note, "p99 %.0f us (max %.0f) over %.0f entries; 85,000 master, 30,000 log calls; goal <= %s us",
+                              counter("p99_us"), counter("max_us"), counter("entries"), name == "CallCheckNPlus1" ? "200" : "150");
+                goal = note;
+            } else if (name == "CallCheckLoad") {
+                std::snprintf(note, sizeof note, "85,000 master and 30,000 log calls read and indexed: %.0f ms; the first N+1 search after it %.0f ms",
+                              row.ns / 1e6, counter("first_n1_ms"));
+                goal = note;
             } else if (name == "AddChar" || name == "AddCharRecognising") {
                 std::snprintf(note, sizeof note, "p99 a character (max %.0f us); 4,000 characters in %.0f ms; goal <= 100 us, < 500 ms",
                               counter("max_us"), counter("burst_ms"));

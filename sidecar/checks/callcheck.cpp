@@ -129,16 +129,16 @@ struct Search {
             // which a full field ended the log search.
             int stop = log.count();
             if (o.fullSearch) {
-                for (int i : log.joinedCalls().containing(entry)) {
-                    if (!takeFull(i)) {
-                        stop = i;
-                        break;
-                    }
-                }
+                log.joinedCalls().forEachContaining(entry, [&](int i) {
+                    if (takeFull(i))
+                        return true;
+                    stop = i;
+                    return false;
+                });
             }
             if (!n1)
                 return;
-            for (int i : log.joinedCalls().ofLength(entry.size())) {
+            for (int i : log.joinedCalls().oneApart(entry)) {
                 if (i >= stop || n1Count > o.searchLimit)
                     break;
                 if (differsInOnePlace(log.call(i), entry, 6))
@@ -164,40 +164,50 @@ struct Search {
     {
         const QString pattern = u'*' + entry + u'*';
         const bool plain = !hasWildcards(entry);
-        if (o.fullSearch) {
-            const std::vector<int> hits = plain ? master.containing(entry) : std::vector<int>{};
-            const std::size_t count = plain ? hits.size() : master.lines().size();
-            for (std::size_t h = 0; h < count; ++h) {
-                const QString &line = master.lines()[plain ? std::size_t(hits[h]) : h];
-                if (!plain && !wildcardMatch(line, pattern))
-                    continue;
-                const QString &shown = r.full.text();
-                if (shown.contains(line)) {
-                    // Part of a call already shown: only the exact call comes to the front.
-                    if (line == entry
-                        && !(u' ' + shown).contains(u' ' + entry + u' ', Qt::CaseInsensitive)) {
-                        r.full.writeAtFront(line, CheckColour::Master, true);
-                        ++fullCount;
-                    }
-                    continue;
+        // A line for the full field; false when the field is full.
+        auto takeFull = [&](const QString &line) {
+            const QString &shown = r.full.text();
+            if (shown.contains(line)) {
+                // Part of a call already shown: only the exact call comes to the front.
+                if (line == entry && !(u' ' + shown).contains(u' ' + entry + u' ', Qt::CaseInsensitive)) {
+                    r.full.writeAtFront(line, CheckColour::Master, true);
+                    ++fullCount;
                 }
-                r.full.write(line, CheckColour::Master, line == entry);
-                if (!countFull())
-                    return;   // the master search ends, its N+1 part too
+                return true;
             }
+            r.full.write(line, CheckColour::Master, line == entry);
+            return countFull();
+        };
+        if (o.fullSearch) {
+            bool full = false;
+            if (plain) {
+                master.joined().forEachContaining(entry, [&](int i) {
+                    full = !takeFull(master.lines()[std::size_t(i)]);
+                    return !full;
+                });
+            } else {
+                for (const QString &line : master.lines())
+                    if (wildcardMatch(line, pattern) && (full = !takeFull(line)))
+                        break;
+            }
+            if (full)
+                return;   // the master search ends, its N+1 part too
         }
         if (entry.size() < 3 || entry.size() > 10)
             return;
         std::vector<QString> n1Patterns;   // an entry with wildcards of its own: any one position
         for (qsizetype p = 1; !plain && p <= entry.size(); ++p)
             n1Patterns.push_back(withAnyAt(entry, p));
-        for (int index : master.ofLength(entry.size())) {
-            if (n1Count > o.searchLimit || !o.n1Search)
+        if (!o.n1Search)
+            return;
+        // A plain entry: the lines one apart from the index; with wildcards, every line of its length.
+        const std::vector<int> &lines = plain ? master.joined().oneApart(entry) : master.ofLength(entry.size());
+        for (int index : lines) {
+            if (n1Count > o.searchLimit)
                 break;
             const QString &line = master.lines()[std::size_t(index)];
-            const bool match = plain ? differsInOnePlace(line, entry, entry.size())
-                                     : std::any_of(n1Patterns.begin(), n1Patterns.end(),
-                                                   [&](const QString &p) { return wildcardMatch(line, p); });
+            const bool match = plain || std::any_of(n1Patterns.begin(), n1Patterns.end(),
+                                                    [&](const QString &p) { return wildcardMatch(line, p); });
             if (match && !r.n1.contains(line)) {
                 r.n1.write(line, CheckColour::Master);
                 countN1();

@@ -27,9 +27,9 @@ public:
     const std::vector<QString> &lines() const { return m_lines; }
     // Indexes into lines() of the lines of length n, 3 to 10; others: none.
     const std::vector<int> &ofLength(qsizetype n) const;
-    // The lines that contain text (no wildcards), in file order: one search
-    // through all lines kept end to end, not one per line.
-    std::vector<int> containing(QStringView text) const { return m_joined.containing(text); }
+    // The lines kept for the searches: which contain a text (no wildcards)
+    // and which differ from one in one place, in file order, from indexes.
+    const JoinedLines &joined() const { return m_joined; }
 
 private:
     std::vector<QString> m_lines;
