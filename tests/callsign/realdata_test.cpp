@@ -260,6 +260,40 @@ TEST(CtyImport, BadInputIsReported)
     EXPECT_EQ(entries[2].cqZone, u"15");   // the override was for IT9XYZ alone
     EXPECT_EQ(entries[3].dxcc, u"GM/S");
     EXPECT_EQ(entries[4].west, u"150");
+
+    // Nothing to import is an error, not an empty table.
+    for (const QByteArray &empty : {QByteArray(), QByteArray("\r\n  \r\n")}) {
+        entries.clear();
+        error.clear();
+        EXPECT_FALSE(hostsim::parseCtyDat(empty, entries, error));
+        EXPECT_TRUE(error.contains(u"no country entries")) << error.toStdString();
+    }
+    // A line of binary junk in an alias list is left out whole, and said;
+    // one that ended the list still ends it.
+    entries.clear();
+    QStringList rejected;
+    const char junk[] = "Sicily: 15: 28: EU: 37.50: -14.00: -1.0: *IT9:\n  IT9,\n  \x01\xff\x7f,Z\x00Z,\n  IW9,\n  \x80\x90;\n"
+                        "Shetland Islands: 14: 27: EU: 60.50: 1.50: 0.0: *GM/s:\n  GM/S;\n";
+    ASSERT_TRUE(hostsim::parseCtyDat(QByteArray(junk, sizeof junk - 1), entries, error, &rejected))
+        << error.toStdString();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].prefix, u"IT9");
+    EXPECT_EQ(entries[1].prefix, u"IW9");
+    EXPECT_EQ(entries[2].prefix, u"GM/S");
+    EXPECT_EQ(entries[2].dxcc, u"GM/S");
+    EXPECT_EQ(rejected, QStringList({QStringLiteral("line 3: not an alias list, left out"), QStringLiteral("line 5: not an alias list, left out")}));
+}
+
+TEST(RealCountryList, HostStandInRefusesAnEmptyList)
+{
+    testing_support::TempStation station(false);
+    const QString empty = station.path() + QStringLiteral("/empty.dat");
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QStringList before = QDir(station.folders().TempPath).entryList(QDir::Files);
+    testing_support::ProgramRun import(QStringLiteral("hostsim"), {QStringLiteral("cty"), QStringLiteral("import"), empty, station.path()});
+    ASSERT_TRUE(import.waitForExit(30000));
+    EXPECT_NE(import.exitCode(), 0);
+    EXPECT_EQ(QDir(station.folders().TempPath).entryList(QDir::Files), before);   // no country file written
 }
 
 } // namespace

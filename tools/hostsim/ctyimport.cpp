@@ -61,9 +61,24 @@ QString takeOverride(QString &alias, QChar open, QChar close)
     return inner;
 }
 
+// What an alias line may hold: prefixes and calls, "=", the overrides'
+// brackets with their zones, coordinates and time offsets, "," and ";".
+bool aliasLineText(QStringView line)
+{
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+            || QStringView(u"/=()[]<>{}~,;.-+ \t").contains(c);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entries, QString &error)
+bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entries, QString &error,
+                 QStringList *rejected)
 {
     const QString text = tev::cp1252Decode(bytes);
     tev::CountryEntry entity;
@@ -100,6 +115,13 @@ bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entrie
             pending.clear();
             continue;
         }
+        if (!aliasLineText(line)) {
+            if (rejected)
+                *rejected << QStringLiteral("line %1: not an alias list, left out").arg(lineNumber);
+            if (!line.trimmed().endsWith(u';'))
+                continue;
+            line = QStringLiteral(";");   // the entity still ends here
+        }
         pending += line.trimmed();
         if (!pending.endsWith(u';'))
             continue;
@@ -132,6 +154,10 @@ bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entrie
     }
     if (inEntity) {
         error = QStringLiteral("the last entity has no closing \";\"");
+        return false;
+    }
+    if (entries.empty()) {
+        error = QStringLiteral("no country entries: the file is empty or not a country list");
         return false;
     }
     return true;

@@ -15,8 +15,12 @@ namespace hostsim {
 // name, CQ zone, ITU zone, continent, latitude, longitude (west positive)
 // and primary prefix ("*" marks WAE-only entities, kept under their own
 // prefix); "=" aliases are whole callsigns; (cq) [itu] <lat/long> {cont}
-// override that alias only. Returns false with an error text on bad input.
-bool parseCtyDat(const QByteArray &text, std::vector<tev::CountryEntry> &entries, QString &error);
+// override that alias only. Returns false with an error text on bad input,
+// a file cut inside an entity and a file without a single entry. A line of
+// an alias list with bytes no alias has (binary junk) is left out whole and
+// named in rejected.
+bool parseCtyDat(const QByteArray &text, std::vector<tev::CountryEntry> &entries, QString &error,
+                 QStringList *rejected = nullptr);
 
 // Debian's copies (package hamradio-files).
 inline const QString kDebianCtyDat = QStringLiteral("/usr/share/hamradio-files/cty.dat");

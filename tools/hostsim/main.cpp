@@ -187,7 +187,11 @@ int importCty(const QString &ctyDat, const QString &folder)
     }
     std::vector<tev::CountryEntry> entries;
     QString error;
-    if (!hostsim::parseCtyDat(file.readAll(), entries, error)
+    QStringList rejected;
+    const bool parsed = hostsim::parseCtyDat(file.readAll(), entries, error, &rejected);
+    for (const QString &line : rejected)
+        std::fprintf(stderr, "hostsim: %s: %s\n", qPrintable(ctyDat), qPrintable(line));
+    if (!parsed
         || !hostsim::writeCountryFiles(tev::ProgramFolders(absolute(folder)).TempPath, entries, error)) {
         std::fprintf(stderr, "hostsim: %s: %s\n", qPrintable(ctyDat), qPrintable(error));
         return 1;
