@@ -370,4 +370,38 @@ TEST(HostStandIn, RebuildsTheWorkedFilesOfTheDemoLog)
     EXPECT_FALSE(DXCC_Multi_Needed(c, SpotValues{call, band, first.mid(118, 7).trimmed(), {}, {}, {}, {}, {}, {}}));
 }
 
+// The demo log holds what the host would have logged: the country, continent
+// and zones of the evaluation on Debian's country list. A QSO with other
+// columns gets them, and only those change.
+TEST(HostStandIn, TheDemoLogHoldsTheEvaluationsAnswers)
+{
+    TempStation station;
+    testing_support::ProgramRun import(QStringLiteral("hostsim"),
+        {QStringLiteral("cty"), QStringLiteral("import"), hostsim::kDebianCtyDat, station.path()});
+    ASSERT_TRUE(import.waitForExit(30000));
+    int changed = -1;
+    ASSERT_EQ(hostsim::evaluateLog(station.path(), &changed), QString());
+    EXPECT_EQ(changed, 0);
+
+    // UA9AW as the demo log once had it: European Russia, zones 16 and 29.
+    const QString path = station.file(QStringLiteral("Log/CQWW2026CW.log"));
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray right = log.readAll();
+    log.close();
+    const qsizetype at = right.indexOf("   11 UA9AW ");
+    ASSERT_GE(at, 0);
+    QByteArray wrong = right;
+    wrong.replace(at + 68, 2, "EU").replace(at + 115, 2, "16").replace(at + 118, 3, "UA ").replace(at + 207, 2, "29")
+        .replace(at + 255, 2, "16");
+    ASSERT_NE(wrong, right);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(wrong);
+    log.close();
+    ASSERT_EQ(hostsim::evaluateLog(station.path(), &changed), QString());
+    EXPECT_EQ(changed, 1);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), right);
+}
+
 } // namespace

@@ -75,7 +75,68 @@ QString openLog(const tev::ProgramFolders &folders, QFile &log, QString &logBase
     return {};
 }
 
+// Writes value into a field's columns, left- or right-aligned, padding a
+// line that is shorter.
+void setLogField(QString &line, tev::LogField field, const QString &value, bool right)
+{
+    for (const tev::LogColumn &c : tev::kLogColumns) {
+        if (c.field != field)
+            continue;
+        const qsizetype from = c.firstColumn - 1;
+        if (line.size() < from + c.width)
+            line = line.leftJustified(from + c.width);
+        line.replace(from, c.width, right ? value.rightJustified(c.width, u' ', true) : value.leftJustified(c.width, u' ', true));
+    }
+}
+
+QString twoDigits(const QString &zone) { return zone.size() == 1 ? u'0' + zone : zone; }
+
 } // namespace
+
+QString evaluateLog(const QString &stationFolder, int *changed)
+{
+    const tev::ProgramFolders folders(stationFolder);
+    const tev::Profile profile(folders);
+    QFile log;
+    QString logBase;
+    if (const QString error = openLog(folders, log, logBase, QIODevice::ReadOnly); !error.isEmpty())
+        return error;
+    QList<QByteArray> lines = log.readAll().split('\n');
+    log.close();
+    const tev::CountryLoad countries = tev::readCountryFiles(folders.TempPath);
+    if (!countries.failure.isEmpty() || countries.table.count() == 0)
+        return QStringLiteral("no country files in %1").arg(folders.TempPath);
+    tev::EvaluationContext context;
+    context.contestMode = profile.read(tev::keys::temp::CONTESTMODE);
+    int count = 0;
+    for (qsizetype i = tev::kLogHeaderLines; i < lines.size(); ++i) {
+        const bool crlf = lines[i].endsWith('\r');
+        QString line = tev::cp1252Decode(crlf ? lines[i].chopped(1) : lines[i]);
+        const QString call = tev::logField(line, tev::LogField::Callsign).trimmed();
+        if (call.isEmpty() || tev::logLineDeleted(line))
+            continue;
+        const tev::CallsignInfo info = tev::evaluateCallsign(countries.table, context, call);
+        const QString before = line;
+        const QString oldZone = tev::logField(line, tev::LogField::CqZone).trimmed();
+        setLogField(line, tev::LogField::Continent, info.Kontinent, false);
+        setLogField(line, tev::LogField::CqZone, twoDigits(info.CQZone), true);
+        setLogField(line, tev::LogField::CountryPrefix, info.DXCC, false);
+        setLogField(line, tev::LogField::ItuZone, twoDigits(info.ITUZone), true);
+        if (tev::logField(line, tev::LogField::ReceivedExchange).trimmed() == oldZone)
+            setLogField(line, tev::LogField::ReceivedExchange, twoDigits(info.CQZone), false);
+        while (line.size() > before.size() && line.endsWith(u' '))
+            line.chop(1);   // the line ends where it ended: the padding of its last field is not added
+        if (line != before) {
+            ++count;
+            lines[i] = tev::cp1252Encode(line) + (crlf ? "\r" : "");
+        }
+    }
+    if (count > 0 && !save(log.fileName(), lines.join('\n')))
+        return QStringLiteral("cannot write %1").arg(log.fileName());
+    if (changed)
+        *changed = count;
+    return {};
+}
 
 QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
 {

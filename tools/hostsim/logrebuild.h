@@ -12,6 +12,14 @@ namespace hostsim {
 // station's country files. Returns an error text, empty on success.
 QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount = nullptr);
 
+// What the host writes into a QSO's columns when it logs one: the
+// continent, CQ and ITU zones and country from the callsign evaluation on
+// the station's country files, written over those of every QSO of the
+// current log (a received exchange that was the old CQ zone follows it).
+// Returns an error text, empty on success; changed counts the QSOs whose
+// columns changed.
+QString evaluateLog(const QString &stationFolder, int *changed = nullptr);
+
 // The host logs a QSO: a line at the end of the current log (call, band, the
 // date and time now) and the worked files written again. Returns an error
 // text, empty on success.

@@ -44,6 +44,7 @@ const char kUsage[] =
     "                                     wait until a key has a value (exit 1 on time-out)\n"
     "  hostsim shot FILE                  save a screenshot of the whole screen\n"
     "  hostsim cty import CTY.DAT DIR     write the eight country files into DIR/Temp\n"
+    "  hostsim log evaluate DIR           write the evaluation's country, continent and zones into the log's QSOs\n"
     "  hostsim log rebuild DIR            write the worked files of the station's log into DIR/Temp\n"
     "  hostsim spots seed DIR FILE        put the \"DX de\" lines of FILE into the band files, stamped now\n"
     "  hostsim log add DIR CALL BAND      log a QSO now and write the worked files again\n"
@@ -212,6 +213,18 @@ int rebuildLog(const QString &folder)
     return 0;
 }
 
+int evaluateLog(const QString &folder)
+{
+    int changed = 0;
+    const QString error = hostsim::evaluateLog(absolute(folder), &changed);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%d QSOs given the evaluation's columns\n", changed);
+    return 0;
+}
+
 int seedSpots(const QString &folder, const QString &file)
 {
     QFile in(file);
@@ -319,6 +332,8 @@ int main(int argc, char **argv)
     }
     if (command == u"cty" && raw.size() >= 5 && raw[2] == u"import")
         return importCty(raw[3], raw[4]);
+    if (command == u"log" && raw.size() >= 4 && raw[2] == u"evaluate")
+        return evaluateLog(raw[3]);
     if (command == u"log" && raw.size() >= 4 && raw[2] == u"rebuild")
         return rebuildLog(raw[3]);
     if (command == u"spots" && raw.size() >= 5 && raw[2] == u"seed")
