@@ -30,9 +30,12 @@ public:
                 row.counters[name] = counter.value;
             if (const auto it = r.counters.find("stat_per_read"); it != r.counters.end())
                 row.stats = it->second.value;
-            // The row's name without the run's options ("/iterations:1/manual_time").
-            const std::string name = r.benchmark_name();
-            m_rows.emplace_back(name.substr(0, name.find('/')), row);
+            // The row's name and its argument ("ClusterFeedCpu/200") without
+            // the run's options ("/iterations:1/manual_time").
+            std::string name = r.benchmark_name();
+            for (const char *option : {"/iterations:", "/manual_time", "/real_time", "/min_time:"})
+                name = name.substr(0, name.find(option));
+            m_rows.emplace_back(name, row);
         }
     }
     void Finalize() override
@@ -141,14 +144,22 @@ public:
                               baseline.empty() ? "no baseline in this run" : met ? "met" : "NOT met");
                 goal = note;
             } else if (name.rfind("ClusterFeedCpu", 0) == 0) {
-                std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f spots/s over %.0f s, memory %+.0f kB; goal <= 1%%",
-                              counter("cpu_percent"), counter("spots_per_s"), counter("seconds"), counter("rss_growth_kb"));
+                // Against the bare socket of the same rate in the same run.
+                const std::string rate = name.substr(name.find('/') + 1);
+                double floor = 0;
+                for (const auto &[other, otherRow] : m_rows)
+                    if (other == "ClusterFeedFloor/" + rate)
+                        floor = otherRow.counters.count("cpu_percent") ? otherRow.counters.at("cpu_percent") : 0;
+                const double allowed = rate == "200" ? 2 : 3;
+                std::snprintf(note, sizeof note,
+                              "window shown, band maps 1 and 2 open: %.2f%% of a core at %.0f spots/s over %.0f s = %.1fx the "
+                              "bare socket, memory %+.0f kB; goal <= %.0fx",
+                              counter("cpu_percent"), counter("spots_per_s"), counter("seconds"),
+                              floor > 0 ? counter("cpu_percent") / floor : 0.0, counter("rss_growth_kb"), allowed);
                 goal = note;
             } else if (name.rfind("ClusterFeedFloor", 0) == 0) {
-                std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f lines/s, %s",
-                              counter("cpu_percent"), counter("spots_per_s"),
-                              counter("replaces_per_s") > 0 ? "a bare socket and 56 file replaces a second"
-                                                            : "a bare socket in a Qt event loop");
+                std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f lines/s, a bare socket in a Qt event loop",
+                              counter("cpu_percent"), counter("spots_per_s"));
                 goal = note;
             } else if (name.rfind("RadioAnswerOnPty", 0) == 0) {
                 // 3 characters out, 38 back, 10 bits each.

@@ -4,6 +4,7 @@
 #include "common/folders.h"
 #include "common/profile.h"
 #include "common/ui/colourlist.h"
+#include "sidecar/bandmap/ui/bandmap.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/cluster/spotprocessing.h"
 #include "sidecar/cluster/ui/clusterwindow.h"
@@ -47,6 +48,9 @@ struct ClusterBench {
         const QTime now = QDateTime::currentDateTimeUtc().time();
         profile.write(u"LASTSETUP", u"ACTUAL-UTC", now.toString(QStringLiteral("HH:mm")));
         profile.write(u"LASTSETUP", u"LOGFILE", u"B.log");
+        profile.write(u"LASTSETUP", u"LASTFREQUENCY", u"14.025");
+        profile.write(u"LASTSETUP", u"LASTBAND", u"20");
+        profile.write(u"LASTSETUP", u"LASTMODE", u"CW");
         profile.write(u"LASTSETUP", u"FKSECTION", u"C");
         tev::Profile::writePath(dir.filePath(QStringLiteral("contestsetup.ini")), u"C", u"MULTIMETHOD", u"DXCC+ZONE,WPXPROBAND");
         tev::Profile::writePath(dir.filePath(QStringLiteral("contestsetup.ini")), u"C", u"BAND", u"160m,80m,40m,20m,15m,10m");
@@ -158,9 +162,8 @@ void ClusterWindowLatency(benchmark::State &state)
     }
 }
 
-// The CPU the cluster window costs while a node streams 200 spots a second,
-// one line at a time, over a real socket: this process's own time from
-// /proc over the run (TEVLOG_FEED_SECONDS, 60 by default), and its memory.
+// The CPU a feed costs: this process's own time from /proc over the run
+// (TEVLOG_FEED_SECONDS, 60 by default), and its memory.
 struct ProcessUse {
     double cpuSeconds = 0;
     long rssKb = 0;
@@ -210,31 +213,40 @@ void measureFeed(benchmark::State &state, const std::function<qint64()> &lines)
     state.counters["seconds"] = elapsed;
 }
 
+// What the operator runs: the cluster window shown (the offscreen platform
+// paints all the same) and band maps 1 and 2 open on 20 and 40 m, while a
+// node streams state.range(0) spots a second, one line a packet.
 void ClusterFeedCpu(benchmark::State &state)
 {
     static auto &b = *new ClusterBench;
     for (auto _ : state) {
         QProcess node;
-        if (!startNode(node, b, 200, state))
+        if (!startNode(node, b, int(state.range(0)), state))
             return;
         tev::ClusterWindow window(b.ui);
-        measureFeed(state, [&] { return qint64(window.list(2)->lines().size()); });
+        if (!qEnvironmentVariableIsSet("XNOSHOW")) window.show();
+        tev::BandMap map1(1, b.station, b.ui.tuner(), [] {});
+        tev::BandMap map2(2, b.station, b.ui.tuner(), [] {});
+        map2.chooseBand(QStringLiteral("40"));
+        for (tev::BandMap *map : {&map1, &map2}) {
+            map->resize(200, 600);
+            if (!qEnvironmentVariableIsSet("XNOMAPS")) map->show(); else map->hide();
+        }
+        measureFeed(state, [&] { return qint64(window.list(2)->received()); });
         node.kill();
         node.waitForFinished();
     }
 }
 
 // What the same feed costs before any work of ours: a bare socket reading
-// clustersim's 200 lines a second, one a packet, in a Qt event loop (row 0),
-// and the same with the file replaces a flush every 250 ms needs when every
-// band has spots (the 12 band files, the multiplier list and TEVLOG.INI,
-// row 1). The floor under ClusterFeedCpu on this machine.
+// the node's lines in a Qt event loop. The floor under ClusterFeedCpu of the
+// same rate, in the same run.
 void ClusterFeedFloor(benchmark::State &state)
 {
     static auto &b = *new ClusterBench;
     for (auto _ : state) {
         QProcess node;
-        if (!startNode(node, b, 200, state))
+        if (!startNode(node, b, int(state.range(0)), state))
             return;
         const quint16 port = quint16(b.profile.read(u"PR-TNC", u"LAST-TELNET-CLUSTER", u"").section(u':', -1).toUInt());
         QTcpSocket socket;
@@ -247,25 +259,7 @@ void ClusterFeedFloor(benchmark::State &state)
         });
         socket.connectToHost(QHostAddress::LocalHost, port);
         socket.write("N0CALL\r\n");
-        for (int f = 0; f < 14; ++f) {   // files of a busy contest's size: 100 spots each
-            QFile file(b.dir.path() + QStringLiteral("/Temp/floor%1.ini").arg(f));
-            file.open(QIODevice::WriteOnly);
-            file.write("[SPOT]\r\n");
-            for (int k = 0; k < 100; ++k)
-                file.write(QByteArray::number(k) + "=DX de DL1ABC:    14025.0  W1AW         CW 599                       1200Z\r\n");
-        }
-        QTimer flush;
-        int round = 0;
-        QObject::connect(&flush, &QTimer::timeout, [&] {
-            ++round;
-            for (int f = 0; f < 14; ++f)
-                tev::Profile::writePath(b.dir.path() + QStringLiteral("/Temp/floor%1.ini").arg(f), u"SPOT",
-                                        QStringLiteral("%1").arg(round % 100), QStringLiteral("DX de %1").arg(round));
-        });
-        if (state.range(0) == 1)
-            flush.start(250);
         measureFeed(state, [&] { return lines; });
-        state.counters["replaces_per_s"] = state.range(0) == 1 ? 14 * 4 : 0;
         node.kill();
         node.waitForFinished();
     }
@@ -276,5 +270,8 @@ void ClusterFeedFloor(benchmark::State &state)
 BENCHMARK(ClusterLineProcess);
 BENCHMARK(ClusterLineProcessBurst);
 BENCHMARK(ClusterWindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ClusterFeedCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ClusterFeedFloor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Each rate's floor beside it.
+BENCHMARK(ClusterFeedFloor)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClusterFeedCpu)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClusterFeedFloor)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClusterFeedCpu)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -43,6 +43,15 @@ ColourList::ColourList(QWidget *parent, int limit) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     viewport()->setMouseTracking(true);
+    m_viewTimer.setSingleShot(true);
+    m_viewTimer.setTimerType(Qt::CoarseTimer);
+    m_viewTimer.setInterval(kViewMs);
+    connect(&m_viewTimer, &QTimer::timeout, this, [this] {
+        if (m_addedUnshown) {
+            showAdded();
+            m_viewTimer.start();   // still busy: the next lines wait their turn too
+        }
+    });
 }
 
 int ColourList::lineHeight() const { return std::max(1, fontMetrics().height()); }
@@ -61,16 +70,40 @@ void ColourList::addItem(const QString &line)
 {
     m_lines.append(line);
     m_characters += line.size();
+    ++m_received;
     // As many lines as the limit, and no more text than kMaxCharacters: a
     // flood of long lines cannot take the memory.
     while (m_lines.size() > 1 && (m_lines.size() > m_limit || m_characters > kMaxCharacters)) {
         m_characters -= m_lines.first().size();
         m_lines.removeFirst();
+        ++m_droppedUnshown;
         if (m_selected >= 0)
             --m_selected;
     }
-    updateScroll(m_followNewest);
+    m_addedUnshown = true;
+    if (!m_viewTimer.isActive()) {
+        showAdded();   // after a quiet spell: at once
+        m_viewTimer.start();
+    }
+}
+
+void ColourList::showAdded()
+{
+    syncView();
     viewport()->update();
+}
+
+void ColourList::syncView()
+{
+    if (!m_followNewest && m_droppedUnshown > 0) {
+        // The rows in view stay the same lines.
+        QScrollBar *bar = verticalScrollBar();
+        const QSignalBlocker quiet(bar);
+        bar->setValue(std::max(0, bar->value() - m_droppedUnshown));
+    }
+    m_droppedUnshown = 0;
+    m_addedUnshown = false;
+    updateScroll(m_followNewest);
 }
 
 void ColourList::setSelected(int row)
@@ -79,19 +112,26 @@ void ColourList::setSelected(int row)
     viewport()->update();
 }
 
-int ColourList::rowAt(QPoint point) const { return verticalScrollBar()->value() + point.y() / lineHeight(); }
+int ColourList::rowAt(QPoint point) const
+{
+    // Rows as drawn: lines gone since then moved every row up.
+    return verticalScrollBar()->value() + point.y() / lineHeight() - m_droppedUnshown;
+}
 
 void ColourList::clearList()
 {
     m_lines.clear();
     m_characters = 0;
     m_selected = -1;
+    m_droppedUnshown = 0;
+    m_addedUnshown = false;
     updateScroll(m_followNewest);
-    viewport()->update();
 }
 
 void ColourList::paintEvent(QPaintEvent *)
 {
+    if (m_addedUnshown || m_droppedUnshown > 0)
+        syncView();   // drawn for another reason (shown, uncovered, scrolled): with every line so far
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), Qt::white);
     const int h = lineHeight();

@@ -3,9 +3,13 @@
 // switch to one of the 16 standard colours, "\\" prints a backslash), the
 // newest line kept in view, one selected line on light yellow. Outside text
 // is drawn as text, never interpreted otherwise. Bounded: the oldest lines go
-// when it holds more than its limit.
+// when it holds more than its limit. A feed is drawn at most every
+// kViewMs: a line after a quiet spell shows at once, the lines of a busy
+// feed a few times a second together (painting text costs far more than
+// reading it).
 #include <QAbstractScrollArea>
 #include <QStringList>
+#include <QTimer>
 
 namespace tev {
 
@@ -21,11 +25,13 @@ class ColourList final : public QAbstractScrollArea {
 public:
     explicit ColourList(QWidget *parent = nullptr, int limit = 20000);
     static constexpr qsizetype kMaxCharacters = 2 * 1024 * 1024;   // 4 MB of text
+    static constexpr int kViewMs = 250;
     void addItem(const QString &line);   // AddItem
     void clearList();                    // clearList
     // Adding keeps the newest line in view (a feed); off: the view stays at the top.
     void setFollowNewest(bool on) { m_followNewest = on; }
     const QStringList &lines() const { return m_lines; }
+    qint64 received() const { return m_received; }   // lines added since it was made, the gone ones too
     int selected() const { return m_selected; }
     void setSelected(int row);
     int lineHeight() const;
@@ -47,8 +53,14 @@ protected:
 
 private:
     void updateScroll(bool toEnd);
+    void syncView();    // the scroll bar as the lines are now, the newest in view when following
+    void showAdded();   // and drawn
+    QTimer m_viewTimer;
+    bool m_addedUnshown = false;
+    int m_droppedUnshown = 0;   // oldest lines gone since the last drawing (rows shown are that far behind)
     QStringList m_lines;
     qsizetype m_characters = 0;
+    qint64 m_received = 0;
     int m_selected = -1;
     int m_limit;
     bool m_followNewest = true;

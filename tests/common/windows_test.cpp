@@ -1,7 +1,8 @@
 // Window places, the taskbar switch, the window registry and the shutdown
-// sweep, the status window and the dialog.
+// sweep, the status window and the dialog, the coloured feed list.
 #include "common/messagebox.h"
 #include "common/profile.h"
+#include "common/ui/colourlist.h"
 #include "common/ui/messagewindows.h"
 #include "common/ui/settingsform.h"
 #include "common/ui/wheelcapture.h"
@@ -13,6 +14,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -272,6 +276,68 @@ TEST(WheelCapture, NotchesReachTheHandlerAndTheWindow)
     send(120);
     EXPECT_EQ(steps.size(), 3);
     EXPECT_EQ(window.seen, 6);
+}
+
+// A feed list draws a line after a quiet spell at once and a busy feed's
+// lines together; a click between two drawings takes the line drawn under
+// it, though the oldest lines went meanwhile.
+TEST(ColourList, ABusyFeedIsDrawnTogetherAndAClickTakesTheLineDrawn)
+{
+    ColourList list(nullptr, 50);
+    list.resize(300, 12 * list.lineHeight());
+    list.show();
+    int paints = 0;
+    struct PaintCount : QObject {
+        int &paints;
+        explicit PaintCount(int &p) : paints(p) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    list.viewport()->installEventFilter(&counter);
+    auto quiet = [&] {   // until no drawing is due
+        QTest::qWait(3 * ColourList::kViewMs);
+    };
+    quiet();
+
+    // A busy feed: a line an event-loop pass.
+    QElapsedTimer clock;
+    clock.start();
+    paints = 0;
+    for (int i = 0; i < 300; ++i) {
+        list.addItem(QStringLiteral("L%1").arg(i));
+        QCoreApplication::processEvents();
+    }
+    const qint64 ms = clock.elapsed();
+    quiet();
+    EXPECT_LE(paints, 2 + 2 * int(ms / ColourList::kViewMs)) << "in " << ms << " ms";
+    EXPECT_EQ(list.received(), 300);
+    EXPECT_EQ(list.lines().size(), 50);
+
+    // After a quiet spell a line is in view at once.
+    list.addItem(QStringLiteral("N0"));
+    QCoreApplication::processEvents();
+    // The newest line's row as drawn: the scroll bar keeps it in view.
+    const int newestRow = int(list.lines().size()) - 1 - list.verticalScrollBar()->value();
+    ASSERT_GE(newestRow, 0);
+    ASSERT_LT(newestRow * list.lineHeight(), list.viewport()->height());
+    const QPoint lastRow(10, newestRow * list.lineHeight() + 2);
+    ASSERT_EQ(list.lines().value(list.rowAt(lastRow)), u"N0");
+
+    // More lines before the next drawing: the five oldest go, the click
+    // still takes the line drawn there.
+    QString clicked;
+    QObject::connect(&list, &ColourList::lineClicked, [&](int, const QString &line) { clicked = line; });
+    for (int i = 1; i <= 5; ++i)
+        list.addItem(QStringLiteral("N%1").arg(i));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, lastRow);
+    EXPECT_EQ(clicked, u"N0");
+    EXPECT_EQ(list.lines().value(list.selected()), u"N0");
+    // At the next drawing the newest line is in view.
+    quiet();
+    EXPECT_EQ(list.lines().value(list.rowAt(lastRow)), u"N5");
 }
 
 } // namespace

@@ -176,6 +176,8 @@ int main(int argc, char **argv)
         while (QTcpSocket *s = server.nextPendingConnection()) {
             auto *c = new Client{s, {}, {}};
             clients.append(c);
+            // A node sends each spot as it comes: one line a packet.
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             if (options)   // what real nodes send first: WILL ECHO, DO NAWS
                 s->write(QByteArray("\xFF\xFB\x01\xFF\xFD\x1F", 6));
             s->write("Welcome to clustersim, a DX cluster for testing\r\n\r\nlogin: ");
