@@ -157,6 +157,10 @@ public:
                               counter("cpu_percent"), counter("spots_per_s"), counter("seconds"),
                               floor > 0 ? counter("cpu_percent") / floor : 0.0, counter("rss_growth_kb"), allowed);
                 goal = note;
+            } else if (name == "ClusterFloodTick") {
+                std::snprintf(note, sizeof note, "256 MB without a line end in %.1f s: worst tick delay %.0f ms, memory %+.0f kB, spot after it %s; goal <= 100 ms",
+                              counter("seconds"), row.extra, counter("rss_growth_kb"), counter("listed") != 0 ? "listed" : "NOT listed");
+                goal = note;
             } else if (name.rfind("ClusterFeedFloor", 0) == 0) {
                 std::snprintf(note, sizeof note, "%.2f%% of a core at %.0f lines/s, a bare socket in a Qt event loop",
                               counter("cpu_percent"), counter("spots_per_s"));

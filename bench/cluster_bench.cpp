@@ -117,10 +117,10 @@ void ClusterLineProcessBurst(benchmark::State &state)
 // A node streaming rate spots a second on loopback, as the station's last
 // telnet cluster, connected to when the window opens; the benchmark is
 // skipped when it does not start.
-bool startNode(QProcess &node, const ClusterBench &b, int rate, benchmark::State &state)
+bool startNode(QProcess &node, const ClusterBench &b, int rate, benchmark::State &state, const QStringList &more = {})
 {
     node.start(QCoreApplication::applicationDirPath() + QStringLiteral("/clustersim"),
-               {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QString::number(rate)});
+               QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--rate"), QString::number(rate)} + more);
     if (!node.waitForReadyRead(5000)) {
         state.SkipWithError("clustersim did not start");
         return false;
@@ -238,6 +238,48 @@ void ClusterFeedCpu(benchmark::State &state)
     }
 }
 
+// A broken node floods 256 MB without a line end, then sends a spot: the
+// longest delay of a 10 ms timer (the supervision's tick) meanwhile, the
+// memory it took, and whether the spot after it was listed.
+void ClusterFloodTick(benchmark::State &state)
+{
+    static auto &b = *new ClusterBench;
+    for (auto _ : state) {
+        QProcess node;
+        if (!startNode(node, b, 0, state, {QStringLiteral("--flood"), QString::number(256 * 1024 * 1024)}))
+            return;
+        const ProcessUse before = processUse();
+        tev::ClusterWindow window(b.ui);
+        window.show();
+        QElapsedTimer clock;
+        qint64 worst = 0, last = 0;
+        long mostRssKb = before.rssKb;
+        bool listed = false;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QEventLoop loop;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last - 10);
+            last = now;
+            mostRssKb = std::max(mostRssKb, processUse().rssKb);
+            const QStringList &lines = window.list(2)->lines();
+            listed = !lines.isEmpty() && lines.last().contains(u"K2AFTER");
+            if (listed || now > 120000)
+                loop.quit();
+        });
+        clock.start();
+        probe.start(10);
+        loop.exec();
+        state.counters["worst_delay_ms"] = double(worst);
+        state.counters["rss_growth_kb"] = double(mostRssKb - before.rssKb);
+        state.counters["seconds"] = clock.elapsed() / 1000.0;
+        state.counters["listed"] = listed ? 1 : 0;
+        node.kill();
+        node.waitForFinished();
+    }
+}
+
 // What the same feed costs before any work of ours: a bare socket reading
 // the node's lines in a Qt event loop. The floor under ClusterFeedCpu of the
 // same rate, in the same run.
@@ -270,6 +312,7 @@ void ClusterFeedFloor(benchmark::State &state)
 BENCHMARK(ClusterLineProcess);
 BENCHMARK(ClusterLineProcessBurst);
 BENCHMARK(ClusterWindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClusterFloodTick)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Each rate's floor beside it.
 BENCHMARK(ClusterFeedFloor)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClusterFeedCpu)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);

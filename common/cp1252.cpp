@@ -24,14 +24,18 @@ char encodeOne(char16_t c)
 
 } // namespace
 
+QChar cp1252Char(char byte)
+{
+    const auto b = static_cast<unsigned char>(byte);
+    return QChar(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b));
+}
+
 QString cp1252Decode(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = QChar(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b));
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = cp1252Char(bytes[i]);
     return out;
 }
 

@@ -11,6 +11,8 @@
 namespace tev {
 
 QString cp1252Decode(QByteArrayView bytes);
+// One byte's character (a stream read a byte at a time).
+QChar cp1252Char(char byte);
 // Characters outside the code page become '?'.
 QByteArray cp1252Encode(QStringView text);
 

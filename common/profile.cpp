@@ -244,6 +244,8 @@ void Profile::clearFileKeysIfUnchanged(QStringView file, QStringView section,
 
 void Profile::setBatched(QStringView file, bool on) const { fileFor(file).setBatched(on); }
 
+void Profile::flushFile(QStringView file) const { fileFor(file).flush(); }
+
 std::uint64_t Profile::revision(QStringView file) const
 {
     ProfileFile &f = fileFor(file);

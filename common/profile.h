@@ -90,8 +90,8 @@ public:
     }
     void write(const NumberKey &k, int value) const { write(k, QString::number(value)); }
     // A key written for every spot of a busy feed that nobody waits for: it
-    // may reach the disk like a batched file's writes (kBatchDelayMs), unless
-    // another write to the same file makes the file due sooner.
+    // may reach the disk kLateDelayMs later, unless another write to the
+    // same file makes the file due sooner.
     void writeLate(const TextKey &key, QStringView value) const;
 
     // A file named relative to the program folder ("Temp\multiwindow.ini").
@@ -124,14 +124,18 @@ public:
     static void endPass();
     // Writes everything written so far (also done when the application quits).
     static void flush();
+    // Writes what was written to this file so far, now (before it is copied).
+    void flushFile(QStringView file) const;
 
-    // A file written in bursts (a band file, the multiplier list): while
-    // following the event loop, its writes reach the disk at most
-    // kBatchDelayMs after the first of them instead of at the end of every
-    // pass. Our own reads see them at once; another process sees the file
-    // whole, a little later. Every other file is written at the end of the
-    // pass that wrote it.
-    static constexpr int kBatchDelayMs = 250;
+    // A file written in bursts that only our own programs read (a band
+    // file, the multiplier list): while following the event loop, its
+    // writes reach the disk at most kBatchDelayMs after the first of them
+    // instead of at the end of every pass, so a busy feed replaces each at
+    // most once a second. Our own reads see them at once; another process
+    // sees the file whole, a little later. Every other file is written at
+    // the end of the pass that wrote it; everything at quit (SIGTERM too).
+    static constexpr int kBatchDelayMs = 1000;
+    static constexpr int kLateDelayMs = 250;
     void setBatched(QStringView file, bool on = true) const;
     // The state of a file's contents as we see them now: the same number as
     // long as nothing (we or another process) changed them; never the same

@@ -306,7 +306,7 @@ void ProfileFile::write(QStringView section, const std::vector<std::pair<QString
         const bool batched = m_batched || late;
         if (m_pending.empty()) {
             m_files.dirty.push_back(this);
-            m_dueMs = batched ? steadyMs() + Profile::kBatchDelayMs : 0;
+            m_dueMs = batched ? steadyMs() + (m_batched ? Profile::kBatchDelayMs : Profile::kLateDelayMs) : 0;
         } else if (!batched) {
             m_dueMs = 0;
         }

@@ -137,7 +137,7 @@ QStringList TelnetAssembler::feed(QByteArrayView data, QByteArray *replies)
         if (m_afterPrompt && b == ' ')
             continue;   // "login: ": the blank is the prompt's
         m_afterPrompt = false;
-        m_line.append(cp1252Decode(QByteArrayView(&ch, 1)));
+        m_line.append(cp1252Char(ch));
         if (isPrompt(m_line)) {
             endLine(m_line, lines);
             m_afterPrompt = true;
@@ -158,7 +158,7 @@ QStringList TncAssembler::feed(QByteArrayView data)
         }
         if (ch == '\0' || (!m_terminal && ch == '\r'))
             continue;
-        m_line.append(cp1252Decode(QByteArrayView(&ch, 1)));
+        m_line.append(cp1252Char(ch));
         if (m_line.size() >= kMaxLine)
             endLine(m_line, lines);
     }

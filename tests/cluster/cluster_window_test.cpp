@@ -4,6 +4,9 @@
 #include "sidecar/bandmap/ui/bandmap.h"
 #include "sidecar/callsign/countrytable.h"
 #include "sidecar/callsign/frequency.h"
+#include "sidecar/cluster/link/clusterhub.h"
+#include "sidecar/cluster/link/telnetlink.h"
+#include "sidecar/cluster/sources.h"
 #include "sidecar/cluster/spotprocessing.h"
 #include "sidecar/cluster/ui/clusterwindow.h"
 #include "sidecar/core/stationwindows.h"
@@ -146,6 +149,37 @@ TEST(ClusterWindow, AHostileNodeAndALostConnection)
     s.window->telnetButton()->click();
     EXPECT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
     EXPECT_EQ(s.window->telnetButton()->text(), u"Disconnect");
+}
+
+// A node that floods without ever ending its line: what waits in our socket
+// stays within its bound (the node is held back by TCP instead), every piece
+// is handed on, and the spot after the flood is listed.
+TEST(ClusterWindow, AFloodWithoutLineEndsIsHeldBack)
+{
+    ClusterStation s;
+    QTcpServer hostile;
+    ASSERT_TRUE(hostile.listen(QHostAddress::LocalHost));
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&hostile, &QTcpServer::newConnection, [&] { peer = hostile.nextPendingConnection(); });
+    s.open(QStringLiteral("Flood;x;127.0.0.1:%1").arg(hostile.serverPort()));
+    ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
+    constexpr qint64 kFlood = 64 * 1024 * 1024;
+    const QByteArray chunk(8 * 1024 * 1024, 'X');
+    qint64 sent = 0, mostBuffered = 0;
+    // Faster than a slice of reading takes it: 8 MB more whenever the node's
+    // side has less than that left to send.
+    ASSERT_TRUE(waitUntil([&] {
+        mostBuffered = std::max(mostBuffered, s.window->hub().telnet().buffered());
+        if (peer->bytesToWrite() < chunk.size() && sent < kFlood) {
+            peer->write(chunk);
+            sent += chunk.size();
+        }
+        return sent >= kFlood && peer->bytesToWrite() == 0;
+    }, 120000));
+    peer->write((QStringLiteral("\r\n") + dxde("DL1XYZ", 14025.0, "K2AFTER") + QStringLiteral("\r\n")).toLatin1());
+    ASSERT_TRUE(s.listed(QStringLiteral("K2AFTER"), 60000));
+    EXPECT_LE(mostBuffered, cluster::TelnetLink::kReadBufferBytes);
+    EXPECT_GE(s.window->list(2)->received(), kFlood / cluster::kMaxLine);   // every piece of the flood listed
 }
 
 // The station's tools hear each new spot once, as XML that parses whatever the node wrote.

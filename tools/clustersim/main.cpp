@@ -8,8 +8,11 @@
 // recent spots, other commands are echoed, "quit" closes.
 //
 //   clustersim [--port 7300] [--rate 2] [--file SPOTS] [--count N] [--no-telnet-options] [--echo]
+//              [--flood BYTES]
 //
 // With --echo it prints "sent LINE" for every line a logged-in client got.
+// With --flood a client gets, after its login, BYTES of "X" without a line
+// end as fast as it takes them (a broken node), then one spot of K2AFTER.
 //
 // It prints "port N" once it listens. Standard input takes "spot LINE" (sent
 // to every client as it stands) and "quit".
@@ -26,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -99,6 +103,27 @@ private:
     QList<QPair<QString, double>> m_recent;
 };
 
+// Writes bytes of "X" a megabyte at a time as the client takes them, then a spot.
+void startFlood(QTcpSocket *socket, qint64 bytes)
+{
+    const QByteArray chunk(1024 * 1024, 'X');
+    auto left = std::make_shared<qint64>(bytes);
+    auto more = [socket, chunk, left] {
+        while (*left > 0 && socket->bytesToWrite() < 2 * chunk.size()) {
+            const qint64 n = std::min<qint64>(*left, chunk.size());
+            socket->write(chunk.constData(), n);
+            *left -= n;
+            if (*left == 0) {
+                socket->write("\r\n" + SpotMaker::dxde(QStringLiteral("DL1XYZ"), 14025.0, QStringLiteral("K2AFTER"),
+                                                        QStringLiteral("CW")).toLatin1() + "\r\n");
+                say(QStringLiteral("flood sent"));
+            }
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
 struct Client {
     QTcpSocket *socket;
     QByteArray input;
@@ -116,6 +141,7 @@ int main(int argc, char **argv)
     const int count = argument(args, "--count", QStringLiteral("-1")).toInt();
     const bool options = !args.contains(QStringLiteral("--no-telnet-options"));
     const bool echo = args.contains(QStringLiteral("--echo"));
+    const qint64 flood = argument(args, "--flood", QStringLiteral("0")).toLongLong();
     QStringList fileLines;
     if (const QString file = argument(args, "--file", QString()); !file.isEmpty()) {
         QFile f(file);
@@ -197,6 +223,8 @@ int main(int argc, char **argv)
                                              .arg(c->call, QDateTime::currentDateTimeUtc().toString(QStringLiteral("dd-MMM-yyyy HHmm'Z'")))
                                              .toLatin1());
                         say(QStringLiteral("login %1").arg(c->call));
+                        if (flood > 0)
+                            startFlood(c->socket, flood);
                         if (rate > 0 && !stream.isActive() && (count < 0 || streamed < count))
                             stream.start();
                     } else if (line.compare(u"quit", Qt::CaseInsensitive) == 0 || line.compare(u"bye", Qt::CaseInsensitive) == 0) {

@@ -192,6 +192,8 @@ void ClusterHub::copySo2rFiles()
     if (p.read(keys::network::SO2R_ENABLED) == 0 || p.read(keys::network::SO2R) == 1)
         return;
     for (const char *band : spots::kBands) {
+        // The spots stored so far go with it: band files reach the disk only once a second.
+        p.flushFile(spots::bandFile(QString::fromLatin1(band)));
         const QString from = m_station.folders.resolve(spots::bandFile(QString::fromLatin1(band)));
         const qint64 time = fileModificationTime(from);
         if (time < 0 || m_so2rTimes[QLatin1String(band)] == time)

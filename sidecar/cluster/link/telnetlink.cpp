@@ -15,6 +15,7 @@ namespace tev::cluster {
 
 TelnetLink::TelnetLink(const Profile &profile, std::function<QString()> loginCall) : m_profile(profile), m_loginCall(std::move(loginCall))
 {
+    m_socket.setReadBufferSize(kReadBufferBytes);
     connect(&m_socket, &QTcpSocket::readyRead, this, &TelnetLink::received);
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         // A node that goes away without a word (a dead line, a crashed host)

@@ -32,6 +32,10 @@ public:
     // A line to the node (CR LF added), when connected.
     void sendLine(const QString &text);
     void abort() { m_socket.abort(); }
+    // What the socket holds for us at most: beyond it the node waits (TCP's
+    // own flow control), so a flood cannot take the memory.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    qint64 buffered() const { return m_socket.bytesAvailable(); }
 
 Q_SIGNALS:
     void lineReceived(const QString &line);
