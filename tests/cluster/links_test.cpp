@@ -6,10 +6,13 @@
 #include "sidecar/cluster/link/networkfolder.h"
 #include "sidecar/cluster/link/telnetlink.h"
 #include "sidecar/cluster/link/tnclink.h"
+#include "sidecar/spots/spotfiles.h"
+#include "sidecar/spots/spotstore.h"
 #include "tests/cluster/contest_station.h"
 #include "tests/harness/harness.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
@@ -314,6 +317,29 @@ TEST(ClusterHubWithoutAWindow, ListsANodesSpotAndSendsTheHostsDxSpot)
     EXPECT_FALSE(hub.sendTelnet(QStringLiteral("sh/dx")));
     EXPECT_TRUE(hub.sendTelnet(QStringLiteral("quit")));
     EXPECT_TRUE(waitUntil([&] { return hub.telnet().idle(); }, 3000));
+}
+
+// The first radio of an SO2R pair copies its band files into the second's
+// folder: the copy holds the spot stored a moment ago, though band files
+// reach the disk only once a second.
+TEST(ClusterHubWithoutAWindow, TheSecondRadiosCopyHoldsTheLatestSpot)
+{
+    ContestStation s;
+    s.folder.write(QStringLiteral("NETWORK"), QStringLiteral("SO2R-ENABLED"), QStringLiteral("1"));
+    s.folder.write(QStringLiteral("NETWORK"), QStringLiteral("SO2R"), QStringLiteral("0"));
+    ASSERT_TRUE(QDir().mkpath(s.station.folders.SO2RPath + QStringLiteral("Temp")));
+    ClusterHub hub(s.station);
+    Profile::followEventLoop(true);   // as in the program: writes wait for the end of the pass, band files longer
+    const auto off = qScopeGuard([] { Profile::followEventLoop(false); });
+    const QString copy = s.station.folders.SO2RPath + QStringLiteral("Temp/")
+        + QFileInfo(s.station.folders.resolve(spots::bandFile(u"20"))).fileName();
+    for (const char *call : {"DA1ONE", "DA1TWO"}) {
+        s.station.spots.store(u"20", dxde("DL1XYZ", 14025.0, call));
+        hub.copySo2rFiles();
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << call;
+        EXPECT_TRUE(file.readAll().contains(call)) << call;
+    }
 }
 
 } // namespace
