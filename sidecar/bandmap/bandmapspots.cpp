@@ -18,15 +18,15 @@ MapSpots spotsOnMap(std::vector<spots::LiveSpot> live, const MapView &view, cons
     MapSpots result;
     for (const auto &[ignored, spot] : sorted) {
         const spots::SpotLine line(spot.line);
-        const QString call = line.dxCall();
         const double kHz = line.frequency();
+        if (!(view.lower < kHz && kHz < view.lower + view.width))
+            continue;   // judged only where it shows: a band holds far more than the range
+        const QString call = line.dxCall();
         const bool cqRun = call == u"CQ-RUN";
         const int status = cqRun ? 0 : judge.workedStatus(call);
         QString shown = call;
         if (!cqRun && spots::fresh(line.minuteOfDay(), view.now))
             shown += u'*';
-        if (!(view.lower < kHz && kHz < view.lower + view.width))
-            continue;
         if (view.callTakeover && call != view.ownCall && !cqRun && status != 3
             && std::llabs(std::llround(kHz * 10) - std::llround(view.centre * 10)) <= kTakeoverTenths)
             result.takeover = call;
