@@ -1,6 +1,6 @@
-// A band map with a full band file: a redraw (the file read, the ageing
-// pass, the classification, painting into the window's picture) and the
-// change watch's tick when nothing changed.
+// A band map with a full band file: a redraw after a new spot (the file
+// read, the ageing pass, the classification, painting into the window's
+// picture) and the change watch's tick when nothing changed.
 #include "common/folders.h"
 #include "common/profile.h"
 #include "sidecar/bandmap/ui/bandmap.h"
@@ -51,7 +51,15 @@ MapBench &bench()
 void BandMapRedraw350(benchmark::State &state)
 {
     MapBench &b = bench();
+    const QTime now = QDateTime::currentDateTimeUtc().time();
+    int n = 0;
     for (auto _ : state) {
+        // A spot arrived: one slot holds another call (a map that finds what
+        // it drew keeps its picture, and there would be nothing to measure).
+        const int slot = 1 + n % tev::spots::kSlots;
+        b.profile.writeFile(u"Temp\\bandmap20.ini", u"20", QString::number(slot),
+                            tev::spots::spotLine(u"W3LPL-#", 14000 + slot * 0.5, QStringLiteral("K%1N%2").arg(slot).arg(n++ % 10),
+                                                 u"CW", now.hour(), now.minute()));
         tev::Profile::newPass();   // the files are checked again, as in a real tick
         b.map->FrequenzUndBalkenAusgeben();
     }

@@ -21,6 +21,7 @@ struct Geometry {
     int height = 0;          // drawing height, twips
     int unit = 0;            // U, twips per kHz
     double lower = 0;        // L, kHz
+    bool operator==(const Geometry &) const = default;
 };
 Geometry geometryFor(double centre, int width, int heightTwips);
 

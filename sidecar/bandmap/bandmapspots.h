@@ -35,6 +35,7 @@ struct MapSpot {
     QString line, shown;   // shown: the call, with "*" when fresh
     double kHz;
     spots::SpotKind kind;
+    bool operator==(const MapSpot &) const = default;
 };
 
 struct MapSpots {

@@ -289,15 +289,21 @@ void BandMap::FrequenzUndBalkenAusgeben()
         const double tpp = twipsPerPixel();
         const QSize size = m_canvas->size().expandedTo(QSize(1, 1));
         m_geometry = bandmap::geometryFor(m_geometry.centre, m_width, int(std::lround(size.height() * tpp)));
-        if (m_image.size() != size)
+        if (m_image.size() != size) {
             m_image = QImage(size, QImage::Format_RGB32);
+            m_drawn.reset();
+        }
         updateSpots();
-        QPainter painter(&m_image);
-        FrequenzAnBalkenSchreiben(painter);
-        Spots_verarbeiten(painter);
+        Drawn now{m_geometry, m_followTrx, m_onMap.spots};
+        if (now != m_drawn) {
+            QPainter painter(&m_image);
+            FrequenzAnBalkenSchreiben(painter);
+            Spots_verarbeiten(painter);
+            m_drawn = std::move(now);
+            m_canvas->update();
+        }
         m_redraw = false;
         ++m_redraws;
-        m_canvas->update();
     });
 }
 

@@ -125,6 +125,15 @@ private:
     QString m_selected;
     QPoint m_lastMouse{-1, -1};
     QImage m_image;         // what the window shows; redrawn only on a change
+    // What m_image shows: a redraw that finds the same (a spot outside the
+    // range changed, the same spot again) keeps the picture.
+    struct Drawn {
+        bandmap::Geometry geometry;
+        bool followTrx = false;
+        std::vector<bandmap::MapSpot> spots;
+        bool operator==(const Drawn &) const = default;
+    };
+    std::optional<Drawn> m_drawn;
     int m_redraws = 0;
 };
 
