@@ -126,6 +126,7 @@ void ColourList::clearList()
     m_droppedUnshown = 0;
     m_addedUnshown = false;
     updateScroll(m_followNewest);
+    viewport()->update();
 }
 
 void ColourList::paintEvent(QPaintEvent *)

@@ -86,7 +86,7 @@ private:
 // MMTTY runs. Hiding it also brings the host to the front.
 void MMTTYSichtbar(StationWindows &ui, bool visible);
 
-// The same as a call a setup window keeps, so it needs no more of the bag.
+// MMTTYSichtbar as a call a setup window can keep: it needs nothing else of these.
 inline std::function<void(bool)> mmttyShade(StationWindows &ui)
 {
     return [&ui](bool visible) { MMTTYSichtbar(ui, visible); };

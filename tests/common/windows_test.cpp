@@ -338,6 +338,15 @@ TEST(ColourList, ABusyFeedIsDrawnTogetherAndAClickTakesTheLineDrawn)
     // At the next drawing the newest line is in view.
     quiet();
     EXPECT_EQ(list.lines().value(list.rowAt(lastRow)), u"N5");
+
+    // A list kept at the top (the multiplier window's) is drawn again when emptied.
+    list.setFollowNewest(false);
+    list.verticalScrollBar()->setValue(0);
+    quiet();
+    paints = 0;
+    list.clearList();
+    QCoreApplication::processEvents();
+    EXPECT_GE(paints, 1);
 }
 
 } // namespace

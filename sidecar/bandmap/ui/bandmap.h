@@ -13,11 +13,13 @@
 #include "sidecar/bandmap/bandmapspots.h"
 
 #include <QImage>
-
-#include <functional>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
