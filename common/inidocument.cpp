@@ -174,14 +174,16 @@ QByteArray IniDocument::withValue(const QByteArray &bytes, QStringView section, 
 
 namespace {
 
-// Names compare without regard to case; the file's bytes are compared with
-// the encoded name, ASCII letters folded, other bytes exactly.
+// Names compare without regard to case, as a read compares them: ASCII
+// letters folded here, and a name with other letters (Windows-1252) as text.
 bool sameNameBytes(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
+        if ((x & 0x80) || (y & 0x80))
+            return CaseInsensitiveEqual{}(cp1252Decode(a), cp1252Decode(b));
         if (x >= 'a' && x <= 'z')
             x = char(x - 32);
         if (y >= 'a' && y <= 'z')

@@ -149,6 +149,9 @@ TEST(ProfileWrite, InPlaceAppendAndNewSection)
         {"line breaks in outside text become blanks", "[A]\r\n", u"A", u"K", QString::fromLatin1("a\r\n[EVIL]\nX=1\0", 14),
          "[A]\r\nK=a  [EVIL] X=1 \r\n"},
         {"Windows-1252 written", "", u"S", u"K", QStringLiteral("M\u00fcller \u20ac \u4e2d"), "[S]\r\nK=M\xfcller \x80 ?\r\n"},
+        // A read finds \xd6 for \xf6: so does the write, or it would add a key the read never sees.
+        {"a name's letters beyond ASCII in another case", "[S\xd6]\r\nK\xc4=1\r\n", u"s\u00f6", u"k\u00e4", QStringLiteral("2"),
+         "[S\xd6]\r\nK\xc4=2\r\n"},
     };
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
