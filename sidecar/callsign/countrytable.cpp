@@ -278,7 +278,12 @@ CountryLoad readCountryFiles(const QString &tempPath)
         load.failure = QStringLiteral("Load file %1 failed").arg(QLatin1String(kCountryFiles[0]));
         return load;
     }
+    return countryFilesFromBytes(bytes);
+}
 
+CountryLoad countryFilesFromBytes(const std::array<QByteArray, 8> &bytes)
+{
+    CountryLoad load;
     CountryTable::Builder b;
     b.reserve(std::size_t(bytes[0].count('\n')) + 1);
     std::array<LineReader, 8> files{LineReader(bytes[0]), LineReader(bytes[1]), LineReader(bytes[2]),

@@ -11,9 +11,11 @@
 // exactly what a scan in file order would (first line wins).
 #include "sidecar/callsign/textpool.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -134,5 +136,7 @@ struct CountryLoad {
     QString failureTitle;
 };
 CountryLoad readCountryFiles(const QString &tempPath);
+// The same from the eight files' bytes, in kCountryFiles order.
+CountryLoad countryFilesFromBytes(const std::array<QByteArray, 8> &bytes);
 
 } // namespace tev

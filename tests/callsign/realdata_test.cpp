@@ -282,6 +282,14 @@ TEST(CtyImport, BadInputIsReported)
     EXPECT_EQ(entries[2].prefix, u"GM/S");
     EXPECT_EQ(entries[2].dxcc, u"GM/S");
     EXPECT_EQ(rejected, QStringList({QStringLiteral("line 3: not an alias list, left out"), QStringLiteral("line 5: not an alias list, left out")}));
+    // An alias that is not a prefix or a call once its overrides are off.
+    entries.clear();
+    rejected.clear();
+    ASSERT_TRUE(hostsim::parseCtyDat("Sicily: 15: 28: EU: 37.50: -14.00: -1.0: *IT9:\n  IT9,K1-X(14),;=IW9;\n", entries, error, &rejected));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].prefix, u"IT9");
+    EXPECT_EQ(rejected, QStringList({QStringLiteral("line 2: \"K1-X\" is not a prefix or a call, left out"),
+                                     QStringLiteral("line 2: \";=IW9\" is not a prefix or a call, left out")}));
 }
 
 TEST(RealCountryList, HostStandInRefusesAnEmptyList)

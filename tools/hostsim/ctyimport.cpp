@@ -75,6 +75,17 @@ bool aliasLineText(QStringView line)
     return true;
 }
 
+// What an alias is once its overrides are taken off: letters, digits and "/".
+bool isPrefix(QStringView alias)
+{
+    for (QChar c : alias) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'/'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entries, QString &error,
@@ -147,8 +158,14 @@ bool parseCtyDat(const QByteArray &bytes, std::vector<tev::CountryEntry> &entrie
             if (alias.startsWith(u'='))
                 alias.remove(0, 1);
             e.prefix = alias.trimmed();
-            if (!e.prefix.isEmpty())
-                entries.push_back(e);
+            if (e.prefix.isEmpty())
+                continue;
+            if (!isPrefix(e.prefix)) {
+                if (rejected)
+                    *rejected << QStringLiteral("line %1: \"%2\" is not a prefix or a call, left out").arg(lineNumber).arg(e.prefix);
+                continue;
+            }
+            entries.push_back(e);
         }
         inEntity = false;
     }
@@ -187,18 +204,26 @@ QStringList masterCalls(const QString &path)
     return calls;
 }
 
-bool writeCountryFiles(const QString &tempPath, const std::vector<tev::CountryEntry> &entries, QString &error)
+std::array<QByteArray, 8> countryFileBytes(const std::vector<tev::CountryEntry> &entries)
 {
-    QDir().mkpath(tempPath);
     using Column = QString tev::CountryEntry::*;
     constexpr std::array<Column, 8> kColumns{&tev::CountryEntry::dxcc,    &tev::CountryEntry::prefix,
                                              &tev::CountryEntry::continent, &tev::CountryEntry::cqZone,
                                              &tev::CountryEntry::ituZone, &tev::CountryEntry::nord,
                                              &tev::CountryEntry::west,    &tev::CountryEntry::country};
-    for (std::size_t f = 0; f < kColumns.size(); ++f) {
-        QByteArray bytes;
+    std::array<QByteArray, 8> files;
+    for (std::size_t f = 0; f < kColumns.size(); ++f)
         for (const tev::CountryEntry &e : entries)
-            bytes += tev::cp1252Encode(e.*kColumns[f]) + "\r\n";
+            files[f] += tev::cp1252Encode(e.*kColumns[f]) + "\r\n";
+    return files;
+}
+
+bool writeCountryFiles(const QString &tempPath, const std::vector<tev::CountryEntry> &entries, QString &error)
+{
+    QDir().mkpath(tempPath);
+    const std::array<QByteArray, 8> files = countryFileBytes(entries);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const QByteArray &bytes = files[f];
         QSaveFile file(QDir(tempPath).filePath(QLatin1String(tev::kCountryFiles[f])));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             error = QStringLiteral("cannot write %1").arg(file.fileName());

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace hostsim {
@@ -17,8 +18,9 @@ namespace hostsim {
 // prefix); "=" aliases are whole callsigns; (cq) [itu] <lat/long> {cont}
 // override that alias only. Returns false with an error text on bad input,
 // a file cut inside an entity and a file without a single entry. A line of
-// an alias list with bytes no alias has (binary junk) is left out whole and
-// named in rejected.
+// an alias list with bytes no alias has (binary junk) is left out whole, an
+// alias that is not letters, digits and "/" once its overrides are off is
+// left out, and both are named in rejected.
 bool parseCtyDat(const QByteArray &text, std::vector<tev::CountryEntry> &entries, QString &error,
                  QStringList *rejected = nullptr);
 
@@ -31,7 +33,9 @@ tev::CountryTable countryTableFromCtyDat(const QString &path);
 // The calls of a master call list (MASTER.SCP: one call a line, "#" comments).
 QStringList masterCalls(const QString &path);
 
-// Writes the eight files into tempPath (CR LF, Windows-1252).
+// The eight files' bytes (CR LF, Windows-1252), in tev::kCountryFiles order.
+std::array<QByteArray, 8> countryFileBytes(const std::vector<tev::CountryEntry> &entries);
+// Writes the eight files into tempPath.
 bool writeCountryFiles(const QString &tempPath, const std::vector<tev::CountryEntry> &entries, QString &error);
 
 } // namespace hostsim
