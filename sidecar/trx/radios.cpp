@@ -10,11 +10,15 @@ std::optional<Hertz> reportedHertz(QStringView mhz)
     const QStringView whole = point < 0 ? mhz : mhz.left(point), fraction = point < 0 ? QStringView() : mhz.sliced(point + 1);
     if (whole.isEmpty() && fraction.isEmpty())
         return std::nullopt;
+    // Beyond a million megahertz it is no frequency (and the hertz would overflow).
+    constexpr Hertz kMostMhz = 1'000'000;
     Hertz hz = 0;
     for (QChar c : whole) {
-        if (c < u'0' || c > u'9' || hz > Hertz(1) << 40)
+        if (c < u'0' || c > u'9')
             return std::nullopt;
         hz = hz * 10 + (c.unicode() - u'0');
+        if (hz > kMostMhz)
+            return std::nullopt;
     }
     hz *= 1000000;
     Hertz step = 100000;

@@ -22,7 +22,9 @@ TEST(TrxRules, BandsSidebandsTransvertersAndPolls)
     for (const ReadCase &r : {ReadCase{"14.0253", 14025300, "14.0253"}, ReadCase{"07.0253", 7025300, "7.0253"},
                               ReadCase{"144.1234", 144123400, "144.1234"}, ReadCase{"1.8", 1800000, "1.8000"},
                               ReadCase{"abc", std::nullopt, ""}, ReadCase{"14.02.53", std::nullopt, ""},
-                              ReadCase{"", std::nullopt, ""}, ReadCase{".", std::nullopt, ""}}) {
+                              ReadCase{"", std::nullopt, ""}, ReadCase{".", std::nullopt, ""},
+                              // thirteen digits of megahertz overflowed the hertz before
+                              ReadCase{"9999999999999.9", std::nullopt, ""}, ReadCase{"1000000.0", 1'000'000'000'000, "1000000.0000"}}) {
         SCOPED_TRACE(r.reported);
         EXPECT_EQ(reportedHertz(QString::fromLatin1(r.reported)), r.hz);
         if (r.hz) {
