@@ -60,7 +60,8 @@ std::uint64_t FrameReader::number(int bytes)
 
 QString FrameReader::text()
 {
-    const qsizetype n = u8() | (qsizetype(u8()) << 8);
+    const std::uint8_t low = u8();   // the two reads in order: the operands of | are not
+    const qsizetype n = low | (qsizetype(u8()) << 8);
     if (!take(n))
         return {};
     const QString s = QString::fromUtf8(m_frame.constData() + m_at, n);
