@@ -405,7 +405,7 @@ bool ProfileFile::copyIsCurrent()
     return same;
 }
 
-ProfileFile::Placed ProfileFile::placeNewText(const QByteArray &bytes, Descriptor &replaced)
+ProfileFile::Placed ProfileFile::placeNewText(const QByteArray &bytes, Descriptor &replaced, bool lastTry)
 {
     const QByteArray temp = m_folder + "/.~" + QFile::encodeName(QFileInfo(QFile::decodeName(m_resolved)).fileName())
         + '.' + QByteArray::number(::getpid()) + ".tmp";
@@ -417,6 +417,14 @@ ProfileFile::Placed ProfileFile::placeNewText(const QByteArray &bytes, Descripto
         ok = writeFully(fd, bytes);
         if (::close(fd) != 0)   // a full disk may show only here
             ok = false;
+    }
+    // A host that rewrites the file in place may have written while our text
+    // was written (a slow disk, a busy machine): the file is read again and
+    // our keys go into its new text, or the rename would undo the host's
+    // write until the late-write check brings it back.
+    if (ok && m_exists && m_inPlaceWriter && !lastTry && !copyIsCurrent()) {
+        ::unlink(temp.constData());
+        return Placed::Stale;
     }
     // The file we replace stays open for a while: a writer that opened
     // it before our rename writes into it.
@@ -451,7 +459,8 @@ int ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool on
     if (!m_resolvedOnce || !m_exists)
         resolve();
     FolderLock lock(m_folder);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // The folder's state before our replace (and before our temporary
         // file): one we did not make starts a new epoch.
         FolderState &folder = m_files.folderState(m_folder);
@@ -483,9 +492,9 @@ int ProfileFile::writeNow(const std::vector<Edit> &edits, bool inMemory, bool on
         }
 
         Descriptor replaced;
-        const Placed placed = placeNewText(bytes, replaced);
-        if (placed == Placed::Taken)
-            continue;   // there now: read and written into like any file that is there
+        const Placed placed = placeNewText(bytes, replaced, attempt == kAttempts - 1);
+        if (placed == Placed::Taken || placed == Placed::Stale)
+            continue;   // there now, or changed: read and written into like any file that is there
         if (placed == Placed::Failed)
             return retry ? kNoSpaceRetryMs : 0;
         if (replaced.get() >= 0) {

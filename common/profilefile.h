@@ -115,8 +115,10 @@ private:
     // The new text written to a temporary file of the folder and put in the
     // file's place. replaced keeps the file it replaced open, for a writer
     // that opened it before the rename.
-    enum class Placed { Done, Taken, Failed };
-    Placed placeNewText(const QByteArray &bytes, Descriptor &replaced);
+    // Stale: a writer that rewrites the file in place changed it while our
+    // text was being written; nothing was replaced (checked unless lastTry).
+    enum class Placed { Done, Taken, Failed, Stale };
+    Placed placeNewText(const QByteArray &bytes, Descriptor &replaced, bool lastTry);
     // After a write of ours left bytes with identity st.
     void wrote(const QByteArray &bytes, const struct stat &st, bool changed);
     // Edits that could not be written now wait for a pass retryMs from now.
