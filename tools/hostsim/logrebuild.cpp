@@ -75,6 +75,25 @@ QString openLog(const tev::ProgramFolders &folders, QFile &log, QString &logBase
     return {};
 }
 
+// The station's current log, its lines as read (CR LF ends keep their CR),
+// and the evaluation's context for its calls; an error text when the log
+// cannot be read.
+struct StationLog {
+    QString path, logBase;
+    QList<QByteArray> lines;
+    tev::EvaluationContext context;
+};
+QString readStationLog(const tev::ProgramFolders &folders, StationLog &out)
+{
+    QFile log;
+    if (const QString error = openLog(folders, log, out.logBase, QIODevice::ReadOnly); !error.isEmpty())
+        return error;
+    out.path = log.fileName();
+    out.lines = log.readAll().split('\n');
+    out.context.contestMode = tev::Profile(folders).read(tev::keys::temp::CONTESTMODE);
+    return {};
+}
+
 // Writes value into a field's columns, left- or right-aligned, padding a
 // line that is shorter.
 void setLogField(QString &line, tev::LogField field, const QString &value, bool right)
@@ -96,18 +115,13 @@ QString twoDigits(const QString &zone) { return zone.size() == 1 ? u'0' + zone :
 QString evaluateLog(const QString &stationFolder, int *changed)
 {
     const tev::ProgramFolders folders(stationFolder);
-    const tev::Profile profile(folders);
-    QFile log;
-    QString logBase;
-    if (const QString error = openLog(folders, log, logBase, QIODevice::ReadOnly); !error.isEmpty())
+    StationLog log;
+    if (const QString error = readStationLog(folders, log); !error.isEmpty())
         return error;
-    QList<QByteArray> lines = log.readAll().split('\n');
-    log.close();
+    QList<QByteArray> &lines = log.lines;
     const tev::CountryLoad countries = tev::readCountryFiles(folders.TempPath);
     if (!countries.failure.isEmpty() || countries.table.count() == 0)
         return QStringLiteral("no country files in %1").arg(folders.TempPath);
-    tev::EvaluationContext context;
-    context.contestMode = profile.read(tev::keys::temp::CONTESTMODE);
     int count = 0;
     for (qsizetype i = tev::kLogHeaderLines; i < lines.size(); ++i) {
         const bool crlf = lines[i].endsWith('\r');
@@ -115,7 +129,7 @@ QString evaluateLog(const QString &stationFolder, int *changed)
         const QString call = tev::logField(line, tev::LogField::Callsign).trimmed();
         if (call.isEmpty() || tev::logLineDeleted(line))
             continue;
-        const tev::CallsignInfo info = tev::evaluateCallsign(countries.table, context, call);
+        const tev::CallsignInfo info = tev::evaluateCallsign(countries.table, log.context, call);
         const QString before = line;
         const QString oldZone = tev::logField(line, tev::LogField::CqZone).trimmed();
         setLogField(line, tev::LogField::Continent, info.Kontinent, false);
@@ -131,8 +145,8 @@ QString evaluateLog(const QString &stationFolder, int *changed)
             lines[i] = tev::cp1252Encode(line) + (crlf ? "\r" : "");
         }
     }
-    if (count > 0 && !save(log.fileName(), lines.join('\n')))
-        return QStringLiteral("cannot write %1").arg(log.fileName());
+    if (count > 0 && !save(log.path, lines.join('\n')))
+        return QStringLiteral("cannot write %1").arg(log.path);
     if (changed)
         *changed = count;
     return {};
@@ -141,16 +155,12 @@ QString evaluateLog(const QString &stationFolder, int *changed)
 QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
 {
     const tev::ProgramFolders folders(stationFolder);
-    const tev::Profile profile(folders);
-    QFile log;
-    QString logBase;
-    if (const QString error = openLog(folders, log, logBase, QIODevice::ReadOnly); !error.isEmpty())
+    StationLog log;
+    if (const QString error = readStationLog(folders, log); !error.isEmpty())
         return error;
-    const QList<QByteArray> lines = log.readAll().split('\n');
-
+    const QList<QByteArray> &lines = log.lines;
+    const QString &logBase = log.logBase;
     const tev::CountryTable countries = tev::readCountryFiles(folders.TempPath).table;
-    tev::EvaluationContext context;
-    context.contestMode = profile.read(tev::keys::temp::CONTESTMODE);
 
     Worked calls, dxcc, callArray, zones, prefixes;
     int qsos = 0;
@@ -162,14 +172,12 @@ QString rebuildWorkedFiles(const QString &stationFolder, int *qsoCount)
             continue;
         ++qsos;
         const QString band = tev::logField(line, tev::LogField::Band).trimmed();
-        const tev::CallsignInfo info = tev::evaluateCallsign(countries, context, call);
+        const tev::CallsignInfo info = tev::evaluateCallsign(countries, log.context, call);
         auto field = [&](tev::LogField f, const QString &fallback) {
             const QString v = tev::logField(line, f).trimmed();
             return v.isEmpty() ? fallback : v;
         };
-        QString zone = field(tev::LogField::CqZone, info.CQZone);
-        if (zone.size() == 1)
-            zone.prepend(u'0');
+        const QString zone = twoDigits(field(tev::LogField::CqZone, info.CQZone));
         calls.add(call, band);
         dxcc.add(field(tev::LogField::CountryPrefix, info.DXCC), band);
         callArray.add(info.CallArray, band);
