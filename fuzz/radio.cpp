@@ -1,7 +1,8 @@
 // What a radio sends, on any bytes, for every radio type of the setup list:
 // an answer reads without harm into a frequency that is a frequency (not
 // negative, not beyond what a field can hold) and a short mode, and a requested frequency
-// or mode from outside text gives a bounded command.
+// or mode from outside text gives a bounded command, and a request that is
+// not digits and points (a ";" from a spot line) gives none at all.
 //
 // The input's first byte picks the CI-V address, the second how the rest is
 // cut into the answer and a requested frequency.
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 // a request the radio's digits cannot carry: the link reports it as an error
             }
             FUZZ_CHECK(bytes <= 256, "%s: %lld bytes to set \"%s\"", type, static_cast<long long>(bytes), qPrintable(requested));
+            FUZZ_CHECK(bytes == 0 || tev::trx::digitsOf(requested).size() > 0,
+                       "%s: a command for \"%s\", which is no frequency", type, qPrintable(requested));
         }
         FUZZ_CHECK(radio->setMode(requested).size() <= 64, "%s: a long mode command", type);
     }

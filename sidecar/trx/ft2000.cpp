@@ -43,6 +43,8 @@ public:
     Steps setFrequency(QStringView text, int vfo) override
     {
         QString d = digitsOf(text);
+        if (d.isEmpty())
+            return {};
         bool lowBand = false;
         for (const char *h : kLowBandHeads)
             lowBand = lowBand || d.startsWith(QLatin1String(h));

@@ -43,6 +43,8 @@ public:
     Steps setFrequency(QStringView text, int vfo) override
     {
         QString d = digitsOf(text);
+        if (d.isEmpty())
+            return {};
         if (d.size() == 5 && (d.startsWith(u'3') || d.startsWith(u'7')))
             d = padDigits(d, {{5, 4, 2}});
         d = padDigits(d, {{7, 3, 1}, {6, 3, 2}, {5, 3, 3}, {4, 4, 3}});   // eleven digits of hertz

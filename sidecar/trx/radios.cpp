@@ -111,6 +111,11 @@ QString digitsOf(QStringView requested)
 {
     QString d = requested.toString();
     d.remove(u'.');
+    // A request is digits and points: anything else (a ";" from a spot line,
+    // a corrupt key) would go to the radio as a command of its own.
+    for (QChar c : d)
+        if (c < u'0' || c > u'9')
+            return {};
     return d;
 }
 

@@ -312,4 +312,24 @@ TEST(Radios, GarbageNeverHurts)
     }
 }
 
+// A requested frequency is digits and points; anything else (a spot line's
+// ";" and a command behind it, a line end) goes to no radio at all.
+TEST(Radios, ARequestThatIsNoFrequencySendsNothing)
+{
+    for (const char *type : kRadioTypes) {
+        auto radio = makeRadio(QString::fromLatin1(type), u"5E");
+        if (!radio)
+            continue;
+        radio->read("IF00014025300     +00000000002000000 ;");   // a Kenwood knows its VFO from this
+        for (const char16_t *request : {u"14025;PS0", u"14.0253\r\nFA", u"14 025", u"1402x", u"-14025"}) {
+            try {
+                EXPECT_TRUE(radio->setFrequency(request, 1).empty()) << type << " " << QStringView(request).toString().toStdString();
+            } catch (const tev::AppError &) {
+                ADD_FAILURE() << type << ": an error for a request it should have left alone";
+            }
+        }
+        EXPECT_FALSE(radio->setFrequency(u"14.0253", 1).empty()) << type;
+    }
+}
+
 } // namespace
