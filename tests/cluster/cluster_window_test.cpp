@@ -61,6 +61,26 @@ struct ClusterStation : ContestStation {
     }
 };
 
+// A node of the test's own hand on loopback: the peer is the window's
+// connection once it is made.
+struct HandNode {
+    QTcpServer server;
+    QTcpSocket *peer = nullptr;
+    HandNode()
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] { peer = server.nextPendingConnection(); });
+    }
+    // The station's window connected to it, as the entry named name.
+    bool connect(ClusterStation &s, const char *name)
+    {
+        if (!server.isListening())
+            return false;
+        s.open(QStringLiteral("%1;x;127.0.0.1:%2").arg(QLatin1String(name)).arg(server.serverPort()));
+        return waitUntil([&] { return peer != nullptr; }, 5000);
+    }
+};
+
 TEST(ClusterWindow, TheRoadOfOneSpot)
 {
     ClusterStation s;
@@ -124,12 +144,9 @@ TEST(ClusterWindow, TheRoadOfOneSpot)
 TEST(ClusterWindow, AHostileNodeAndALostConnection)
 {
     ClusterStation s;
-    QTcpServer hostile;
-    ASSERT_TRUE(hostile.listen(QHostAddress::LocalHost));
-    QTcpSocket *peer = nullptr;
-    QObject::connect(&hostile, &QTcpServer::newConnection, [&] { peer = hostile.nextPendingConnection(); });
-    s.open(QStringLiteral("Hostile;x;127.0.0.1:%1").arg(hostile.serverPort()));
-    ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
+    HandNode hostile;
+    ASSERT_TRUE(hostile.connect(s, "Hostile"));
+    QTcpSocket *&peer = hostile.peer;
     QByteArray junk = QByteArray("\xFF\xFB\x01\xFF\xFD\x18\xFF\xFA\x18\x01\xFF\xF0", 12);
     junk += QByteArray(100 * 1024, 'X');          // 100 KB without a line end
     junk += QByteArray("\0\a\x80\x81\xFE\xC3\x28\r\n", 9);   // NUL, BEL, invalid UTF-8 and Windows-1252 bytes
@@ -157,12 +174,9 @@ TEST(ClusterWindow, AHostileNodeAndALostConnection)
 TEST(ClusterWindow, AFloodWithoutLineEndsIsHeldBack)
 {
     ClusterStation s;
-    QTcpServer hostile;
-    ASSERT_TRUE(hostile.listen(QHostAddress::LocalHost));
-    QTcpSocket *peer = nullptr;
-    QObject::connect(&hostile, &QTcpServer::newConnection, [&] { peer = hostile.nextPendingConnection(); });
-    s.open(QStringLiteral("Flood;x;127.0.0.1:%1").arg(hostile.serverPort()));
-    ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
+    HandNode hostile;
+    ASSERT_TRUE(hostile.connect(s, "Flood"));
+    QTcpSocket *&peer = hostile.peer;
     constexpr qint64 kFlood = 64 * 1024 * 1024;
     const QByteArray chunk(8 * 1024 * 1024, 'X');
     qint64 sent = 0, mostBuffered = 0;
@@ -190,12 +204,9 @@ TEST(ClusterWindow, NewSpotsGoToTheStationsTools)
     ClusterStation s;
     s.folder.write(QStringLiteral("BROADCAST"), QStringLiteral("ENABLED"), QStringLiteral("1"));
     s.folder.write(QStringLiteral("BROADCAST"), QStringLiteral("PORT"), QString::number(tools.localPort()));
-    QTcpServer node;
-    ASSERT_TRUE(node.listen(QHostAddress::LocalHost));
-    QTcpSocket *peer = nullptr;
-    QObject::connect(&node, &QTcpServer::newConnection, [&] { peer = node.nextPendingConnection(); });
-    s.open(QStringLiteral("Node;x;127.0.0.1:%1").arg(node.serverPort()));
-    ASSERT_TRUE(waitUntil([&] { return peer != nullptr; }, 5000));
+    HandNode node;
+    ASSERT_TRUE(node.connect(s, "Node"));
+    QTcpSocket *&peer = node.peer;
     QByteArray feed = (dxde("DL1XYZ", 14025.0, "k2good", "<b>&\x01 TU") + QStringLiteral("\r\n")).toLatin1();
     feed += "Hello from the node\r\n";   // no spot
     feed += (dxde("DL2ABC", 21280.5, "JA1ABC", "SSB") + QStringLiteral("\r\n")).toLatin1();

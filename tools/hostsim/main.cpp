@@ -201,28 +201,30 @@ int importCty(const QString &ctyDat, const QString &folder)
     return 0;
 }
 
-int rebuildLog(const QString &folder)
+// A host job's end: its error on standard error (exit code 1), or what it did.
+int finish(const QString &error, const QString &done)
 {
-    int qsos = 0;
-    const QString error = hostsim::rebuildWorkedFiles(absolute(folder), &qsos);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%d QSOs, worked files written\n", qsos);
+    if (!done.isEmpty())
+        std::printf("%s\n", qPrintable(done));
     return 0;
+}
+
+int rebuildLog(const QString &folder)
+{
+    int qsos = 0;
+    const QString error = hostsim::rebuildWorkedFiles(absolute(folder), &qsos);
+    return finish(error, QStringLiteral("%1 QSOs, worked files written").arg(qsos));
 }
 
 int evaluateLog(const QString &folder)
 {
     int changed = 0;
     const QString error = hostsim::evaluateLog(absolute(folder), &changed);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
-        return 1;
-    }
-    std::printf("%d QSOs given the evaluation's columns\n", changed);
-    return 0;
+    return finish(error, QStringLiteral("%1 QSOs given the evaluation's columns").arg(changed));
 }
 
 int seedSpots(const QString &folder, const QString &file)
@@ -254,12 +256,7 @@ int seedSpots(const QString &folder, const QString &file)
 
 int addQso(const QString &folder, const QString &call, const QString &band)
 {
-    const QString error = hostsim::logQso(absolute(folder), call.toUpper(), band);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
-        return 1;
-    }
-    return 0;
+    return finish(hostsim::logQso(absolute(folder), call.toUpper(), band), {});
 }
 
 int master(const QStringList &args)
@@ -269,12 +266,7 @@ int master(const QStringList &args)
     const QString scp = args.size() > 3 ? args[3] : QStringLiteral("/usr/share/hamradio-files/MASTER.SCP");
     int calls = 0;
     const QString error = hostsim::writeMasterFile(absolute(args[2]), scp, &calls);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "hostsim: %s\n", qPrintable(error));
-        return 1;
-    }
-    std::printf("%d calls in master.dat\n", calls);
-    return 0;
+    return finish(error, QStringLiteral("%1 calls in master.dat").arg(calls));
 }
 
 // The operator types: the entry field grows by one key at a time.
