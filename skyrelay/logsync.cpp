@@ -1,6 +1,9 @@
 #include "skyrelay/logsync.h"
 
 #include "common/logfile.h"
+#include "skyrelay/protocol.h"
+
+#include <unordered_set>
 
 namespace tev::skyrelay {
 
@@ -55,6 +58,19 @@ QList<SyncItem> syncPlan(const QList<QString> &qsos, const QString &key, int sla
         if (loggingStation(qsos[i]) != slave)
             plan.append({true, sent(qsos[i])});
     return plan;
+}
+
+void addOnTheirWay(QList<SyncItem> &plan, const QList<QString> &qsos, const QList<QString> &onTheirWay, int slave)
+{
+    std::unordered_set<std::uint64_t> known;
+    for (const QString &q : qsos)
+        known.insert(qsoIdentity(q));
+    for (const QString &text : onTheirWay) {
+        QString line = text;
+        line.replace(u'_', u' ');
+        if (loggingStation(line) != slave && known.insert(qsoIdentity(text)).second)
+            plan.append({true, sent(text)});
+    }
 }
 
 } // namespace tev::skyrelay

@@ -24,5 +24,10 @@ struct SyncItem {
 // master's log does not hold, sends every QSO not logged by n: the slave
 // drops the ones it has.
 QList<SyncItem> syncPlan(const QList<QString> &qsos, const QString &key, int slave);
+// The master's QSOs on their way into its log (received, not yet taken by
+// its host) that the log does not hold yet, added to a plan for slave n:
+// one that reached the master while n was away was forwarded to no one
+// there, and the log that was read does not have it.
+void addOnTheirWay(QList<SyncItem> &plan, const QList<QString> &qsos, const QList<QString> &onTheirWay, int slave);
 
 } // namespace tev::skyrelay

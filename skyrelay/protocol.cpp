@@ -127,6 +127,17 @@ bool storeForHost(const Profile &profile, const QString &text)
     return false;
 }
 
+QList<QString> qsosForHost(const Profile &profile)
+{
+    QList<QString> out;
+    for (int k = 1; k <= kSlots; ++k) {
+        const QString first = profile.read(kNetwork, slotKey(kQsoIn, k, false), u"");
+        if (!first.isEmpty())
+            out.append(first + profile.read(kNetwork, slotKey(kQsoIn, k, true), u""));
+    }
+    return out;
+}
+
 std::uint64_t qsoIdentity(const QString &text)
 {
     qsizetype end = text.size();

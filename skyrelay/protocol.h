@@ -70,6 +70,8 @@ void clearOwnQso(const Profile &profile, int slot);
 // The first slot whose QSOIN keys are both empty gets the text's first 200
 // characters and the rest; false when all ten are in use.
 bool storeForHost(const Profile &profile, const QString &text);
+// The QSOs stored for the host that it has not taken yet, slot by slot.
+QList<QString> qsosForHost(const Profile &profile);
 
 // A QSO's identity for the acknowledgement that names it and for finding a
 // second delivery: a hash of its text with the blanks of a synchronised line

@@ -28,6 +28,7 @@ constexpr int kSyncWindow = 64;        // synchronisation QSOs sent before the f
 constexpr int kSyncResendTicks = 4;    // supervision ticks without an acknowledgement before a resend
 constexpr int kUploadResendTicks = 3;  // SlaveSenden ticks before an upload is sent again
 constexpr int kMaxPending = 4;         // connections proving the key at one time, per port
+constexpr std::size_t kRecentlyStored = 50;   // QSOs stored for the host, kept in case it has not logged them yet
 const QString kSyncFinished = QStringLiteral("Logfile update/synchronize finished!");
 constexpr char16_t kSyncFile[] = u"Temp\\skyrelay.ini";   // a slave's safe synchronisation key
 
@@ -641,6 +642,9 @@ void Skyrelay::storeWaiting()
     while (!m_forHost.empty() && storeForHost(m_profile, m_forHost.front().text)) {
         const ForHost &f = m_forHost.front();
         m_delivered.add(f.id);
+        m_storedForHost.push_back(f.text);
+        if (m_storedForHost.size() > kRecentlyStored)
+            m_storedForHost.pop_front();
         if (f.ackTo)
             acks.emplace_back(f.ackTo, f.id);
         m_waitingIds.erase(f.id);
@@ -749,7 +753,13 @@ void Skyrelay::LogAnSlaveSenden(const QString &key, int n)
     link->send(message('M', QStringLiteral("Logfile update/synchronize in progress!")));
     m_sync = std::make_unique<Sync>();
     m_sync->station = n;
-    m_sync->plan = syncPlan(qsoLines(*lines), key, n);
+    const QList<QString> qsos = qsoLines(*lines);
+    m_sync->plan = syncPlan(qsos, key, n);
+    QList<QString> onTheirWay(m_storedForHost.begin(), m_storedForHost.end());
+    onTheirWay += qsosForHost(m_profile);
+    for (const ForHost &f : m_forHost)
+        onTheirWay.append(f.text);
+    addOnTheirWay(m_sync->plan, qsos, onTheirWay, n);
     pumpSync();
 }
 

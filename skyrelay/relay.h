@@ -166,6 +166,7 @@ private:
     Delivered m_delivered;
     std::deque<ForHost> m_forHost;
     std::unordered_set<std::uint64_t> m_waitingIds;   // the identities in m_forHost
+    std::deque<QString> m_storedForHost;              // the newest stored: the host may not have logged them yet
 
     struct Sync;
     std::unique_ptr<Sync> m_sync;

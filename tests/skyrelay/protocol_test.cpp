@@ -85,6 +85,11 @@ TEST(SkyrelayHandOver, SlotsSplitAt200AndFillInOrder)
     p.write(u"NETWORK", u"QSOIN41", u"");
     EXPECT_TRUE(storeForHost(p, QStringLiteral("into four")));
     EXPECT_EQ(p.read(u"NETWORK", u"QSOIN4", u""), u"into four");
+    // What the host has not taken yet, whole.
+    const QList<QString> waiting = qsosForHost(p);
+    ASSERT_EQ(waiting.size(), 10);
+    EXPECT_EQ(waiting[0], longText);
+    EXPECT_EQ(waiting[3], u"into four");
 
     // The host's side: a slot is taken only with both parts there.
     EXPECT_FALSE(nextOwnQso(p));
@@ -184,6 +189,26 @@ TEST(SkyrelayLogSync, TheSlaveNamesItsLastForeignQsoAndTheMasterSendsWhatFollows
     EXPECT_EQ(calls(syncPlan(qsos, {}, 2)), (QStringList{"C0", "C2", "C3", "C5", "C6"}));
     EXPECT_EQ(calls(syncPlan(qsos, QStringLiteral("77777 "), 2)), (QStringList{"C0", "C2", "C3", "C5", "C6"}));
     EXPECT_EQ(calls(syncPlan(qsos, QStringLiteral("00104 "), 3)), QStringList{"note 00100"});   // up to date
+}
+
+TEST(SkyrelayLogSync, QsosOnTheirWayIntoTheMastersLogJoinThePlanOnce)
+{
+    auto line = [](int number, const QString &call, int station) {
+        return skyhost::qsoLine(number, call, station).replace(u' ', u'_');   // as it travels
+    };
+    const QList<QString> logged{skyhost::qsoLine(1, QStringLiteral("IN1"), 3), skyhost::qsoLine(2, QStringLiteral("IN2"), 2)};
+    QList<SyncItem> plan = syncPlan(logged, {}, 2);
+    ASSERT_EQ(plan.size(), 1);
+    // Already logged (its logged form has blanks), the slave's own, and a second copy are left out.
+    addOnTheirWay(plan, logged,
+                  {line(1, QStringLiteral("IN1"), 3), line(3, QStringLiteral("WAY1"), 3), line(4, QStringLiteral("OWN"), 2),
+                   line(3, QStringLiteral("WAY1"), 3), skyhost::qsoLine(5, QStringLiteral("WAY2"), 1)},
+                  2);
+    QStringList calls;
+    for (const SyncItem &i : plan)
+        calls << i.text.mid(6, 18).remove(u'_');
+    EXPECT_EQ(calls, (QStringList{"IN1", "WAY1", "WAY2"}));
+    EXPECT_FALSE(plan.last().text.contains(u' '));
 }
 
 } // namespace

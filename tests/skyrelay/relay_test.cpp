@@ -293,6 +293,45 @@ TEST_F(SkyNetwork, ALogThatEndsWithALiveQsoAfterPartOfTheBacklog)
     EXPECT_EQ(s2.receivedCalls(), want);
 }
 
+// A QSO from slave 2 that reached the master while slave 3 was away, and
+// that the master's host has not yet taken into its log when slave 3
+// synchronises: it was forwarded to no one there, and the log read for the
+// synchronisation does not hold it yet. It still reaches slave 3, once,
+// the same when the master's hand-over slots are full and it waits in the
+// master itself.
+TEST_F(SkyNetwork, AQsoOnItsWayIntoTheMastersLogReachesASlaveSynchronisingMeanwhile)
+{
+    SkyStation &m = add(1), &s2 = add(2), &s3 = add(3);
+    m.relay->start();
+    s2.relay->start();
+    ASSERT_TRUE(runUntil([&] { return m.relay->stationOnline(2); }));
+    // Everyone but the master's host runs.
+    auto othersRun = [&](const std::function<bool()> &done) {
+        return waitUntil([&] {
+            s2.host.pump();
+            s3.host.pump();
+            Profile::flush();
+            return done();
+        }, 15000);
+    };
+    // Eleven: ten fill the master's slots, the last waits inside the master.
+    for (int i = 0; i < 11; ++i)
+        s2.host.logQso(QStringLiteral("WAY%1").arg(i));
+    ASSERT_TRUE(othersRun([&] { return m.relay->waitingForHost() == 1; }));
+    EXPECT_TRUE(m.receivedCalls().isEmpty());
+    s3.relay->start();
+    ASSERT_TRUE(othersRun([&] { return s3.messages.join(u' ').contains(u"synchronize finished"); }));
+    ASSERT_TRUE(runUntil([&] { return m.host.received().size() == 11 && s2.relay->queued() == 0; }));
+    timersRun();
+    QStringList want;
+    for (int i = 0; i < 11; ++i)
+        want << QStringLiteral("WAY%1").arg(i);
+    QStringList got = s3.receivedCalls();
+    got.sort();
+    want.sort();
+    EXPECT_EQ(got.join(u' ').toStdString(), want.join(u' ').toStdString());
+}
+
 TEST_F(SkyNetwork, AFullHandOverWaitsAndIsAcknowledgedOnlyOnceStored)
 {
     SkyStation &m = add(1), &s2 = add(2);
