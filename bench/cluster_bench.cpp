@@ -224,13 +224,13 @@ void ClusterFeedCpu(benchmark::State &state)
         if (!startNode(node, b, int(state.range(0)), state))
             return;
         tev::ClusterWindow window(b.ui);
-        if (!qEnvironmentVariableIsSet("XNOSHOW")) window.show();
+        window.show();
         tev::BandMap map1(1, b.station, b.ui.tuner(), [] {});
         tev::BandMap map2(2, b.station, b.ui.tuner(), [] {});
         map2.chooseBand(QStringLiteral("40"));
         for (tev::BandMap *map : {&map1, &map2}) {
             map->resize(200, 600);
-            if (!qEnvironmentVariableIsSet("XNOMAPS")) map->show(); else map->hide();
+            map->show();
         }
         measureFeed(state, [&] { return qint64(window.list(2)->received()); });
         node.kill();
