@@ -97,6 +97,13 @@ TEST(BandMapWindow, DrawsTheSpotsInItsRange)
     EXPECT_GT(b - a, 100);
     EXPECT_LT(b - a, 400);
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP", u"MAP1-RUNNING", u""), u"1");
+    // A busy feed: a new spot right after a drawing waits for the first tick
+    // a second later, and is drawn then.
+    s.map->FrequenzUndBalkenAusgeben();
+    s.ui.station.spots.store(u"40", spotAt("NEW1", 7026.0));
+    s.map->Timer1_Timer();
+    EXPECT_FALSE(s.drawn(QStringLiteral("NEW1")));
+    EXPECT_TRUE(waitUntil([&] { return s.drawn(QStringLiteral("NEW1")); }, 3000));
     // Closed, it says so in its running key.
     s.map->close();
     EXPECT_EQ(s.folder.profile().readFile(u"bandmap.ini", u"SETUP", u"MAP1-RUNNING", u""), u"0");

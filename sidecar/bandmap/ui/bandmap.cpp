@@ -47,6 +47,7 @@ namespace tev {
 namespace {
 
 const QString kSettingsFile = QStringLiteral("bandmap.ini");
+constexpr qint64 kSpotsDrawnMs = 1000;   // a changed band file is drawn at most this often
 
 // The host's time; without a valid one, the clock's.
 int minutesOf(const QString &hhmm)
@@ -181,10 +182,11 @@ void BandMap::startTimers()
     });
     m_timer1.start();
     m_zweiSek.start();
-    // A change of the band shown (a spot, the ageing, the host's own) is drawn at the next tick.
+    // A change of the band shown (a spot, the ageing, the host's own) is
+    // drawn at the next tick a second after the last drawing.
     connect(&m_station.spots, &SpotStore::bandChanged, this, [this](const QString &band) {
         if (band == m_band)
-            m_redraw = true;
+            m_spotsChanged = true;
     });
 }
 
@@ -277,6 +279,8 @@ void BandMap::Timer1_Timer()
             m_lastMinute = minute;
             m_redraw = true;
         }
+        if (m_spotsChanged && (!m_sinceDrawn.isValid() || m_sinceDrawn.elapsed() >= kSpotsDrawnMs))
+            m_redraw = true;
         if (m_redraw && bandmap::centreDrawable(m_geometry.centre))
             FrequenzUndBalkenAusgeben();
     });
@@ -302,7 +306,8 @@ void BandMap::FrequenzUndBalkenAusgeben()
             m_drawn = std::move(now);
             m_canvas->update();
         }
-        m_redraw = false;
+        m_redraw = m_spotsChanged = false;
+        m_sinceDrawn.start();
         ++m_redraws;
     });
 }

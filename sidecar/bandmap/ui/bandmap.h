@@ -12,6 +12,7 @@
 #include "sidecar/bandmap/bandmapgeometry.h"
 #include "sidecar/bandmap/bandmapspots.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -117,6 +118,10 @@ private:
     QString m_band;
     int m_width = 50;
     bool m_redraw = true;
+    // A busy feed changes the band file many times a second: its spots are
+    // drawn at most once a second (the first after a quiet second at once).
+    bool m_spotsChanged = false;
+    QElapsedTimer m_sinceDrawn;
     QString m_lastCentreText, m_lastBand, m_lastMode, m_lastWidths;
     std::uint64_t m_lastOwnRevision = 0;
     int m_lastMinute = -1, m_lastDisplaySum = -1;

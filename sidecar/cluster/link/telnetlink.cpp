@@ -80,7 +80,7 @@ void TelnetLink::received()
         if (!replies.isEmpty())
             m_socket.write(replies);
         for (const QString &line : lines) {
-            if (m_profile.read(keys::prtnc::TELNET_AUTOCONNECT) == 1 && isLoginPrompt(line))
+            if (isLoginPrompt(line) && m_profile.read(keys::prtnc::TELNET_AUTOCONNECT) == 1)
                 m_socket.write(m_loginCall().toLatin1() + "\r\n");
             Q_EMIT lineReceived(line);
         }
