@@ -4,6 +4,8 @@
 #include "common/textlines.h"
 #include "sidecar/callsign/worked.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace tev::checks {
@@ -61,13 +63,15 @@ std::vector<CheckItem> DXCC_List_Load(const QByteArray &dxccFile, const QByteArr
     std::vector<CheckItem> list;
     const QStringList countries = textLines(dxccFile), continents = textLines(continentFile);
     QString previous;
+    QSet<QString> listed;   // a long file costs no more than a read of it
     for (qsizetype i = 0; i < countries.size(); ++i) {
         const QString country = countries[i].trimmed();
         if (country == previous)
             continue;
         previous = country;
-        if (std::any_of(list.begin(), list.end(), [&](const CheckItem &c) { return c.key == country; }))
+        if (listed.contains(country))
             continue;
+        listed.insert(country);
         CheckItem item;
         item.section = QStringLiteral("DXCC");
         item.key = country;
