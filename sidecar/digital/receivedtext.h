@@ -53,7 +53,6 @@ private:
     qsizetype m_wordMark = 1;
     int m_echoCount = 0;
     QString m_line;       // Rx_Line_Buffer
-    bool m_lastWasCr = false;
 };
 
 // Word_At_Position: the word around position 11 (1-based) of a piece of
