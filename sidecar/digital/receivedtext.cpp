@@ -1,5 +1,7 @@
 #include "sidecar/digital/receivedtext.h"
 
+#include <algorithm>
+
 namespace tev::digital {
 
 QString ReceivedText::lineEnds(QStringView piece)
@@ -60,7 +62,8 @@ ReceivedText::Insert ReceivedText::addText(QString text, bool transmitting, bool
 
     if (!transmitting && m_text.size() > kLimit) {
         m_text = m_text.right(kKeep);
-        m_wordMark -= kLimit - kKeep;
+        // A mark in the text cut away stands before what is kept, never before the text.
+        m_wordMark = std::max<qsizetype>(0, m_wordMark - (kLimit - kKeep));
         r.cut = true;
     }
     return r;

@@ -11,6 +11,8 @@
 namespace tev::trx {
 namespace {
 
+constexpr qsizetype kFrequencyPlaces = 8;   // @AF14025300
+
 struct ModeCode {
     char code;
     const char *name;
@@ -51,7 +53,9 @@ public:
             // instead of zeros ("@AF 7025300").
             for (qsizetype i = 0; i < t.size() && t[i] == ' '; ++i)
                 t[i] = '0';
-            if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            // More places than the field has is a garbled answer, not a frequency in the gigahertz.
+            if (t.isEmpty() || t.size() > kFrequencyPlaces
+                || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 qCWarning(lcTrx) << "the radio answered no frequency:" << received.toByteArray();
                 return {};
             }

@@ -35,6 +35,11 @@ TEST(ReceivedText, LineEndsEchoAndTheBound)
     EXPECT_EQ(big.text().size(), 1000);
     EXPECT_EQ(big.text().back(), QChar(u'a' + 4000 % 26));
     EXPECT_EQ(big.wordMark(), 990);
+    // A mark in the part cut away (a long piece before any word end) goes to
+    // the start of what is kept, not before the text.
+    ReceivedText fresh;
+    EXPECT_TRUE(fresh.add(QString(4001, u'x'), false, false).cut);
+    EXPECT_EQ(fresh.wordMark(), 0);
     // Not while transmitting: our own text is never cut away under the operator's eyes.
     ReceivedText sending;
     sending.add(QString(4001, u'x'), true, false);

@@ -117,6 +117,7 @@ TEST(Orion, ReadsAndRequests)
         {"mode CW", QByteArray("@RMM2\r"), "", "CW"},
         {"mode with two digits", QByteArray("@RMM23\r"), "", ""},
         {"a refusal is no frequency", QByteArray("@AFZ\r"), "", ""},
+        {"more places than the field has", QByteArray("   5@AF111111111111\r"), "", ""},
     });
     // The radio's command takes hertz.
     struct SetCase { const char *text; const char *expected; };
