@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
@@ -84,13 +85,21 @@ void plan(const QByteArray &bytes)
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!items[i].qso)
             continue;
+        if (i < fromLog) {
+            // A log line of another station, as logged, sent with "_" for its blanks.
+            FUZZ_CHECK(std::any_of(qsos.begin(), qsos.end(),
+                                   [&](const QString &q) {
+                                       return QString(q).replace(u' ', u'_') == items[i].text && s::loggingStation(q) != slave;
+                                   }),
+                       "slave %d is sent its own QSO", slave);
+            continue;
+        }
+        // One on its way is read as it travels.
         QString line = items[i].text;
         line.replace(u'_', u' ');
-        FUZZ_CHECK(s::loggingStation(line) != slave, "slave %d is sent its own QSO", slave);
-        if (i >= fromLog) {
-            const std::uint64_t id = s::qsoIdentity(items[i].text);
-            FUZZ_CHECK(!inLog.contains(id) && added.insert(id).second, "a QSO on its way sent twice");
-        }
+        FUZZ_CHECK(s::loggingStation(line) != slave, "slave %d is sent its own QSO on its way", slave);
+        const std::uint64_t id = s::qsoIdentity(items[i].text);
+        FUZZ_CHECK(!inLog.contains(id) && added.insert(id).second, "a QSO on its way sent twice");
     }
 }
 
