@@ -93,7 +93,7 @@ extern const std::vector<const char *> kRadioTypes;
 QByteArray civFrame(quint8 to, quint8 from, QByteArrayView body);
 
 // Shared helpers of the families.
-QString digitsOf(QStringView requested);                 // the points removed; empty unless digits and points
+QString digitsOf(QStringView requested);                 // the points removed; empty unless digits and points, at most 12
 // A request's digits made as long as the radio's command wants them: by the
 // number of digits, the zeros that go before and after (one row a count;
 // other counts stay as they are).

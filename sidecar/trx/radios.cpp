@@ -107,6 +107,8 @@ QString radioGroup(QStringView type)
     return g ? QLatin1String(g->group) : QString();
 }
 
+constexpr qsizetype kLongestRequest = 12;   // digits: hertz of a microwave band, with room
+
 QString digitsOf(QStringView requested)
 {
     QString d = requested.toString();
@@ -116,6 +118,9 @@ QString digitsOf(QStringView requested)
     for (QChar c : d)
         if (c < u'0' || c > u'9')
             return {};
+    // No radio's field is longer: a longer request (a corrupt key) is no frequency either.
+    if (d.size() > kLongestRequest)
+        return {};
     return d;
 }
 

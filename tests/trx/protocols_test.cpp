@@ -322,7 +322,8 @@ TEST(Radios, ARequestThatIsNoFrequencySendsNothing)
         if (!radio)
             continue;
         radio->read("IF00014025300     +00000000002000000 ;");   // a Kenwood knows its VFO from this
-        for (const char16_t *request : {u"14025;PS0", u"14.0253\r\nFA", u"14 025", u"1402x", u"-14025"}) {
+        for (const char16_t *request : {u"14025;PS0", u"14.0253\r\nFA", u"14 025", u"1402x", u"-14025",
+                                              u"8.29999100000000000000000000000000000000001"}) {
             try {
                 EXPECT_TRUE(radio->setFrequency(request, 1).empty()) << type << " " << QStringView(request).toString().toStdString();
             } catch (const tev::AppError &) {
