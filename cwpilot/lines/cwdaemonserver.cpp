@@ -16,6 +16,7 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F> Overloaded(F...) -> Overloaded<F...>;   // clang 16 does not deduce it for an aggregate
 
 QByteArray bytes(std::initializer_list<int> values)
 {

@@ -36,7 +36,6 @@ namespace tev {
 
 namespace {
 
-const char *const kBandBoxNames[12] = {"70", "2", "6", "10", "12", "15", "17", "20", "30", "40", "80", "160"};
 const NumberKey kOriginKeys[7] = {keys::prtnc::SPOTFROM_OWN_DXCC, keys::prtnc::SPOTFROM_EU, keys::prtnc::SPOTFROM_NA,
                                    keys::prtnc::SPOTFROM_SA,       keys::prtnc::SPOTFROM_AS, keys::prtnc::SPOTFROM_OC,
                                    keys::prtnc::SPOTFROM_AF};

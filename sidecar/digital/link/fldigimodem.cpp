@@ -60,7 +60,7 @@ bool FldigiModem::open()
 void FldigiModem::setUp()
 {
     m_rxPosition = -1;
-    call(QStringLiteral("fldigi.name_version"), {}, [this](const QVariant &) {});
+    call(QStringLiteral("fldigi.name_version"), {}, [](const QVariant &) {});
     const QString mode = m_profile.read(keys::tevdigi::DIGI_MODE).toUpper();
     const int mark = m_profile.read(keys::tevdigi::MARKFREQ).toInt();
     const int shift = m_profile.read(keys::tevdigi::SHIFT).toInt();
