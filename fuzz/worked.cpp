@@ -7,42 +7,14 @@
 #include "fuzz/check.h"
 #include "sidecar/callsign/joinedlines.h"
 #include "sidecar/callsign/worked.h"
+#include "tests/callsign/plainreading.h"
 
 #include <QStringList>
 
 #include <cstdint>
 
-namespace {
-
-std::vector<int> readContaining(const QStringList &lines, QStringView text)
-{
-    std::vector<int> found;
-    if (text.isEmpty())
-        return found;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].contains(text))
-            found.push_back(i);
-    return found;
-}
-
-std::vector<int> readOneApart(const QStringList &lines, QStringView text)
-{
-    std::vector<int> found;
-    if (text.isEmpty())
-        return found;   // the call check asks nothing for an empty entry
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() != text.size())
-            continue;
-        int differ = 0;
-        for (qsizetype c = 0; c < text.size() && differ < 2; ++c)
-            differ += lines[i][c] != text[c];
-        if (differ < 2)
-            found.push_back(i);
-    }
-    return found;
-}
-
-} // namespace
+using testing_support::readContaining;
+using testing_support::readOneApart;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

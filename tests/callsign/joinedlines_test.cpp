@@ -2,6 +2,7 @@
 // lines, in the same order, for every text of one to five characters drawn
 // from the lines themselves, lines added after a first question included.
 #include "sidecar/callsign/joinedlines.h"
+#include "tests/callsign/plainreading.h"
 
 #include <QStringList>
 
@@ -10,32 +11,9 @@
 #include <random>
 
 using namespace tev;
+using namespace testing_support;
 
 namespace {
-
-std::vector<int> readContaining(const QStringList &lines, QStringView text)
-{
-    std::vector<int> found;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].contains(text))
-            found.push_back(i);
-    return found;
-}
-
-std::vector<int> readOneApart(const QStringList &lines, QStringView text)
-{
-    std::vector<int> found;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() != text.size())
-            continue;
-        int mismatches = 0;
-        for (qsizetype k = 0; k < text.size(); ++k)
-            mismatches += lines[i][k] != text[k];
-        if (mismatches <= 1)
-            found.push_back(i);
-    }
-    return found;
-}
 
 // Calls of every shape: short, long, portable, with a digit in any place,
 // one with a letter beyond ASCII and one longer than the halves' index.
