@@ -50,6 +50,7 @@ private:
 class FrameReader {
 public:
     explicit FrameReader(const QByteArray &frame) : m_frame(frame) {}
+    FrameReader(QByteArray &&) = delete;   // it reads the caller's bytes: a temporary's would be gone
     std::uint8_t u8();
     std::uint32_t u32() { return std::uint32_t(number(4)); }
     std::uint64_t u64() { return number(8); }

@@ -302,7 +302,8 @@ TEST(ClusterWindow, ABusyFeedLosesNoSpotAndTheHostReadsWholeFiles)
     node.send("quit\n");
     ASSERT_TRUE(node.waitForExit(5000));
     // The moment the last spot is in (our own reads see it), the program quits.
-    const spots::SpotLine last(sentLines().constLast());
+    const QString lastLine = sentLines().constLast();   // the line the view reads must outlive it
+    const spots::SpotLine last(lastLine);
     const QString lastBand = Band_From_Frequency(last.frequency());
     waitUntil([&] {
         for (int slot = 1; slot <= spots::kSlots; ++slot)

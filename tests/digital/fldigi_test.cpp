@@ -128,8 +128,10 @@ TEST(Fldigi, F1KeysTheMacroAndEscAborts)
     Tevdigi t(s.ui);
     t.show();
     ASSERT_TRUE(waitUntil([&] { return static_cast<FldigiModem *>(t.session().modem())->alive(); }, 5000));
+    // The settings go out one call after another once fldigi answers: the carrier is the last.
+    EXPECT_TRUE(waitUntil([&] { return ask(fl.port, QStringLiteral("modem.get_carrier")).toInt() == 2125 + 85; }, 5000))
+        << ask(fl.port, QStringLiteral("modem.get_carrier")).toInt();
     EXPECT_EQ(ask(fl.port, QStringLiteral("modem.get_name")).toString(), u"RTTY");
-    EXPECT_EQ(ask(fl.port, QStringLiteral("modem.get_carrier")).toInt(), 2125 + 85);
 
     QTest::keyClick(&t, Qt::Key_F1);
     ASSERT_TRUE(waitUntil([&] { return t.session().transmitting(); }, 5000));

@@ -87,7 +87,8 @@ TEST(BridgeFrames, ReadsPastTheEndAreBadNotWild)
     EXPECT_TRUE(t.text().isEmpty());
     EXPECT_TRUE(t.bad());
 
-    FrameReader longText(FrameWriter('O').text(QString(5000, u'a')).finish().mid(4));
+    const QByteArray longFrame = FrameWriter('O').text(QString(5000, u'a')).finish().mid(4);
+    FrameReader longText(longFrame);
     longText.u8();
     EXPECT_EQ(longText.text().size(), tev::bridge::kTextMax);
 }
