@@ -6,14 +6,22 @@
 //    changed byte or a reflection back to its sender is refused;
 //  - the log synchronisation: a plan never sends the slave its own QSOs,
 //    and sends a QSO on its way into the master's log exactly once unless
-//    the log holds it.
+//    the log holds it;
+//  - the stores, from any file: the upload queue holds no blank line and
+//    keeps what is appended and what a pop leaves across a restart; the
+//    delivered record reads its whole records and keeps a new identity
+//    after a torn one.
 #include "common/cp1252.h"
 #include "fuzz/check.h"
 #include "skyrelay/logsync.h"
 #include "skyrelay/protocol.h"
 #include "skyrelay/secure.h"
+#include "skyrelay/stores.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdint>
@@ -103,6 +111,43 @@ void plan(const QByteArray &bytes)
     }
 }
 
+void stores(const QByteArray &bytes)
+{
+    static QTemporaryDir dir;
+    auto put = [&](const QString &path) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
+    };
+    const QString queuePath = dir.filePath(QStringLiteral("__NETTEMP__.log"));
+    put(queuePath);
+    s::UploadQueue queue(queuePath);
+    FUZZ_CHECK(queue.size() <= bytes.count('\n') + bytes.count('\r') + 1, "%lld queued", static_cast<long long>(queue.size()));
+    const QString text = s::oneLine(tev::cp1252Decode(bytes.left(60)));
+    if (!text.trimmed().isEmpty() && queue.append(text)) {
+        const qsizetype queued = queue.size();
+        s::UploadQueue again(queuePath);
+        FUZZ_CHECK(again.size() == queued, "%lld of %lld queued after a restart", static_cast<long long>(again.size()),
+                   static_cast<long long>(queued));
+        FUZZ_CHECK(queue.popFront() && s::UploadQueue(queuePath).size() == queued - 1, "a pop did not last");
+    }
+
+    const QString deliveredPath = dir.filePath(QStringLiteral("__NETDELIVERED__.dat"));
+    put(deliveredPath);
+    s::Delivered delivered(deliveredPath);
+    std::unordered_set<std::uint64_t> records;
+    for (qsizetype i = 0; i + 8 <= bytes.size(); i += 8)
+        records.insert(qFromBigEndian<quint64>(bytes.constData() + i));
+    FUZZ_CHECK(delivered.size() == records.size(), "%zu identities from %zu records", delivered.size(), records.size());
+    std::uint64_t fresh = 0;
+    while (records.contains(fresh))
+        ++fresh;
+    delivered.add(fresh);
+    const s::Delivered back(deliveredPath);
+    FUZZ_CHECK(back.contains(fresh) && back.size() == records.size() + 1, "a new identity after %lld bytes was not kept",
+               static_cast<long long>(bytes.size()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -113,5 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     frames(bytes, 1 + data[0] % 32);
     sealed(bytes);
     plan(bytes);
+    stores(bytes);
     return 0;
 }
